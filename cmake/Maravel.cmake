@@ -1,0 +1,56 @@
+# Helpers shared by every folder's CMakeLists.
+
+function(maravel_warnings target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(MARAVEL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# maravel_library(<folder> [DEPS targets...])
+# One library per source folder, made of every .cpp and .qrc in it. A folder that has no
+# sources yet still builds a (nearly empty) static library, so the executable links every
+# folder from day one.
+function(maravel_library folder)
+  cmake_parse_arguments(ML "" "" "DEPS" ${ARGN})
+  set(target maravel_${folder})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  if(NOT sources)
+    set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ML_DEPS})
+  maravel_warnings(${target})
+endfunction()
+
+# maravel_test(<folder> [LIBS targets...] [QT])
+# One test program per test folder, every .cpp in it; each GoogleTest case becomes a CTest test.
+# QT: the program starts the application object (offscreen in CI) before running the cases.
+function(maravel_test folder)
+  cmake_parse_arguments(MT "QT" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target test_${folder})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${MT_LIBS} GTest::gtest)
+  if(MT_QT)
+    target_link_libraries(${target} PRIVATE maravel_testmain)
+  else()
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} PRIVATE MARAVEL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  maravel_warnings(${target})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what Maravel needs to build, run and test on Debian 12.
+# Does nothing when everything is already there; runs without prompts as root.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-image-formats-plugins libqt6svg6
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libjpeg62-turbo-dev
+  ffmpeg dvdauthor genisoimage
+  fonts-liberation fonts-dejavu-core fontconfig
+  libgtest-dev libbenchmark-dev
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

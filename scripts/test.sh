@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Maravel and runs every test, headless.
+# A second build with AddressSanitizer and UndefinedBehaviorSanitizer runs the tests again
+# (set MARAVEL_SANITIZE=0 to skip it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+
+# No test may touch a real user's files: fresh home, preferences and temporary folders.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/config" "$scratch/tmp"
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" TMPDIR="$scratch/tmp"
+export QT_QPA_PLATFORM=offscreen
+
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+}
+
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+if [ "${MARAVEL_SANITIZE:-1}" != "0" ]; then
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DMARAVEL_SANITIZE=ON -DMARAVEL_BUILD_BENCH=OFF
+fi
