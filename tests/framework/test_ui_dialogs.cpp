@@ -69,6 +69,15 @@ TEST(UiDialogs, QueuedAnswersAreGivenInOrder) {
   EXPECT_EQ(h[5].kind, "folder");
 }
 
+TEST(UiDialogs, ChoosersGiveFileItemsOrNone) {
+  DialogScript::Queue(DialogAnswer::ChoosePath("/tmp/photos"));
+  DialogScript::Queue(DialogAnswer::Cancel());
+  auto folder = SelectFolder("Dossier à importer");
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_EQ(folder->AbsolutePath(), "/tmp/photos");
+  EXPECT_FALSE(GetSaveFolderItem({{"XML", "TEXT", {"xml"}}}, "mon film.xml").has_value());
+}
+
 TEST(UiDialogs, ButtonThatTheDialogDoesNotShowCannotBePressed) {
   DialogScript::Queue(DialogAnswer::Press(DialogButton::Alternate));
   MessageDialog d;

@@ -10,10 +10,10 @@
 #include <QTranslator>
 #include <QUrl>
 
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
+#include "framework/core/SpecialFolder.h"
 #include "framework/ui/DialogScript.h"
 #include "framework/ui/Dialogs.h"
 #include "framework/ui/UiInternal.h"
@@ -49,11 +49,6 @@ std::string DescribeException(std::exception_ptr error) {
   } catch (...) {
     return "unknown error";
   }
-}
-
-std::string NoTrailingSlash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
 }
 
 }  // namespace
@@ -173,25 +168,9 @@ bool Application::OpenURL(const std::string& url) {
   return QDesktopServices::openUrl(QUrl::fromUserInput(detail::ToQ(url)));
 }
 
-std::string Application::PreferencesFolderPath() {
-  std::string path;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') {
-    path = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    path = std::string(home && home[0] ? home : "/tmp") + "/.config";
-  }
-  path = NoTrailingSlash(path);
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);  // files are created in it; failures show later
-  return path;
-}
+std::string Application::PreferencesFolderPath() { return PreferencesFolder().AbsolutePath(); }
 
-std::string Application::TemporaryFolderPath() {
-  const char* tmp = std::getenv("TMPDIR");
-  return NoTrailingSlash(tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp"));
-}
+std::string Application::TemporaryFolderPath() { return TemporaryFolder().AbsolutePath(); }
 
 void Application::SetExceptionReporter(std::function<void(const std::string&)> reporter) {
   g_reporter = std::move(reporter);

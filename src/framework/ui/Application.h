@@ -75,8 +75,8 @@ class Application {
   // Opens a web address in the user's browser; false when the platform refused.
   static bool OpenURL(const std::string& url);
 
-  // The user's preferences folder ($XDG_CONFIG_HOME, else ~/.config) and the system's temporary
-  // folder ($TMPDIR, else /tmp), as absolute paths without a trailing slash.
+  // The user's preferences folder and the system's temporary folder as absolute paths (the
+  // same folders as fw::PreferencesFolder() and fw::TemporaryFolder()).
   static std::string PreferencesFolderPath();
   static std::string TemporaryFolderPath();
 

@@ -213,4 +213,22 @@ std::string Dialogs::FolderPath(const std::string& prompt) {
   return FromQ(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
 }
 
+namespace {
+std::optional<FolderItem> ItemFor(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  return FolderItem(path);
+}
+}  // namespace
+
+std::optional<FolderItem> Dialogs::GetOpenFolderItem(const std::vector<FileType>& types) {
+  return ItemFor(OpenFilePath(types));
+}
+
+std::optional<FolderItem> Dialogs::GetSaveFolderItem(const std::vector<FileType>& types,
+                                                     const std::string& defaultName) {
+  return ItemFor(SaveFilePath(types, defaultName));
+}
+
+std::optional<FolderItem> Dialogs::SelectFolder(const std::string& prompt) { return ItemFor(FolderPath(prompt)); }
+
 }  // namespace fw

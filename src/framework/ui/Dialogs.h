@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/core/FolderItem.h"
 #include "framework/core/Picture.h"
 #include "framework/ui/DialogScript.h"
 
@@ -43,9 +45,22 @@ struct Dialogs {
   static std::string SaveFilePath(const std::vector<FileType>& types, const std::string& defaultName,
                                   const std::string& title = "");
   static std::string FolderPath(const std::string& prompt = "");
+
+  // The same choosers giving a file item; none when cancelled.
+  static std::optional<FolderItem> GetOpenFolderItem(const std::vector<FileType>& types);
+  static std::optional<FolderItem> GetSaveFolderItem(const std::vector<FileType>& types,
+                                                     const std::string& defaultName);
+  static std::optional<FolderItem> SelectFolder(const std::string& prompt = "");
 };
 
 inline void MsgBox(const std::string& text) { Dialogs::MsgBox(text); }
 inline bool SelectColor(Color& color, const std::string& prompt) { return Dialogs::SelectColor(color, prompt); }
+inline std::optional<FolderItem> GetOpenFolderItem(const std::vector<FileType>& types) {
+  return Dialogs::GetOpenFolderItem(types);
+}
+inline std::optional<FolderItem> GetSaveFolderItem(const std::vector<FileType>& types, const std::string& defaultName) {
+  return Dialogs::GetSaveFolderItem(types, defaultName);
+}
+inline std::optional<FolderItem> SelectFolder(const std::string& prompt = "") { return Dialogs::SelectFolder(prompt); }
 
 }  // namespace fw
