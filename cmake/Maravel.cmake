@@ -34,7 +34,7 @@ endfunction()
 # QT: the program starts the application object (offscreen in CI) before running the cases.
 function(maravel_test folder)
   cmake_parse_arguments(MT "QT" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
     return()
   endif()

@@ -1,0 +1,468 @@
+#include "framework/core/Picture.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace fw {
+
+struct GraphicsState {
+  Color foreColor = 0;  // text and shapes are black until set
+  std::string font = "Arial";
+  double size = 12;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  int penWidth = 1;
+  bool useOldRenderer = false;
+};
+
+struct PictureData {
+  QImage image;  // always Format_RGB32
+  std::shared_ptr<PictureData> mask;
+  GraphicsState state;
+};
+
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+std::shared_ptr<PictureData> makeData(int w, int h) {
+  if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) return nullptr;
+  if (static_cast<std::int64_t>(w) * h > kMaxPicturePixels) return nullptr;
+  auto d = std::make_shared<PictureData>();
+  d->image = QImage(w, h, QImage::Format_RGB32);
+  if (d->image.isNull()) return nullptr;
+  d->image.fill(0xFFFFFFFFu);
+  return d;
+}
+
+QFont makeFont(const GraphicsState& s) {
+  QFont f(QString::fromStdString(s.font));
+  // Sizes are pixels, never points: a title size of 10 is 10 pixels.
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(s.size))));
+  f.setBold(s.bold);
+  f.setItalic(s.italic);
+  f.setUnderline(s.underline);
+  return f;
+}
+
+void setupPainter(QPainter& p, const GraphicsState& s) {
+  const bool smooth = !s.useOldRenderer;
+  p.setRenderHint(QPainter::Antialiasing, smooth);
+  p.setRenderHint(QPainter::TextAntialiasing, smooth);
+  p.setFont(makeFont(s));
+  QPen pen(QColor::fromRgb(kOpaque | s.foreColor));
+  pen.setWidth(std::max(1, s.penWidth));
+  p.setPen(pen);
+}
+
+// Clips the rectangle (x, y, w, h) to (0, 0, W, H); false when nothing remains.
+bool clip(int& x, int& y, int& w, int& h, int W, int H) {
+  int x2 = std::min(x + w, W), y2 = std::min(y + h, H);
+  x = std::max(x, 0);
+  y = std::max(y, 0);
+  w = x2 - x;
+  h = y2 - y;
+  return w > 0 && h > 0;
+}
+
+// Copies (or composites through `mask`) the whole of `src` onto `dst` at (x, y), clipped.
+void blit(QImage& dst, const QImage& src, const QImage* mask, int x, int y) {
+  int dx = x, dy = y, w = src.width(), h = src.height();
+  if (!clip(dx, dy, w, h, dst.width(), dst.height())) return;
+  const int sx = dx - x, sy = dy - y;
+  for (int row = 0; row < h; ++row) {
+    auto* d = reinterpret_cast<std::uint32_t*>(dst.scanLine(dy + row)) + dx;
+    const auto* s = reinterpret_cast<const std::uint32_t*>(src.constScanLine(sy + row)) + sx;
+    if (!mask) {
+      std::memcpy(d, s, static_cast<std::size_t>(w) * 4);
+      continue;
+    }
+    const auto* m = reinterpret_cast<const std::uint32_t*>(mask->constScanLine(sy + row)) + sx;
+    for (int i = 0; i < w; ++i) {
+      // The mask is grey; its blue channel stands for its level.
+      const int a = 255 - static_cast<int>(m[i] & 0xFF);
+      if (a == 255) {
+        d[i] = s[i];
+      } else if (a != 0) {
+        const std::uint32_t sp = s[i], dp = d[i];
+        const int r = BlendChannel((sp >> 16) & 0xFF, (dp >> 16) & 0xFF, a);
+        const int g = BlendChannel((sp >> 8) & 0xFF, (dp >> 8) & 0xFF, a);
+        const int b = BlendChannel(sp & 0xFF, dp & 0xFF, a);
+        d[i] = kOpaque | (static_cast<std::uint32_t>(r) << 16) |
+               (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+      }
+    }
+  }
+}
+
+// A view of a sub-rectangle of an image, sharing its pixels (no copy).
+QImage subImage(const QImage& img, int x, int y, int w, int h) {
+  return QImage(img.constScanLine(y) + static_cast<std::size_t>(x) * 4, w, h,
+                img.bytesPerLine(), img.format());
+}
+
+bool isJpeg(QImageReader& r) {
+  const QByteArray f = r.format().toLower();
+  return f == "jpeg" || f == "jpg";
+}
+
+QImage toRgb32(QImage img) {
+  if (img.isNull()) return img;
+  if (img.format() == QImage::Format_RGB32) return img;
+  if (img.hasAlphaChannel()) {
+    // Transparent parts show as white, the colour of a new picture.
+    QImage out(img.size(), QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    out.fill(0xFFFFFFFFu);
+    QPainter p(&out);
+    p.drawImage(0, 0, img);
+    p.end();
+    return out;
+  }
+  return img.convertToFormat(QImage::Format_RGB32);
+}
+
+Picture readWith(QImageReader& r) {
+  // Photos up to at least 100 megapixels must load; the hard limits of makeData still apply.
+  r.setAllocationLimit(2048);
+  QImage img = toRgb32(r.read());
+  if (img.isNull()) return Picture();
+  if (img.width() > kMaxPictureSide || img.height() > kMaxPictureSide) return Picture();
+  return Picture::FromQImage(img);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Picture
+
+Picture::Picture(int width, int height, int depth) : d_(makeData(width, height)) { (void)depth; }
+
+int Picture::Width() const { return d_ ? d_->image.width() : 0; }
+int Picture::Height() const { return d_ ? d_->image.height() : 0; }
+
+fw::Graphics Picture::Graphics() const { return fw::Graphics(d_); }
+fw::RGBSurface Picture::RGBSurface() const { return fw::RGBSurface(d_); }
+
+Picture Picture::Mask(bool create) const {
+  if (!d_) return Picture();
+  if (!d_->mask && create) {
+    d_->mask = makeData(Width(), Height());
+    if (d_->mask) d_->mask->image.fill(kOpaque);  // black: fully opaque
+  }
+  return Picture(d_->mask);
+}
+
+bool Picture::HasMask() const { return d_ && d_->mask; }
+void Picture::RemoveMask() {
+  if (d_) d_->mask.reset();
+}
+
+std::uint32_t* Picture::ScanLine(int y) {
+  if (!d_ || y < 0 || y >= d_->image.height()) return nullptr;
+  return reinterpret_cast<std::uint32_t*>(d_->image.scanLine(y));
+}
+
+const std::uint32_t* Picture::ScanLine(int y) const {
+  if (!d_ || y < 0 || y >= d_->image.height()) return nullptr;
+  return reinterpret_cast<const std::uint32_t*>(d_->image.constScanLine(y));
+}
+
+Picture Picture::Open(const std::string& path) {
+  QImageReader r(QString::fromStdString(path));
+  r.setAutoTransform(false);
+  return readWith(r);
+}
+
+Picture Picture::OpenReduced(const std::string& path, int minWidth, int minHeight) {
+  QImageReader r(QString::fromStdString(path));
+  r.setAutoTransform(false);
+  const QSize full = r.size();
+  if (isJpeg(r) && full.isValid()) {
+    const int W = full.width(), H = full.height();
+    for (int denom : {8, 4, 2}) {
+      const int w = (W + denom - 1) / denom, h = (H + denom - 1) / denom;
+      if ((minWidth < 1 || w >= minWidth) && (minHeight < 1 || h >= minHeight)) {
+        r.setScaledSize(QSize(w, h));
+        break;
+      }
+    }
+  }
+  return readWith(r);
+}
+
+bool Picture::ImageSize(const std::string& path, int& width, int& height) {
+  QImageReader r(QString::fromStdString(path));
+  r.setAutoTransform(false);
+  const QSize s = r.size();
+  if (!s.isValid()) return false;
+  width = s.width();
+  height = s.height();
+  return true;
+}
+
+bool Picture::Save(const std::string& path, const std::string& format, int quality) const {
+  if (!d_) return false;
+  QImageWriter w(QString::fromStdString(path));
+  std::string f = format;
+  std::transform(f.begin(), f.end(), f.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (f == "jpg") f = "jpeg";
+  if (f == "tif") f = "tiff";
+  if (!f.empty()) w.setFormat(QByteArray::fromStdString(f));
+  if (quality >= 0) w.setQuality(std::min(quality, 100));
+  return w.write(d_->image);
+}
+
+QImage* Picture::qimage() const { return d_ ? &d_->image : nullptr; }
+
+Picture Picture::FromQImage(const QImage& image) {
+  QImage img = toRgb32(image);
+  if (img.isNull()) return Picture();
+  auto d = std::make_shared<PictureData>();
+  d->image = img;
+  return Picture(d);
+}
+
+// ---------------------------------------------------------------- RGBSurface
+
+int RGBSurface::Width() const { return d_ ? d_->image.width() : 0; }
+int RGBSurface::Height() const { return d_ ? d_->image.height() : 0; }
+
+Color RGBSurface::Pixel(int x, int y) const {
+  if (!d_ || x < 0 || y < 0 || x >= d_->image.width() || y >= d_->image.height()) return 0;
+  return reinterpret_cast<const std::uint32_t*>(d_->image.constScanLine(y))[x] & 0x00FFFFFFu;
+}
+
+void RGBSurface::SetPixel(int x, int y, Color c) {
+  if (!d_ || x < 0 || y < 0 || x >= d_->image.width() || y >= d_->image.height()) return;
+  reinterpret_cast<std::uint32_t*>(d_->image.scanLine(y))[x] = kOpaque | (c & 0x00FFFFFFu);
+}
+
+void RGBSurface::Transform(const std::array<int, 256>& map) { Transform(map, map, map); }
+
+void RGBSurface::Transform(const std::array<int, 256>& red, const std::array<int, 256>& green,
+                           const std::array<int, 256>& blue) {
+  if (!d_) return;
+  // Shifted tables: one lookup per channel and an OR per pixel.
+  std::array<std::uint32_t, 256> r{}, g{}, b{};
+  for (int i = 0; i < 256; ++i) {
+    r[i] = static_cast<std::uint32_t>(std::clamp(red[i], 0, 255)) << 16;
+    g[i] = static_cast<std::uint32_t>(std::clamp(green[i], 0, 255)) << 8;
+    b[i] = static_cast<std::uint32_t>(std::clamp(blue[i], 0, 255));
+  }
+  QImage& img = d_->image;
+  const int w = img.width();
+  for (int y = 0; y < img.height(); ++y) {
+    auto* p = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t v = p[x];
+      p[x] = kOpaque | r[(v >> 16) & 0xFF] | g[(v >> 8) & 0xFF] | b[v & 0xFF];
+    }
+  }
+}
+
+std::uint32_t* RGBSurface::ScanLine(int y) {
+  if (!d_ || y < 0 || y >= d_->image.height()) return nullptr;
+  return reinterpret_cast<std::uint32_t*>(d_->image.scanLine(y));
+}
+
+const std::uint32_t* RGBSurface::ScanLine(int y) const {
+  if (!d_ || y < 0 || y >= d_->image.height()) return nullptr;
+  return reinterpret_cast<const std::uint32_t*>(d_->image.constScanLine(y));
+}
+
+// ---------------------------------------------------------------- Graphics
+
+#define FW_STATE_ACCESSORS(Type, Name, field)                    \
+  void Graphics::Set##Name(Type v) {                             \
+    if (d_) d_->state.field = v;                                 \
+  }                                                              \
+  Type Graphics::Name() const { return d_ ? d_->state.field : Type{}; }
+
+FW_STATE_ACCESSORS(Color, ForeColor, foreColor)
+FW_STATE_ACCESSORS(double, TextSize, size)
+FW_STATE_ACCESSORS(bool, Bold, bold)
+FW_STATE_ACCESSORS(bool, Italic, italic)
+FW_STATE_ACCESSORS(bool, Underline, underline)
+FW_STATE_ACCESSORS(int, PenWidth, penWidth)
+FW_STATE_ACCESSORS(bool, UseOldRenderer, useOldRenderer)
+#undef FW_STATE_ACCESSORS
+
+void Graphics::SetTextFont(const std::string& font) {
+  if (d_) d_->state.font = font;
+}
+std::string Graphics::TextFont() const { return d_ ? d_->state.font : std::string(); }
+
+int Graphics::Width() const { return d_ ? d_->image.width() : 0; }
+int Graphics::Height() const { return d_ ? d_->image.height() : 0; }
+
+void Graphics::FillRect(int x, int y, int w, int h) {
+  if (!d_) return;
+  QImage& img = d_->image;
+  if (!clip(x, y, w, h, img.width(), img.height())) return;
+  const std::uint32_t c = kOpaque | d_->state.foreColor;
+  for (int row = y; row < y + h; ++row) {
+    auto* p = reinterpret_cast<std::uint32_t*>(img.scanLine(row)) + x;
+    std::fill(p, p + w, c);
+  }
+}
+
+void Graphics::ClearRect(int x, int y, int w, int h) {
+  if (!d_) return;
+  const Color keep = d_->state.foreColor;
+  d_->state.foreColor = 0xFFFFFF;
+  FillRect(x, y, w, h);
+  d_->state.foreColor = keep;
+}
+
+void Graphics::DrawRect(int x, int y, int w, int h) {
+  if (!d_ || w < 1 || h < 1) return;
+  // An outline of pen width inside the rectangle, drawn as four bands.
+  const int pw = std::max(1, d_->state.penWidth);
+  FillRect(x, y, w, std::min(pw, h));
+  FillRect(x, y + h - std::min(pw, h), w, std::min(pw, h));
+  FillRect(x, y, std::min(pw, w), h);
+  FillRect(x + w - std::min(pw, w), y, std::min(pw, w), h);
+}
+
+void Graphics::FillRoundRect(int x, int y, int w, int h, int arcW, int arcH) {
+  if (!d_ || w < 1 || h < 1) return;
+  QPainter p(&d_->image);
+  setupPainter(p, d_->state);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor::fromRgb(kOpaque | d_->state.foreColor));
+  p.drawRoundedRect(QRectF(x, y, w, h), arcW / 2.0, arcH / 2.0);
+}
+
+void Graphics::DrawRoundRect(int x, int y, int w, int h, int arcW, int arcH) {
+  if (!d_ || w < 1 || h < 1) return;
+  QPainter p(&d_->image);
+  setupPainter(p, d_->state);
+  p.setBrush(Qt::NoBrush);
+  const double half = std::max(1, d_->state.penWidth) / 2.0;
+  p.drawRoundedRect(QRectF(x + half, y + half, w - 2 * half, h - 2 * half), arcW / 2.0,
+                    arcH / 2.0);
+}
+
+void Graphics::FillOval(int x, int y, int w, int h) {
+  if (!d_ || w < 1 || h < 1) return;
+  QPainter p(&d_->image);
+  setupPainter(p, d_->state);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor::fromRgb(kOpaque | d_->state.foreColor));
+  p.drawEllipse(QRectF(x, y, w, h));
+}
+
+void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
+  if (!d_) return;
+  QPainter p(&d_->image);
+  setupPainter(p, d_->state);
+  p.drawLine(x1, y1, x2, y2);
+}
+
+void Graphics::DrawPicture(const Picture& src, int x, int y) {
+  DrawPicture(src, x, y, 0, 0, 0, 0, src.Width(), src.Height());
+}
+
+void Graphics::DrawPicture(const Picture& src, int x, int y, int w, int h, int sx, int sy,
+                           int sw, int sh) {
+  if (!d_ || src.IsNull()) return;
+  const QImage& simg = *src.qimage();
+  // The source rectangle is limited to the source picture; the destination keeps its scale.
+  int csx = sx, csy = sy, csw = sw, csh = sh;
+  if (!clip(csx, csy, csw, csh, simg.width(), simg.height())) return;
+  if (w < 1) w = sw;
+  if (h < 1) h = sh;
+  if (csx != sx || csy != sy || csw != sw || csh != sh) {
+    // Map the clipped source rectangle back onto the destination rectangle.
+    const double fx = static_cast<double>(w) / sw, fy = static_cast<double>(h) / sh;
+    const int nx = x + static_cast<int>(std::floor((csx - sx) * fx));
+    const int ny = y + static_cast<int>(std::floor((csy - sy) * fy));
+    w = static_cast<int>(std::lround(csw * fx));
+    h = static_cast<int>(std::lround(csh * fy));
+    x = nx;
+    y = ny;
+    if (w < 1 || h < 1) return;
+  }
+  const QImage part = subImage(simg, csx, csy, csw, csh);
+  Picture mask = src.Mask(false);
+  QImage maskPart;
+  if (!mask.IsNull()) maskPart = subImage(*mask.qimage(), csx, csy, csw, csh);
+
+  if (w == csw && h == csh) {
+    blit(d_->image, part, mask.IsNull() ? nullptr : &maskPart, x, y);
+    return;
+  }
+  if (w >= csw && h >= csh && mask.IsNull()) {
+    // Enlarging: let the painter clip to the picture, so a large zoom never allocates the
+    // whole enlarged image.
+    QPainter p(&d_->image);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(QRect(x, y, w, h), part);
+    return;
+  }
+  const QImage scaled = part.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGB32);
+  if (mask.IsNull()) {
+    blit(d_->image, scaled, nullptr, x, y);
+  } else {
+    const QImage scaledMask =
+        maskPart.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    blit(d_->image, scaled, &scaledMask, x, y);
+  }
+}
+
+void Graphics::DrawString(const std::string& text, double x, double y) {
+  if (!d_ || text.empty()) return;
+  QPainter p(&d_->image);
+  setupPainter(p, d_->state);
+  p.drawText(QPointF(x, y), QString::fromStdString(text));
+}
+
+void Graphics::DrawString(const std::string& text, double x, double y, int wrapWidth) {
+  if (wrapWidth < 1) return DrawString(text, x, y);
+  if (!d_ || text.empty()) return;
+  QPainter p(&d_->image);
+  setupPainter(p, d_->state);
+  const QFontMetricsF fm(p.font());
+  p.drawText(QRectF(x, y - fm.ascent(), wrapWidth, 1e6), Qt::TextWordWrap | Qt::AlignLeft,
+             QString::fromStdString(text));
+}
+
+double Graphics::StringWidth(const std::string& text) const {
+  if (!d_) return 0;
+  return QFontMetricsF(makeFont(d_->state)).horizontalAdvance(QString::fromStdString(text));
+}
+
+double Graphics::StringHeight(const std::string& text, int wrapWidth) const {
+  if (!d_) return 0;
+  const QFontMetricsF fm(makeFont(d_->state));
+  const QString s = QString::fromStdString(text);
+  if (wrapWidth < 1) {
+    const auto lines = std::max<qsizetype>(1, s.split('\n').size());
+    return fm.lineSpacing() * static_cast<double>(lines);
+  }
+  return fm.boundingRect(QRectF(0, 0, wrapWidth, 1e6), Qt::TextWordWrap, s).height();
+}
+
+double Graphics::TextAscent() const {
+  return d_ ? QFontMetricsF(makeFont(d_->state)).ascent() : 0;
+}
+
+double Graphics::TextHeight() const {
+  return d_ ? QFontMetricsF(makeFont(d_->state)).height() : 0;
+}
+
+}  // namespace fw

@@ -1,0 +1,182 @@
+// Pictures, their drawing context and their pixel surface.
+//
+// A Picture is a handle: copying it shares the same pixels, and two handles compare equal
+// only when they name the same picture. The default handle is null ("no picture").
+// Pixels are 32-bit, stored as 0xFFRRGGBB (the top byte is always 0xFF in every scanline;
+// code writing scanlines directly must keep it). Colours everywhere else are 0x00RRGGBB.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QImage;
+
+namespace fw {
+
+// A 24-bit RGB value held as 0x00RRGGBB.
+using Color = std::uint32_t;
+
+constexpr Color RGB(int r, int g, int b) {
+  return (static_cast<Color>(r & 0xFF) << 16) | (static_cast<Color>(g & 0xFF) << 8) |
+         static_cast<Color>(b & 0xFF);
+}
+constexpr int Red(Color c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int Green(Color c) { return static_cast<int>((c >> 8) & 0xFF); }
+constexpr int Blue(Color c) { return static_cast<int>(c & 0xFF); }
+
+// The one compositing rule used wherever a picture is drawn through a mask: the mask's grey
+// level g (0 black = opaque, 255 white = transparent) gives the opacity a = 255 - g, and each
+// channel becomes (s*a + d*(255-a) + 127) / 255, rounded to nearest. A grey mask of 127 thus
+// lets 128 parts in 255 of the source cover the destination.
+constexpr int BlendChannel(int s, int d, int a) { return (s * a + d * (255 - a) + 127) / 255; }
+
+// Largest picture we agree to allocate: a side above this or more pixels than the limit gives
+// a null picture instead of exhausting memory.
+constexpr int kMaxPictureSide = 32768;
+constexpr std::int64_t kMaxPicturePixels = 400LL * 1000 * 1000;
+
+class Picture;
+struct PictureData;
+
+// The drawing context of a picture. It keeps its settings from one use to the next (they
+// belong to the picture), so `p.Graphics().TextSize = 20` style changes persist.
+class Graphics {
+ public:
+  Graphics() = default;
+  bool IsNull() const { return !d_; }
+
+  // Settings, stored with the picture.
+  void SetForeColor(Color c);
+  Color ForeColor() const;
+  void SetTextFont(const std::string& font);
+  std::string TextFont() const;
+  // Text sizes are in pixels: a size of 10 draws text 10 pixels high (the em size).
+  void SetTextSize(double px);
+  double TextSize() const;
+  void SetBold(bool b);
+  bool Bold() const;
+  void SetItalic(bool b);
+  bool Italic() const;
+  void SetUnderline(bool b);
+  bool Underline() const;
+  void SetPenWidth(int w);
+  int PenWidth() const;
+  // The older renderer draws without anti-aliasing; the newer one smooths text and shapes.
+  void SetUseOldRenderer(bool b);
+  bool UseOldRenderer() const;
+
+  int Width() const;
+  int Height() const;
+
+  void FillRect(int x, int y, int w, int h);
+  void DrawRect(int x, int y, int w, int h);
+  void FillRoundRect(int x, int y, int w, int h, int arcW, int arcH);
+  void DrawRoundRect(int x, int y, int w, int h, int arcW, int arcH);
+  void FillOval(int x, int y, int w, int h);
+  void DrawLine(int x1, int y1, int x2, int y2);
+  // Fills with white: a cleared picture looks like a new one.
+  void ClearRect(int x, int y, int w, int h);
+
+  // Draws `src` at (x, y) at its own size.
+  void DrawPicture(const Picture& src, int x, int y);
+  // Draws the source rectangle (sx, sy, sw, sh) of `src` into the destination rectangle
+  // (x, y, w, h). A destination width or height below 1 means the source rectangle's.
+  // When sizes differ the picture is resampled by the one scaling rule of this layer: area
+  // averaging when shrinking, bilinear when enlarging (Qt's smooth transformation).
+  // A source with a mask is composited through it by BlendChannel.
+  void DrawPicture(const Picture& src, int x, int y, int w, int h, int sx, int sy, int sw, int sh);
+
+  // Text at a baseline, on one line, in ForeColor.
+  void DrawString(const std::string& text, double x, double y);
+  // Text wrapped at `wrapWidth` pixels, first baseline at y.
+  void DrawString(const std::string& text, double x, double y, int wrapWidth);
+  double StringWidth(const std::string& text) const;
+  // Height of the text wrapped at `wrapWidth` (a width below 1 means no wrapping).
+  double StringHeight(const std::string& text, int wrapWidth) const;
+  double TextAscent() const;
+  double TextHeight() const;
+
+ private:
+  friend class Picture;
+  explicit Graphics(std::shared_ptr<PictureData> d) : d_(std::move(d)) {}
+  std::shared_ptr<PictureData> d_;
+};
+
+// Pixel access: one pixel at a time for callers that need few, whole rows for loops.
+class RGBSurface {
+ public:
+  RGBSurface() = default;
+  bool IsNull() const { return !d_; }
+  int Width() const;
+  int Height() const;
+  Color Pixel(int x, int y) const;  // 0 outside the picture
+  void SetPixel(int x, int y, Color c);  // ignored outside the picture
+  // Every pixel's red, green and blue through the same 256-entry map (entries 0..255).
+  void Transform(const std::array<int, 256>& map);
+  void Transform(const std::array<int, 256>& red, const std::array<int, 256>& green,
+                 const std::array<int, 256>& blue);
+  // Row y as 0xFFRRGGBB values; nullptr outside the picture.
+  std::uint32_t* ScanLine(int y);
+  const std::uint32_t* ScanLine(int y) const;
+
+ private:
+  friend class Picture;
+  explicit RGBSurface(std::shared_ptr<PictureData> d) : d_(std::move(d)) {}
+  std::shared_ptr<PictureData> d_;
+};
+
+class Picture {
+ public:
+  Picture() = default;  // null
+  // A new white picture; null when a side is below 1, the size is beyond the limits above,
+  // or memory cannot be had. Depth is always 32.
+  Picture(int width, int height, int depth = 32);
+
+  bool IsNull() const { return !d_; }
+  explicit operator bool() const { return static_cast<bool>(d_); }
+  bool operator==(const Picture& o) const { return d_ == o.d_; }
+  bool operator!=(const Picture& o) const { return d_ != o.d_; }
+
+  int Width() const;
+  int Height() const;
+  int Depth() const { return d_ ? 32 : 0; }
+
+  fw::Graphics Graphics() const;
+  fw::RGBSurface RGBSurface() const;
+
+  // The mask, a grey picture of the same size (black opaque, white transparent). With
+  // `create` a missing mask is made, all black (the picture stays fully opaque).
+  Picture Mask(bool create = true) const;
+  bool HasMask() const;
+  void RemoveMask();
+
+  // Direct rows for tight loops (0xFFRRGGBB).
+  std::uint32_t* ScanLine(int y);
+  const std::uint32_t* ScanLine(int y) const;
+
+  // Loading. The EXIF orientation is never applied (the photo record carries the rotation).
+  // Null when the file cannot be read as a picture.
+  static Picture Open(const std::string& path);
+  // Loads a picture at least `minWidth` x `minHeight` (when the file is larger), using the
+  // JPEG decoder's reduced scales 1/2, 1/4, 1/8 where one still covers the request; other
+  // formats load at full size. `minWidth`/`minHeight` below 1 place no bound on that side.
+  static Picture OpenReduced(const std::string& path, int minWidth, int minHeight);
+  // The pixel size stored in the file's header, without decoding; false when unreadable.
+  static bool ImageSize(const std::string& path, int& width, int& height);
+
+  // Saves as "jpg"/"jpeg", "png", "tif"/"tiff" or "bmp" (by the format, or else by the
+  // path's extension). Quality 0..100 for JPEG (-1 default). False on failure.
+  bool Save(const std::string& path, const std::string& format = "", int quality = -1) const;
+
+  // Layer-internal: the pixels as a Qt image (Format_RGB32). Program code never uses these.
+  QImage* qimage() const;
+  static Picture FromQImage(const QImage& image);
+
+ private:
+  explicit Picture(std::shared_ptr<PictureData> d) : d_(std::move(d)) {}
+  std::shared_ptr<PictureData> d_;
+};
+
+}  // namespace fw
