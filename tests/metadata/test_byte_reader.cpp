@@ -18,7 +18,7 @@ TEST(ByteReader, NumbersInBothByteOrders) {
   EXPECT_EQ(r.ReadU16(), 0x1234);
   r.LittleEndian = true;
   EXPECT_EQ(r.ReadU16(), 0x7856);
-  EXPECT_EQ(r.ReadI16(), -2);
+  EXPECT_EQ(r.ReadI16(), -257);  // FF FE read little-endian
   r.SetPosition(0);
   EXPECT_EQ(r.ReadU32(), 0x78563412u);
   r.LittleEndian = false;
@@ -115,8 +115,9 @@ TEST(ByteReader, ABudgetOfReadsEndsEveryWalk) {
   metadata::ByteReader r;
   r.OpenMemory(data.data(), data.size());
   std::uint64_t total = 0;
-  while (!r.Eof()) {
+  for (;;) {
     r.SetPosition(0);
+    if (r.Eof()) break;
     total += r.ReadBytes(1000).size();
     ASSERT_LT(total, 10000000u);
   }
