@@ -1,0 +1,25 @@
+// Helpers shared by the picture operations.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/Picture.h"
+
+namespace ImageEffects::detail {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// A new white picture switched to the older renderer, as every picture this module makes;
+// null when a side is below 1 or the size is beyond the picture limits (64-bit sizes, so that
+// sums like W + 2t cannot wrap around into a valid size).
+fw::Picture NewPicture(std::int64_t width, std::int64_t height);
+
+// Draws `source` at its own size at (x, y) in `destination`. Positions far outside draw
+// nothing, whatever their size, so they are limited before they reach 32-bit arithmetic.
+void DrawOwnSize(const fw::Picture& destination, const fw::Picture& source, std::int64_t x,
+                 std::int64_t y);
+
+// Clamps to a range where sums of a coordinate and a picture side stay in 32 bits.
+int ClampCoordinate(std::int64_t v);
+
+}  // namespace ImageEffects::detail
