@@ -59,6 +59,8 @@ fw::Picture copyOf(const fw::Picture& source) {
 
 }  // namespace
 
+int detail::TwoScaleRadius(double radius) { return ToInt(radius - std::round(radius * 0.4)); }
+
 fw::Picture Blur(const fw::Picture& picture, double radius, int type) {
   return Blur(picture, radius, type, 0, false, false);
 }
@@ -78,7 +80,7 @@ fw::Picture Blur(const fw::Picture& picture, double radius, int type, int cross,
     // Every intermediate picture is this call's own, so the passes run on it in place; the
     // work copy of the source is only needed where its mask would change the pixels.
     const int W = picture.Width(), H = picture.Height();
-    const int k = ToInt(radius - std::round(radius * 0.4));
+    const int k = detail::TwoScaleRadius(radius);
     fw::Picture work = picture.HasMask() ? copyOf(picture) : picture;
     if (work.IsNull()) return work;
     fw::Picture half = Resize(work, 50.0);

@@ -22,4 +22,15 @@ void DrawOwnSize(const fw::Picture& destination, const fw::Picture& source, std:
 // Clamps to a range where sums of a coordinate and a picture side stay in 32 bits.
 int ClampCoordinate(std::int64_t v);
 
+// The inner radius of the two-scale blur: int(r - round(0.4 r)), halves rounded away from 0.
+int TwoScaleRadius(double radius);
+
+// The margin around a soft title shadow of this size (2 and more): int((s - 1) * 3.3).
+int ShadowMargin(int shadowSize);
+
+// Where a title block maxW wide and th high, with ascent asc, goes on a W x H picture at
+// x, y percent: x0 is the left edge of its widest line, y0 the baseline of its first line.
+void TitleOrigin(int W, int H, int maxW, double th, double asc, double x, double y, int& x0,
+                 int& y0);
+
 }  // namespace ImageEffects::detail

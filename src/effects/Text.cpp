@@ -35,6 +35,15 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 }  // namespace
 
+int detail::ShadowMargin(int shadowSize) { return ToInt((shadowSize - 1) * 3.3); }
+
+void detail::TitleOrigin(int W, int H, int maxW, double th, double asc, double x, double y,
+                         int& x0, int& y0) {
+  // y runs the block over H + th: from just above the picture (0) to just below it (100).
+  y0 = ToInt((H + th) * (y / 100) - (th - asc));
+  x0 = ToInt((W - static_cast<double>(maxW)) * (x / 100));
+}
+
 void DrawTextArray(fw::Graphics g, int x, int y, const std::vector<std::string>& lines,
                    const std::vector<int>& widths, int align) {
   (void)align;  // every block is centred on its widest line
@@ -77,9 +86,8 @@ fw::Picture Text(fw::Picture& picture, const std::string& text, fw::Color colour
 
   fw::Graphics g = picture.Graphics();
   g.SetUseOldRenderer(true);
-  // y runs the block over H + th: from just above the picture (0) to just below it (100).
-  const int y0 = ToInt((H + th) * (y / 100) - (th - asc));
-  const int x0 = ToInt((W - maxW) * (x / 100));
+  int x0, y0;
+  detail::TitleOrigin(W, H, maxW, th, asc, x, y, x0, y0);
   setFont(g, font, Y, bold, italic, underline);
 
   if (shadowSize == 1) {
@@ -88,7 +96,7 @@ fw::Picture Text(fw::Picture& picture, const std::string& text, fw::Color colour
     DrawTextArray(g, x0, y0 + 2, lines, widths, align);
   } else if (shadowSize >= 2) {
     const int b = shadowSize - 1;
-    const int e = ToInt(b * 3.3);
+    const int e = detail::ShadowMargin(shadowSize);
     const std::int64_t sw = maxW + 2 * static_cast<std::int64_t>(e);
     const std::int64_t sh = ToInt(th + 2.0 * e);
     // Black text on white, in the new context's colour and renderer.
