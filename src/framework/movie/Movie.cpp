@@ -385,6 +385,8 @@ struct MovieState {
   std::string sideFolder;
   bool building = false;
   bool closed = false;
+  // Set by the first failed write: from then on the movie can only fail.
+  bool failed = false;
   std::string error;
   std::shared_ptr<TrackState> video;
   std::shared_ptr<TrackState> sound;
@@ -543,6 +545,12 @@ bool joinMovie(MovieState& m, const std::string& target, std::string& error) {
   VideoWriter* v = vt ? vt->video.get() : nullptr;
   SoundWriter* s = stk && stk->sound && stk->sound->samples > 0 ? stk->sound.get() : nullptr;
 
+  if (!vt && !s) {
+    error = "the movie has no track";
+    return false;
+  }
+  // A track that received no frame still describes its video.
+  if (v && !v->enc && !openFrameEncoder(*vt, error)) return false;
   if (v) {
     avcodec_send_frame(v->enc.get(), nullptr);
     if (!collectPackets(*vt, error)) return false;
@@ -654,8 +662,9 @@ bool finishMovie(MovieState& m) {
   std::string error;
   const std::string folder = folderOf(m.path);
   const std::string part = uniqueFileIn(folder, nameOf(m.path), ".part");
-  bool ok = !part.empty();
-  if (!ok) error = "cannot write in " + folder;
+  bool ok = !part.empty() && !m.failed;
+  if (m.failed) error = m.error;
+  else if (!ok) error = "cannot write in " + folder;
   if (ok) ok = joinMovie(m, part, error);
   if (ok && ::rename(part.c_str(), m.path.c_str()) != 0) {
     ok = false;
@@ -744,11 +753,14 @@ bool QTVideoTrack::AppendPicture(const Picture& pic) {
   auto movie = d_->movie.lock();
   if (!movie) return false;
   std::lock_guard<std::mutex> lock(movie->lock);
-  if (movie->closed) return false;
-  if (!d_->video->enc) {
-    if (!moviedetail::openFrameEncoder(*d_, movie->error)) return false;
+  if (movie->closed || movie->failed) return false;
+  if (!d_->video->enc && !moviedetail::openFrameEncoder(*d_, movie->error)) {
+    movie->failed = true;
+    return false;
   }
-  return moviedetail::appendFrame(*d_, pic, movie->error);
+  if (moviedetail::appendFrame(*d_, pic, movie->error)) return true;
+  movie->failed = true;
+  return false;
 }
 
 void QTVideoTrack::SetCompressionType(const std::string& type) {
@@ -784,7 +796,7 @@ bool QTSoundTrack::AppendSoundTrackSegment(const QTSoundTrack& source, double so
   auto movie = d_->movie.lock();
   if (!movie) return false;
   std::lock_guard<std::mutex> lock(movie->lock);
-  if (movie->closed) return false;
+  if (movie->closed || movie->failed) return false;
   SoundWriter& sw = *d_->sound;
   if (!(sourceDuration > 0)) return true;
   std::int64_t want = std::llround(sourceDuration * kSoundRate);
@@ -881,12 +893,14 @@ bool QTSoundTrack::AppendSoundTrackSegment(const QTSoundTrack& source, double so
   if (ok && !stopped && swr && written < want) convert(nullptr);
   av_channel_layout_uninit(&swrLayout);
   sw.samples += written;
-  if (!ok && !stopped) {
-    movie->error = error;
+  if (writeFailed) {
+    movie->failed = true;
+    movie->error = "cannot write the sound";
     return false;
   }
-  if (writeFailed) {
-    movie->error = "cannot write the sound";
+  if (!ok && !stopped) {
+    // An unreadable source adds nothing more; what it gave before the fault stays.
+    movie->error = error;
     return false;
   }
   return true;
