@@ -49,6 +49,7 @@ void applyQuality(AVCodecContext* c, const EncoderChoice& e, double quality) {
     av_opt_set_double(c->priv_data, "crf", 12 + (100 - q) * 39 / 99, 0);
   } else if (e.quality == EncoderChoice::QScale) {
     c->flags |= AV_CODEC_FLAG_QSCALE;
+    c->qmin = 1;
     c->global_quality = static_cast<int>(std::lround((1 + (100 - q) * 30 / 99) * FF_QP2LAMBDA));
   }
 }
@@ -221,6 +222,8 @@ class Flattener {
     lastPts_ = pts;
     f->pts = pts;
     f->pict_type = AV_PICTURE_TYPE_NONE;
+    // A fixed quantiser is read from each frame, not from the encoder's settings.
+    f->quality = enc_->global_quality;
     r = avcodec_send_frame(enc_.get(), f.get());
     if (r < 0) return fail("video encoding failed", r);
     ++framesDone_;

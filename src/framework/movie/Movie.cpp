@@ -522,6 +522,8 @@ bool appendFrame(TrackState& t, const Picture& source, std::string& error) {
   sws_scale(v.sws.get(), src, &stride, 0, t.height, frame->data, frame->linesize);
   const auto id = static_cast<std::uint32_t>(v.frames.size());
   frame->pts = id;
+  // A fixed quantiser is read from each frame, not from the encoder's settings.
+  frame->quality = v.enc->global_quality;
   v.frames.push_back({-1, -1});
   const int r = avcodec_send_frame(v.enc.get(), frame.get());
   if (r < 0) {
