@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "framework/movie/FFmpeg.h"
+#include "framework/movie/Parallel.h"
 
 namespace fw {
 
@@ -345,7 +346,6 @@ enum class TrackKind { Video, Sound };
 
 struct VideoWriter {
   CodecPtr enc;
-  SwsPtr sws;
   SideFile side;
   // Which distinct frame each sample shows, and where each distinct frame lies in the side
   // file (size -1 while the encoder still holds it).
@@ -449,11 +449,9 @@ bool openFrameEncoder(TrackState& t, std::string& error) {
     v.enc.reset();
     return false;
   }
-  v.sws.reset(sws_getContext(t.width, t.height, AV_PIX_FMT_0RGB32, t.width, t.height,
-                             AV_PIX_FMT_YUVJ420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
   v.pkt.reset(av_packet_alloc());
-  if (!v.sws || !v.pkt) {
-    error = "cannot convert pictures to frames";
+  if (!v.pkt) {
+    error = "out of memory";
     return false;
   }
   return true;
@@ -480,6 +478,43 @@ bool collectPackets(TrackState& t, std::string& error) {
       return false;
     }
   }
+}
+
+// 0xFFRRGGBB rows to full-range YUV 4:2:0 (BT.601, as JPEG has it); each chroma sample
+// averages its 2 x 2 pixels (the edge pixel counts twice on odd sizes).
+void ToJpegYuv420(const Picture& pic, AVFrame* f) {
+  const int w = pic.Width(), h = pic.Height();
+  ParallelRows(h, [&](int y0, int y1) {
+    for (int y = y0; y < y1; y += 2) {
+      const std::uint32_t* r0 = pic.ScanLine(y);
+      const std::uint32_t* r1 = pic.ScanLine(std::min(y + 1, h - 1));
+      std::uint8_t* Y0 = f->data[0] + static_cast<std::ptrdiff_t>(y) * f->linesize[0];
+      std::uint8_t* Y1 = y + 1 < h ? Y0 + f->linesize[0] : nullptr;
+      std::uint8_t* U = f->data[1] + static_cast<std::ptrdiff_t>(y / 2) * f->linesize[1];
+      std::uint8_t* V = f->data[2] + static_cast<std::ptrdiff_t>(y / 2) * f->linesize[2];
+      auto luma = [](std::uint32_t p) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return static_cast<std::uint8_t>((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
+      };
+      for (int x = 0; x < w; x += 2) {
+        const int x1 = std::min(x + 1, w - 1);
+        const std::uint32_t a = r0[x], b = r0[x1], c = r1[x], d = r1[x1];
+        Y0[x] = luma(a);
+        if (x + 1 < w) Y0[x + 1] = luma(b);
+        if (Y1) {
+          Y1[x] = luma(c);
+          if (x + 1 < w) Y1[x + 1] = luma(d);
+        }
+        const int R = ((a >> 16) & 0xFF) + ((b >> 16) & 0xFF) + ((c >> 16) & 0xFF) + ((d >> 16) & 0xFF);
+        const int G = ((a >> 8) & 0xFF) + ((b >> 8) & 0xFF) + ((c >> 8) & 0xFF) + ((d >> 8) & 0xFF);
+        const int B = (a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF);
+        U[x / 2] = static_cast<std::uint8_t>(
+            std::clamp((-11059 * R - 21709 * G + 32768 * B + (128 << 18) + (1 << 17)) >> 18, 0, 255));
+        V[x / 2] = static_cast<std::uint8_t>(
+            std::clamp((32768 * R - 27439 * G - 5329 * B + (128 << 18) + (1 << 17)) >> 18, 0, 255));
+      }
+    }
+  });
 }
 
 bool appendFrame(TrackState& t, const Picture& source, std::string& error) {
@@ -513,13 +548,7 @@ bool appendFrame(TrackState& t, const Picture& source, std::string& error) {
     error = "out of memory";
     return false;
   }
-  const Picture& cpic = pic;
-  const std::uint8_t* src[1] = {reinterpret_cast<const std::uint8_t*>(cpic.ScanLine(0))};
-  const int stride =
-      t.height > 1 ? static_cast<int>(reinterpret_cast<const std::uint8_t*>(cpic.ScanLine(1)) -
-                                      src[0])
-                   : t.width * 4;
-  sws_scale(v.sws.get(), src, &stride, 0, t.height, frame->data, frame->linesize);
+  ToJpegYuv420(pic, frame.get());
   const auto id = static_cast<std::uint32_t>(v.frames.size());
   frame->pts = id;
   // A fixed quantiser is read from each frame, not from the encoder's settings.

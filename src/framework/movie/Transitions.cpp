@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/movie/Movie.h"
+#include "framework/movie/Parallel.h"
 
 namespace fw {
 
@@ -836,32 +837,39 @@ Picture QTEffectSequence::Image() const {
   const int w = a.Width(), h = a.Height();
   Picture out(w, h);
   if (!out) return Picture();
+  // Rows are taken for writing here, once, so the bands below only touch pixels.
+  std::vector<std::uint32_t*> rows(static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) rows[static_cast<std::size_t>(y)] = out.ScanLine(y);
   if (d_->pattern == 0 || d_->map.empty()) {
     // Cross-fade: round(a (1 - p) + b p) per channel, in 1/256 steps, two channels at once.
     const std::uint32_t wb = static_cast<std::uint32_t>(std::lround(p * 256));
     const std::uint32_t wa = 256 - wb;
-    for (int y = 0; y < h; ++y) {
-      const std::uint32_t* ra = a.ScanLine(y);
-      const std::uint32_t* rb = b.ScanLine(y);
-      std::uint32_t* ro = out.ScanLine(y);
-      for (int x = 0; x < w; ++x) {
-        const std::uint32_t pa = ra[x], pb = rb[x];
-        const std::uint32_t rbm = (((pa & 0xFF00FFu) * wa + (pb & 0xFF00FFu) * wb + 0x800080u) >> 8) &
-                                  0xFF00FFu;
-        const std::uint32_t gm =
-            ((((pa >> 8) & 0xFFu) * wa + ((pb >> 8) & 0xFFu) * wb + 0x80u) >> 8) & 0xFFu;
-        ro[x] = 0xFF000000u | rbm | (gm << 8);
+    moviedetail::ParallelRows(h, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* ra = a.ScanLine(y);
+        const std::uint32_t* rb = b.ScanLine(y);
+        std::uint32_t* ro = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < w; ++x) {
+          const std::uint32_t pa = ra[x], pb = rb[x];
+          const std::uint32_t rbm =
+              (((pa & 0xFF00FFu) * wa + (pb & 0xFF00FFu) * wb + 0x800080u) >> 8) & 0xFF00FFu;
+          const std::uint32_t gm = (((pa & 0xFF00u) * wa + (pb & 0xFF00u) * wb + 0x8000u) >> 8) &
+                                   0xFF00u;
+          ro[x] = 0xFF000000u | rbm | gm;
+        }
       }
-    }
+    });
   } else {
     const std::uint32_t t = static_cast<std::uint32_t>(std::lround(p * 65535));
-    for (int y = 0; y < h; ++y) {
-      const std::uint32_t* ra = a.ScanLine(y);
-      const std::uint32_t* rb = b.ScanLine(y);
-      const std::uint16_t* rm = d_->map.data() + static_cast<std::size_t>(y) * w;
-      std::uint32_t* ro = out.ScanLine(y);
-      for (int x = 0; x < w; ++x) ro[x] = rm[x] < t ? rb[x] : ra[x];
-    }
+    moviedetail::ParallelRows(h, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* ra = a.ScanLine(y);
+        const std::uint32_t* rb = b.ScanLine(y);
+        const std::uint16_t* rm = d_->map.data() + static_cast<std::size_t>(y) * w;
+        std::uint32_t* ro = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < w; ++x) ro[x] = rm[x] < t ? rb[x] : ra[x];
+      }
+    });
   }
   d_->image = out;
   d_->imageFrame = j;
