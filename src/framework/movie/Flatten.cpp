@@ -55,12 +55,9 @@ void applyQuality(AVCodecContext* c, const EncoderChoice& e, double quality) {
 }
 
 AVRational frameRateOf(const AVStream* s) {
-  for (AVRational r : {s->avg_frame_rate, s->r_frame_rate}) {
-    if (r.num > 0 && r.den > 0 && r.num <= 65535 * static_cast<std::int64_t>(r.den)) {
-      // MPEG-4 part 2 takes no time base above 65535 ticks a second.
-      if (r.num <= 65535) return r;
-    }
-  }
+  // MPEG-4 part 2 takes no time base above 65535 ticks a second.
+  for (AVRational r : {s->avg_frame_rate, s->r_frame_rate})
+    if (r.num > 0 && r.den > 0 && r.num <= 65535) return r;
   return AVRational{25, 1};
 }
 
