@@ -109,8 +109,9 @@ TEST(CoreFolderItem, LinksAreNotFollowedForKindOrDeletion) {
   EXPECT_TRUE(link.Delete());
   EXPECT_FALSE(exists(t / "link"));
   EXPECT_EQ(readFile(t / "target/keep.txt"), "keep") << "deleting a link leaves its target";
-  EXPECT_FALSE(FolderItem(t / "target").Delete()) << "a folder with content is not deleted";
-  EXPECT_NE(FolderItem(t / "target").LastErrorCode(), 0);
+  const FolderItem target(t / "target");
+  EXPECT_FALSE(target.Delete()) << "a folder with content is not deleted";
+  EXPECT_NE(target.LastErrorCode(), 0);
   EXPECT_TRUE(exists(t / "target/keep.txt"));
 }
 

@@ -67,7 +67,13 @@ TEST(CoreShell, StopTerminatesThenKills) {
   {
     Shell s;
     s.SetMode(Shell::Mode::Asynchronous);
-    ASSERT_TRUE(s.Execute("/bin/sh", {"-c", "echo started; exec sleep 30"}));
+    TempFolder t;
+    const std::string marker = t / "written";
+    // The marker appears once "started" is in the pipe; the test does not read it before the stop.
+    ASSERT_TRUE(s.Execute("/bin/sh", {"-c", "echo started; : > \"$0\"; exec sleep 30", marker}));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!coretest::exists(marker) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const auto t0 = std::chrono::steady_clock::now();
     s.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << "SIGTERM is enough here";

@@ -97,7 +97,7 @@ TEST(CoreBinaryStream, FileRoundTripOfEveryKind) {
     EXPECT_FALSE(in->WriteUInt8(1)) << "opened for reading only";
   }
   const std::string bytes = readFile(f.NativePath());
-  EXPECT_EQ(bytes.substr(22, 8), std::string("\x00\x00\x00\x00\x00\x00\x59\x40", 8)) << "100.0 little-endian";
+  EXPECT_EQ(bytes.substr(18, 8), std::string("\x00\x00\x00\x00\x00\x00\x59\x40", 8)) << "100.0 little-endian";
 }
 
 TEST(CoreBinaryStream, LargeFileReadByteByByteAcrossTheCache) {
