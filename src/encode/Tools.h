@@ -15,8 +15,8 @@ std::string get_cmd_soft(const std::string& name);
 
 // The encoders of one kind that the installed ffmpeg offers: "EV" video, "EA" audio ("ES"
 // subtitles). Element 0 is always "", then the encoder names and the codec names of that kind
-// that ffmpeg can encode, in ffmpeg's order. No list at all (nullopt) when ffmpeg cannot be
-// found or started.
+// that ffmpeg can encode, in ffmpeg's order; only "" when ffmpeg is found nowhere. No list at
+// all (nullopt) when ffmpeg is there but cannot be started.
 std::optional<std::vector<std::string>> get_ffmpeg_format(const std::string& kind);
 
 // Adapts an ffmpeg argument list to the installed program: an encoder named by a codec option

@@ -6,8 +6,20 @@
 #include <string>
 
 #include "framework/core/Picture.h"
-#include "framework/ui/Controls.h"
+#include "framework/ui/BevelButton.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/ComboBox.h"
+#include "framework/ui/EditField.h"
+#include "framework/ui/GroupBox.h"
+#include "framework/ui/ListBox.h"
 #include "framework/ui/MenuItem.h"
+#include "framework/ui/PopupMenu.h"
+#include "framework/ui/ProgressBar.h"
+#include "framework/ui/Slider.h"
+#include "framework/ui/StaticText.h"
+#include "framework/ui/TabPanel.h"
+#include "framework/ui/Timer.h"
 #include "framework/ui/Window.h"
 
 class Window1 : public fw::Window {
