@@ -1,5 +1,7 @@
 #include "framework/core/Picture.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -185,9 +187,11 @@ Picture Picture::Open(const std::string& path) {
   return readWith(r);
 }
 
-Picture Picture::OpenReduced(const std::string& path, int minWidth, int minHeight) {
-  QImageReader r(QString::fromStdString(path));
-  r.setAutoTransform(false);
+namespace {
+
+// Asks a JPEG reader for the smallest of the decoder's own scales that still covers the request;
+// gives the size stored in the header (invalid when unreadable).
+QSize chooseReducedScale(QImageReader& r, int minWidth, int minHeight) {
   const QSize full = r.size();
   if (isJpeg(r) && full.isValid()) {
     const int W = full.width(), H = full.height();
@@ -199,7 +203,55 @@ Picture Picture::OpenReduced(const std::string& path, int minWidth, int minHeigh
       }
     }
   }
+  return full;
+}
+
+}  // namespace
+
+Picture Picture::OpenReduced(const std::string& path, int minWidth, int minHeight) {
+  QImageReader r(QString::fromStdString(path));
+  r.setAutoTransform(false);
+  chooseReducedScale(r, minWidth, minHeight);
   return readWith(r);
+}
+
+namespace {
+
+// A reader over bytes held by the caller: no copy of the file image is made.
+struct MemoryReader {
+  QByteArray bytes;
+  QBuffer buffer;
+  QImageReader reader;
+  MemoryReader(const void* data, std::size_t size)
+      : bytes(QByteArray::fromRawData(static_cast<const char*>(data), static_cast<qsizetype>(size))),
+        buffer(&bytes) {
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+    reader.setAutoTransform(false);
+  }
+};
+
+bool usableBytes(const void* data, std::size_t size) {
+  return data && size > 0 && size <= static_cast<std::size_t>(std::numeric_limits<int>::max());
+}
+
+}  // namespace
+
+Picture Picture::OpenReducedData(const void* data, std::size_t size, int minWidth, int minHeight) {
+  if (!usableBytes(data, size)) return Picture();
+  MemoryReader m(data, size);
+  chooseReducedScale(m.reader, minWidth, minHeight);
+  return readWith(m.reader);
+}
+
+bool Picture::ImageSize(const void* data, std::size_t size, int& width, int& height) {
+  if (!usableBytes(data, size)) return false;
+  MemoryReader m(data, size);
+  const QSize s = m.reader.size();
+  if (!s.isValid()) return false;
+  width = s.width();
+  height = s.height();
+  return true;
 }
 
 bool Picture::ImageSize(const std::string& path, int& width, int& height) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -190,8 +191,12 @@ class Picture {
   // JPEG decoder's reduced scales 1/2, 1/4, 1/8 where one still covers the request; other
   // formats load at full size. `minWidth`/`minHeight` below 1 place no bound on that side.
   static Picture OpenReduced(const std::string& path, int minWidth, int minHeight);
+  // The same from a file's bytes held in memory (read once by the caller, who may read other
+  // things from them too).
+  static Picture OpenReducedData(const void* data, std::size_t size, int minWidth, int minHeight);
   // The pixel size stored in the file's header, without decoding; false when unreadable.
   static bool ImageSize(const std::string& path, int& width, int& height);
+  static bool ImageSize(const void* data, std::size_t size, int& width, int& height);
 
   // Saves as "jpg"/"jpeg", "png", "tif"/"tiff" or "bmp" (by the format, or else by the
   // path's extension). Quality 0..100 for JPEG (-1 default). False on failure.

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -49,6 +50,29 @@ FolderItem PreferencesFolder() {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   return FolderItem(path);
+}
+
+FolderItem DocumentsFolder() {
+  const std::string home = homeFolder();
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string config = (xdg && xdg[0] == '/') ? std::string(xdg) : home + "/.config";
+  // Lines such as XDG_DOCUMENTS_DIR="$HOME/Dokumente"; a path that is neither under $HOME nor
+  // absolute is not used.
+  std::ifstream in(config + "/user-dirs.dirs");
+  std::string line;
+  const std::string key = "XDG_DOCUMENTS_DIR=";
+  while (std::getline(in, line)) {
+    const auto start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+    std::string value = line.substr(start + key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    std::error_code ec;
+    if (!value.empty() && value.front() == '/' && std::filesystem::is_directory(value, ec)) return FolderItem(value);
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(home + "/Documents", ec)) return FolderItem(home + "/Documents");
+  return FolderItem(home);
 }
 
 FolderItem TemporaryFolder() {

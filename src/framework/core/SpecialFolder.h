@@ -11,6 +11,10 @@ namespace fw {
 // created when missing; whether that worked shows in Exists().
 FolderItem PreferencesFolder();
 
+// The user's documents folder: XDG_DOCUMENTS_DIR of the user's folder settings
+// ($XDG_CONFIG_HOME/user-dirs.dirs), else ~/Documents when it exists, else the home folder.
+FolderItem DocumentsFolder();
+
 // The system's folder for temporary files: $TMPDIR when set, else /tmp.
 FolderItem TemporaryFolder();
 

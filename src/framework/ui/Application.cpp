@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QLibraryInfo>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
@@ -51,11 +52,25 @@ std::string DescribeException(std::exception_ptr error) {
   }
 }
 
+// Notes Escape wherever it is typed, before any widget sees it (a field or a dialog may use it
+// as well: it still counts as a cancel request).
+class CancelKeyFilter : public QObject {
+ public:
+  bool cancelled = false;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        watched->isWidgetType())
+      cancelled = true;
+    return false;
+  }
+};
+
 }  // namespace
 
 struct Application::Platform {
   std::unique_ptr<QApplication> app;  // null when the toolkit was already up
   QTranslator qtTranslator;
+  CancelKeyFilter cancelFilter;
   int exitStatus = 0;
 };
 
@@ -68,12 +83,14 @@ Application::Application(int& argc, char** argv) : platform_(std::make_unique<Pl
                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
       QCoreApplication::installTranslator(&platform_->qtTranslator);
   }
+  if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(&platform_->cancelFilter);
   previous_ = g_current;
   g_current = this;
 }
 
 Application::~Application() {
   if (g_current == this) g_current = previous_;
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(&platform_->cancelFilter);
   if (platform_->app) {
     detail::DestroyLayerWindows();
     while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
@@ -129,6 +146,12 @@ void Application::SetMouseCursor(Cursor cursor) {
     while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
   }
 }
+
+bool Application::UserCancelled() const { return platform_->cancelFilter.cancelled; }
+
+void Application::ResetUserCancelled() { platform_->cancelFilter.cancelled = false; }
+
+void Application::RequestUserCancel() { platform_->cancelFilter.cancelled = true; }
 
 std::string Application::ExecutableFile() {
   std::error_code ec;

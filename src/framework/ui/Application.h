@@ -50,6 +50,14 @@ class Application {
   void SetMouseCursor(Cursor cursor);
   Cursor MouseCursor() const { return cursor_; }
 
+  // The user's request to stop a long command: Escape pressed in any window of the program
+  // since the last ResetUserCancelled. A long loop resets it as it starts and asks after each
+  // step, giving the event loop its turns in between (DoEvents) so that the key arrives.
+  bool UserCancelled() const;
+  void ResetUserCancelled();
+  // The same request made by the program (a window closing under a long command).
+  void RequestUserCancel();
+
   // The executable's absolute path and the folder that holds it.
   static std::string ExecutableFile();
   static std::string ExecutableFolder();

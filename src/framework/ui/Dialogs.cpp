@@ -213,6 +213,24 @@ std::string Dialogs::FolderPath(const std::string& prompt) {
   return FromQ(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
 }
 
+std::string Dialogs::FolderPath(const std::string& prompt, const std::string& title,
+                                const std::string& actionCaption, const std::string& initialFolder) {
+  DialogAnswer scripted;
+  if (DialogScript::Take("folder", prompt, scripted))
+    return scripted.kind == DialogAnswer::Kind::Path ? scripted.path : std::string();
+  const QString start = !initialFolder.empty() && QFileInfo(ToQ(initialFolder)).isDir() ? ToQ(initialFolder)
+                                                                                        : QDir::homePath();
+  QFileDialog dialog(DialogParent(), title.empty() ? "Choisir un dossier" : ToQ(title), start);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  FrenchFileLabels(dialog, actionCaption.empty() ? "Choisir" : ToQ(actionCaption));
+  // The chooser has no message line of its own: the prompt stands before the name field.
+  if (!prompt.empty()) dialog.setLabelText(QFileDialog::FileName, ToQ(prompt));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return FromQ(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
+}
+
 namespace {
 std::optional<FolderItem> ItemFor(const std::string& path) {
   if (path.empty()) return std::nullopt;
@@ -230,5 +248,11 @@ std::optional<FolderItem> Dialogs::GetSaveFolderItem(const std::vector<FileType>
 }
 
 std::optional<FolderItem> Dialogs::SelectFolder(const std::string& prompt) { return ItemFor(FolderPath(prompt)); }
+
+std::optional<FolderItem> Dialogs::SelectFolder(const std::string& prompt, const std::string& title,
+                                                const std::string& actionCaption,
+                                                const std::string& initialFolder) {
+  return ItemFor(FolderPath(prompt, title, actionCaption, initialFolder));
+}
 
 }  // namespace fw

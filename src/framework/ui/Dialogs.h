@@ -45,12 +45,19 @@ struct Dialogs {
   static std::string SaveFilePath(const std::vector<FileType>& types, const std::string& defaultName,
                                   const std::string& title = "");
   static std::string FolderPath(const std::string& prompt = "");
+  // The folder chooser with its own window title, prompt, action button caption and start
+  // folder (a start folder that does not exist opens the home folder). Scripts see the prompt.
+  static std::string FolderPath(const std::string& prompt, const std::string& title,
+                                const std::string& actionCaption, const std::string& initialFolder);
 
   // The same choosers giving a file item; none when cancelled.
   static std::optional<FolderItem> GetOpenFolderItem(const std::vector<FileType>& types);
   static std::optional<FolderItem> GetSaveFolderItem(const std::vector<FileType>& types,
                                                      const std::string& defaultName);
   static std::optional<FolderItem> SelectFolder(const std::string& prompt = "");
+  static std::optional<FolderItem> SelectFolder(const std::string& prompt, const std::string& title,
+                                                const std::string& actionCaption,
+                                                const std::string& initialFolder);
 };
 
 inline void MsgBox(const std::string& text) { Dialogs::MsgBox(text); }

@@ -482,6 +482,7 @@ void ListBox::InsertRow(int row, const std::string& text, int /*indent*/) {
   impl_->syncing = false;
   lastIndex_ = row;
   SyncViewSelection();
+  RowsWereChanged();
 }
 
 void ListBox::RemoveRow(int row) {
@@ -494,6 +495,7 @@ void ListBox::RemoveRow(int row) {
   impl_->model->EndRemove();
   impl_->syncing = false;
   SyncViewSelection();
+  RowsWereChanged();
 }
 
 void ListBox::DeleteAllRows() {
@@ -505,6 +507,7 @@ void ListBox::DeleteAllRows() {
   impl_->model->EndReset();
   impl_->syncing = false;
   SyncViewSelection();
+  RowsWereChanged();
 }
 
 int ListBox::ListCount() const { return static_cast<int>(rows_.size()); }
@@ -524,6 +527,7 @@ void ListBox::MoveRow(int from, int to) {
   impl_->model->EndMove();
   impl_->syncing = false;
   SyncViewSelection();
+  RowsWereChanged();
 }
 
 std::string ListBox::Cell(int row, int column) const {
@@ -625,6 +629,10 @@ void ListBox::IndexChanged() {
   if (Change) detail::GuardedVoid("Change", Change);
 }
 
+void ListBox::RowsWereChanged() {
+  if (RowsChanged) detail::GuardedVoid("RowsChanged", RowsChanged);
+}
+
 void ListBox::SyncViewSelection() {
   impl_->syncing = true;
   QItemSelectionModel* sel = impl_->view->selectionModel();
@@ -674,6 +682,7 @@ void ListBox::Sort() {
   emit impl_->model->layoutChanged();
   impl_->syncing = false;
   SyncViewSelection();
+  RowsWereChanged();
 }
 
 int ListBox::RowHeight() const {

@@ -26,6 +26,10 @@ namespace fw {
 // sorting rows never raise it: the selection follows its row, and is lost (ListIndex -1) only
 // when that row is removed.
 //
+// Row events: RowsChanged is raised after every change of the rows themselves, by code or by
+// the user: a row added, inserted or removed, the list emptied, a row moved (MoveRow or a drag)
+// and a sort. Code that keeps row indexes finds its rows again there by their ids.
+//
 // Painting: CellTextPaint, when bound, draws each cell in a drawing context the size of the
 // cell (origin at its top-left corner) that starts filled with the row's background; returning
 // true leaves out the list's own text. A check box cell keeps its box drawn on top, and a
@@ -124,6 +128,8 @@ class ListBox : public Control {
   std::function<bool(int row, int column, int x, int y)> CellClick;
   // The user toggled a check box cell.
   std::function<void(int row, int column)> CellAction;
+  // The rows were added, removed, moved or sorted (see above).
+  std::function<void()> RowsChanged;
 
   struct Impl;  // layer-internal
   void LayoutColumns();
@@ -139,6 +145,7 @@ class ListBox : public Control {
   void SelectionChangedByUser(int row);
   void SyncViewSelection();
   void IndexChanged();
+  void RowsWereChanged();
 
   std::unique_ptr<Impl> impl_;
   std::vector<std::unique_ptr<Row>> rows_;

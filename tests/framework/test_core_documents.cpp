@@ -1,0 +1,35 @@
+// The user's documents folder: the folder settings first, then ~/Documents, then home.
+
+#include "framework/core/SpecialFolder.h"
+
+#include "framework/CoreTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace fw;
+using coretest::ScopedEnv;
+using coretest::TempFolder;
+
+TEST(CoreFolders, DocumentsFromUserDirsThenDocumentsThenHome) {
+  TempFolder t;
+  const std::string home = t / "home";
+  std::filesystem::create_directories(home);
+  ScopedEnv homeEnv("HOME", home);
+  ScopedEnv xdg("XDG_CONFIG_HOME", t / "config");
+  std::filesystem::create_directories(t / "config");
+
+  EXPECT_EQ(DocumentsFolder().NativePath(), home) << "nothing else: the home folder";
+  std::filesystem::create_directories(home + "/Documents");
+  EXPECT_EQ(DocumentsFolder().NativePath(), home + "/Documents");
+
+  std::filesystem::create_directories(home + "/Dokumente");
+  coretest::writeFile(t / "config/user-dirs.dirs",
+                      "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                      "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  EXPECT_EQ(DocumentsFolder().NativePath(), home + "/Dokumente");
+
+  coretest::writeFile(t / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Missing\"\n");
+  EXPECT_EQ(DocumentsFolder().NativePath(), home + "/Documents") << "a folder that is not there is not used";
+}

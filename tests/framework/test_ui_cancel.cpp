@@ -1,0 +1,32 @@
+// The cancel request of long commands: Escape typed in any window, or asked for by the program.
+
+#include <gtest/gtest.h>
+
+#include "framework/ui/Application.h"
+#include "framework/ui/EditField.h"
+#include "ui_test_support.h"
+
+using namespace fw;
+
+TEST(UiUserCancel, EscapeAnywhereIsACancelRequestUntilReset) {
+  Application* app = Application::Instance();
+  ASSERT_NE(app, nullptr);
+  uitest::TestWindow w;
+  auto& field = w.AddControl<EditField>("EditField1");
+  app->ResetUserCancelled();
+  EXPECT_FALSE(app->UserCancelled());
+
+  uitest::Key(field.Widget(), Qt::Key_A, "a");
+  uitest::Key(field.Widget(), Qt::Key_Return, "\r");
+  EXPECT_FALSE(app->UserCancelled()) << "other keys are no request";
+
+  uitest::Key(field.Widget(), Qt::Key_Escape);
+  EXPECT_TRUE(app->UserCancelled());
+  EXPECT_TRUE(app->UserCancelled()) << "asking does not use the request up";
+  app->ResetUserCancelled();
+  EXPECT_FALSE(app->UserCancelled());
+
+  app->RequestUserCancel();
+  EXPECT_TRUE(app->UserCancelled());
+  app->ResetUserCancelled();
+}
