@@ -53,7 +53,12 @@ class Window {
     W* w = new W();
     w->ownedByLayer_ = true;
     RegisterImplicit(typeid(W), w);
-    w->Construct();
+    try {
+      w->Construct();
+    } catch (...) {
+      delete w;  // a window that could not be built is not left behind half made
+      throw;
+    }
     w->Open();
     return *w;
   }
