@@ -101,6 +101,9 @@ TEST(UiWindow, ModalWindowIsAnsweredByTheScriptAndClosedAfterwards) {
   DialogScript::Queue(DialogAnswer::InWindow([](Window& w) {
     w.Control<EditField>("EditField1").SetText("00:00:05:00");
     w.Control<PushButton>("PushButton1").Push();
+    Application::Instance()->DoEvents();  // closed, but not destroyed under the running dialog
+    EXPECT_TRUE(w.IsClosed());
+    EXPECT_EQ(w.Title(), "Durée image");
   }));
   Dialog::instance().ShowModal();
   DialogScript::Queue(DialogAnswer::InWindow([](Window& w) { EXPECT_TRUE(w.IsModal()); }));
