@@ -5,7 +5,11 @@
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "app/Module1.h"
+#include "framework/ui/PopupMenu.h"
 #include "framework/ui/Window.h"
+#include "mainwindow/Window1.h"
+
+#include <memory>
 
 namespace {
 
@@ -58,6 +62,30 @@ TEST(ShellStartup, TablesAreFilledBeforeTheFirstWindowOpensAndQuitClosesIt) {
   MenuBar1::instance().FindItem("FileQuit")->Choose();
   EXPECT_TRUE(window.closedByCommand);
   EXPECT_TRUE(app.Quitting());
+}
+
+// The program's own start-up steps, up to the point where the event loop would run.
+TEST(ShellStartup, MainWindowOpensAfterTheApplicationWithTheListsFromTheTables) {
+  initialize();
+  std::unique_ptr<App> app(&NewAppInstance(argc0, argv0));
+  EXPECT_EQ(app->GetMenuBar(), &MenuBar1::instance());
+  ApplicationAddMenuHandlers(*app);
+  MakeDefaultView();
+  Window1* window = Window1::existing();
+  ASSERT_NE(window, nullptr);  // kept by the layer, not by the start-up
+  EXPECT_FALSE(window->IsOpen());
+  app->Start();
+  ASSERT_TRUE(window->IsOpen());
+  EXPECT_EQ(window->Title(), "Maravel");
+  EXPECT_EQ(window->GetMenuBar(), &MenuBar1::instance());
+  EXPECT_EQ(window->Control<fw::PopupMenu>("PopupMenu2").ListCount(), 7);
+  EXPECT_EQ(window->Control<fw::PopupMenu>("PopupMenu4").ListCount(), 15);
+  EXPECT_EQ(window->Control<fw::PopupMenu>("PopupMenu4").List(14), "HD1080 ou FULL HD");
+
+  window->Close();  // as the user would: settings saved, the application quits
+  EXPECT_TRUE(app->Quitting());
+  app->DoEvents();
+  Window1::AllowNewWindowForTesting();
 }
 
 }  // namespace
