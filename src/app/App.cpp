@@ -9,6 +9,7 @@
 #include "app/Module1.h"
 #include "mainwindow/Window1.h"
 #include "movie/Tables.h"
+#include "photolist/PhotoList.h"
 
 App::App(int& argc, char** argv) : fw::Application(argc, argv) {}
 
@@ -71,40 +72,135 @@ bool App::FichierAproposMaravel_Action() {
 }
 
 // ---------------------------------------------------------------- commands of the photo list
-// Their work arrives with the photo list; until then choosing them does nothing.
 
-bool App::ImportationAutomatique_Action() { return true; }
-bool App::ImportationDossier_Action() { return true; }
-bool App::ImportationFichier_Action() { return true; }
-bool App::EditionToutsupprimer_Action() { return true; }
-bool App::EditionToutdeselectionner_Action() { return true; }
-bool App::EditionToutselectionner_Action() { return true; }
-bool App::EditionSupprimer_Action() { return true; }
-bool App::AffichageGrand_Action() { return true; }
-bool App::AffichageMoyen_Action() { return true; }
-bool App::Affichagepetit_Action() { return true; }
-bool App::AffichageAugmenter_Action() { return true; }
-bool App::AffichageDiminuer_Action() { return true; }
-bool App::EditionDescendre_Action() { return true; }
-bool App::EditionEndernier_Action() { return true; }
-bool App::EditionEnpremier_Action() { return true; }
-bool App::EditionMonter_Action() { return true; }
-bool App::InsererFonddecouleur_Action() { return true; }
-bool App::TrierDatecreation_Action() { return true; }
-bool App::TrierEvenement_Action() { return true; }
-bool App::TrierLieu_Action() { return true; }
-bool App::TrierNom_Action() { return true; }
-bool App::TrierSelectionne_Action() { return true; }
-bool App::EditionInverserSelection_Action() { return true; }
-bool App::AllerDateprecedente_Action() { return true; }
-bool App::AllerDatesuivante_Action() { return true; }
-bool App::AllerversEvenementprecedent_Action() { return true; }
-bool App::AllerversEvenementsuivant_Action() { return true; }
-bool App::AllerversLieuprecedent_Action() { return true; }
-bool App::AllerversLieusuivant_Action() { return true; }
-bool App::EditionCopie_Action() { return true; }
-bool App::EditionColler_Action() { return true; }
-bool App::EditionCouper_Action() { return true; }
+bool App::ImportationAutomatique_Action() {
+  Module1::import_auto();
+  return true;
+}
+bool App::ImportationDossier_Action() {
+  Module1::import_dir();
+  return true;
+}
+bool App::ImportationFichier_Action() {
+  Module1::import_file();
+  return true;
+}
+bool App::EditionToutsupprimer_Action() {
+  PhotoList::EditionToutsupprimer();
+  return true;
+}
+bool App::EditionToutdeselectionner_Action() {
+  PhotoList::EditionToutdeselectionner();
+  return true;
+}
+bool App::EditionToutselectionner_Action() {
+  PhotoList::EditionToutselectionner();
+  return true;
+}
+bool App::EditionSupprimer_Action() {
+  PhotoList::EditionSupprimer();
+  return true;
+}
+bool App::AffichageGrand_Action() {
+  PhotoList::AffichageGrand();
+  return true;
+}
+bool App::AffichageMoyen_Action() {
+  PhotoList::AffichageMoyen();
+  return true;
+}
+bool App::Affichagepetit_Action() {
+  PhotoList::Affichagepetit();
+  return true;
+}
+bool App::AffichageAugmenter_Action() {
+  PhotoList::AffichageAugmenter();
+  return true;
+}
+bool App::AffichageDiminuer_Action() {
+  PhotoList::AffichageDiminuer();
+  return true;
+}
+bool App::EditionDescendre_Action() {
+  PhotoList::EditionDescendre();
+  return true;
+}
+bool App::EditionEndernier_Action() {
+  PhotoList::EditionEndernier();
+  return true;
+}
+bool App::EditionEnpremier_Action() {
+  PhotoList::EditionEnpremier();
+  return true;
+}
+bool App::EditionMonter_Action() {
+  PhotoList::EditionMonter();
+  return true;
+}
+bool App::InsererFonddecouleur_Action() {
+  PhotoList::InsererFonddecouleur();
+  return true;
+}
+bool App::TrierDatecreation_Action() {
+  PhotoList::TrierDatecreation();
+  return true;
+}
+bool App::TrierEvenement_Action() {
+  PhotoList::TrierEvenement();
+  return true;
+}
+bool App::TrierLieu_Action() {
+  PhotoList::TrierLieu();
+  return true;
+}
+bool App::TrierNom_Action() {
+  PhotoList::TrierNom();
+  return true;
+}
+bool App::TrierSelectionne_Action() {
+  PhotoList::TrierSelectionne();
+  return true;
+}
+bool App::EditionInverserSelection_Action() {
+  PhotoList::EditionInverserSelection();
+  return true;
+}
+bool App::AllerDateprecedente_Action() {
+  PhotoList::AllerDateprecedente();
+  return true;
+}
+bool App::AllerDatesuivante_Action() {
+  PhotoList::AllerDatesuivante();
+  return true;
+}
+bool App::AllerversEvenementprecedent_Action() {
+  PhotoList::AllerversEvenementprecedent();
+  return true;
+}
+bool App::AllerversEvenementsuivant_Action() {
+  PhotoList::AllerversEvenementsuivant();
+  return true;
+}
+bool App::AllerversLieuprecedent_Action() {
+  PhotoList::AllerversLieuprecedent();
+  return true;
+}
+bool App::AllerversLieusuivant_Action() {
+  PhotoList::AllerversLieusuivant();
+  return true;
+}
+bool App::EditionCopie_Action() {
+  PhotoList::EditionCopie();
+  return true;
+}
+bool App::EditionColler_Action() {
+  PhotoList::EditionColler();
+  return true;
+}
+bool App::EditionCouper_Action() {
+  PhotoList::EditionCouper();
+  return true;
+}
 
 // ---------------------------------------------------------------- commands of the project files
 // Their work arrives with the project and settings files.

@@ -5,19 +5,6 @@
 
 #include "mainwindow/Window1.h"
 
-// Photo list.
-void Window1::BevelButton2_Action() {}
-void Window1::BevelButton3_Action() {}
-void Window1::BevelButton1_Action() {}
-bool Window1::Listbox1_CellTextPaint(fw::Graphics& /*g*/, int /*row*/, int /*column*/, int /*x*/, int /*y*/) { return false; }
-void Window1::Listbox1_DoubleClick() {}
-void Window1::Listbox1_Change() {}
-bool Window1::Listbox1_MouseDown(int /*x*/, int /*y*/) { return false; }
-bool Window1::Listbox1_ConstructContextualMenu(fw::MenuItem& /*base*/, int /*x*/, int /*y*/) { return false; }
-bool Window1::Listbox1_ContextualMenuAction(fw::MenuItem& /*item*/) { return false; }
-void Window1::Timer1_Action() {}
-bool Window1::Canvas1_MouseDown(int /*x*/, int /*y*/) { return false; }
-
 // Per-photo editing.
 bool Window1::EditField1_KeyDown(const std::string& /*key*/) { return false; }
 void Window1::EditField1_LostFocus() {}

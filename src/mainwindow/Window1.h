@@ -33,6 +33,9 @@ class Window1 : public fw::Window {
 
   void Event_Open() override;
   void Event_Close() override;
+  // While a long command (an import) runs, closing waits for it: the command is asked to stop
+  // and the window closes once it has.
+  bool CancelClose() override;
 
   // Whether the opening's settings restore finished; a window whose restore broke off does not
   // write the settings file when it closes, so the user's file is not overwritten with defaults.
@@ -48,6 +51,9 @@ class Window1 : public fw::Window {
   bool Listbox1_MouseDown(int x, int y);
   bool Listbox1_ConstructContextualMenu(fw::MenuItem& base, int x, int y);
   bool Listbox1_ContextualMenuAction(fw::MenuItem& item);
+  // The rows of the photo list changed (added, removed, moved, sorted, emptied): the active photo
+  // follows its row.
+  void Listbox1_RowsChanged();
   bool EditField1_KeyDown(const std::string& key);
   void EditField1_LostFocus();
   void EditField1_GotFocus();

@@ -33,6 +33,7 @@ const std::map<std::string, Binder>& Binders() {
      c.MouseDown = [&w](int x, int y) { return w.Listbox1_MouseDown(x, y); };
      c.ConstructContextualMenu = [&w](fw::MenuItem& base, int x, int y) { return w.Listbox1_ConstructContextualMenu(base, x, y); };
      c.ContextualMenuAction = [&w](fw::MenuItem& item) { return w.Listbox1_ContextualMenuAction(item); };
+     c.RowsChanged = [&w]() { w.Listbox1_RowsChanged(); };
    }},
   {"EditField1", [](Window1& w) {
      auto& c = w.Control<fw::EditField>("EditField1");

@@ -30,3 +30,20 @@ TEST(UiUserCancel, EscapeAnywhereIsACancelRequestUntilReset) {
   EXPECT_TRUE(app->UserCancelled());
   app->ResetUserCancelled();
 }
+
+TEST(UiUserCancel, KeysHeldDownAreKnownByTheirText) {
+  Application* app = Application::Instance();
+  ASSERT_NE(app, nullptr);
+  uitest::TestWindow w;
+  auto& field = w.AddControl<EditField>("EditField1");
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(field.Widget(), &press);
+  EXPECT_TRUE(app->KeyIsDown("\x7f"));
+  EXPECT_FALSE(app->KeyIsDown(" "));
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(field.Widget(), &release);
+  EXPECT_FALSE(app->KeyIsDown("\x7f"));
+  uitest::Key(field.Widget(), Qt::Key_Space, " ");
+  EXPECT_FALSE(app->KeyIsDown(" ")) << "pressed and released";
+  app->ResetUserCancelled();
+}

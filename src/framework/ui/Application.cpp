@@ -13,9 +13,11 @@
 
 #include <filesystem>
 #include <iostream>
+#include <map>
 
 #include "framework/core/SpecialFolder.h"
 #include "framework/ui/DialogScript.h"
+#include "framework/ui/KeyText.h"
 #include "framework/ui/Dialogs.h"
 #include "framework/ui/UiInternal.h"
 
@@ -52,15 +54,26 @@ std::string DescribeException(std::exception_ptr error) {
   }
 }
 
-// Notes Escape wherever it is typed, before any widget sees it (a field or a dialog may use it
-// as well: it still counts as a cancel request).
-class CancelKeyFilter : public QObject {
+// Watches the keyboard for the whole program before any widget sees a key: notes Escape as a
+// cancel request (a field or a dialog may use the key as well: it still counts) and keeps the
+// keys held down.
+class KeyWatch : public QObject {
  public:
   bool cancelled = false;
+  std::map<int, std::string> down;  // key code -> its KeyDown text
+
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        watched->isWidgetType())
-      cancelled = true;
+    const bool toWidget = watched->isWidgetType();
+    if (event->type() == QEvent::KeyPress && toWidget) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape) cancelled = true;
+      down[key->key()] = KeyText(*key);
+    } else if (event->type() == QEvent::KeyRelease && toWidget) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (!key->isAutoRepeat()) down.erase(key->key());
+    } else if (event->type() == QEvent::ApplicationDeactivate || event->type() == QEvent::WindowDeactivate) {
+      down.clear();  // a release made elsewhere never arrives
+    }
     return false;
   }
 };
@@ -70,7 +83,7 @@ class CancelKeyFilter : public QObject {
 struct Application::Platform {
   std::unique_ptr<QApplication> app;  // null when the toolkit was already up
   QTranslator qtTranslator;
-  CancelKeyFilter cancelFilter;
+  KeyWatch keys;
   int exitStatus = 0;
 };
 
@@ -83,14 +96,14 @@ Application::Application(int& argc, char** argv) : platform_(std::make_unique<Pl
                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
       QCoreApplication::installTranslator(&platform_->qtTranslator);
   }
-  if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(&platform_->cancelFilter);
+  if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(&platform_->keys);
   previous_ = g_current;
   g_current = this;
 }
 
 Application::~Application() {
   if (g_current == this) g_current = previous_;
-  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(&platform_->cancelFilter);
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(&platform_->keys);
   if (platform_->app) {
     detail::DestroyLayerWindows();
     while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
@@ -148,11 +161,17 @@ void Application::SetMouseCursor(Cursor cursor) {
   }
 }
 
-bool Application::UserCancelled() const { return platform_->cancelFilter.cancelled; }
+bool Application::UserCancelled() const { return platform_->keys.cancelled; }
 
-void Application::ResetUserCancelled() { platform_->cancelFilter.cancelled = false; }
+void Application::ResetUserCancelled() { platform_->keys.cancelled = false; }
 
-void Application::RequestUserCancel() { platform_->cancelFilter.cancelled = true; }
+void Application::RequestUserCancel() { platform_->keys.cancelled = true; }
+
+bool Application::KeyIsDown(const std::string& key) const {
+  for (const auto& [code, text] : platform_->keys.down)
+    if (text == key) return true;
+  return false;
+}
 
 std::string Application::ExecutableFile() {
   std::error_code ec;

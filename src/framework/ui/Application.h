@@ -58,6 +58,9 @@ class Application {
   void ResetUserCancelled();
   // The same request made by the program (a window closing under a long command).
   void RequestUserCancel();
+  // Whether a key is held down now, named by the text KeyDown handlers receive for it
+  // ("\x7f" Delete, " " Space, "a"...).
+  bool KeyIsDown(const std::string& key) const;
 
   // The executable's absolute path and the folder that holds it.
   static std::string ExecutableFile();

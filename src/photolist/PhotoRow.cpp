@@ -1,0 +1,253 @@
+// The photo row and the new photo record: add_picture, the only maker of rows.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "effects/ImageEffects.h"
+#include "framework/core/Date.h"
+#include "framework/core/Errors.h"
+#include "framework/core/FolderItem.h"
+#include "framework/core/Text.h"
+#include "framework/ui/EditField.h"
+#include "framework/ui/ListBox.h"
+#include "framework/ui/Window.h"
+#include "mainwindow/Window1.h"
+#include "metadata/ExifInfo.h"
+#include "metadata/TagDict.h"
+#include "photolist/PhotoList.h"
+
+namespace {
+
+constexpr int kThumbnailSide = 360;
+// A file this large is decoded from disk and its metadata read separately rather than held in
+// memory whole.
+constexpr std::uintmax_t kMaxBytesInMemory = 256u * 1024 * 1024;
+
+// The default title of a new photo: no text, Arial 10 at the centre, white, red shadow of size 0.
+const char* const kDefaultTitle = "^Arial^10^50^50^255^255^255^255^0^0^0";
+
+std::string TwoDigits(int v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", v);
+  return buf;
+}
+
+void SetDates(Module1::photo& p, const fw::Date& d) {
+  p.creationdate.Set(TwoDigits(d.Day()) + "/" + TwoDigits(d.Month()) + "/" + fw::Format(d.Year(), "0000") + " " +
+                     d.ShortTime());
+  p.sortdate.Set(fw::Format(d.Year(), "0000") + TwoDigits(d.Month()) + TwoDigits(d.Day()) + TwoDigits(d.Hour()) +
+                 TwoDigits(d.Minute()) + TwoDigits(d.Second()));
+}
+
+// The fields every new record starts with (the record is all zero before).
+void SetDefaults(Module1::photo& p) {
+  p.duration = 100;
+  p.transition = 0;
+  p.duration_transition = 30;
+  p.depth = 32;  // every picture is held as 32-bit RGB, whatever the file's own depth
+  p.framecolor = fw::RGB(0, 0, 0);
+  p.frameThickness = 0;
+  p.cropleft = p.croptop = p.cropbottom = p.cropright = 0.0;
+  p.resize = 100.0;
+  p.evenement.Set("");
+  p.lieu.Set("");
+  p.text.Set(0, kDefaultTitle);
+}
+
+// What a photo file gave: its picture at (at least) thumbnail size, its full size and the
+// rotation from its metadata. The file is read once for all three.
+struct PhotoFile {
+  fw::Picture picture;
+  int width = 0, height = 0;
+  double angle = 0.0;
+};
+
+bool ReadWhole(const std::string& path, std::uintmax_t size, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return true;
+}
+
+PhotoFile OpenPhoto(const std::string& path) {
+  PhotoFile out;
+  std::error_code ec;
+  // Pipes, devices and folders are never opened: a read could wait forever or mean nothing.
+  if (!std::filesystem::is_regular_file(path, ec)) return out;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return out;
+
+  std::string bytes;
+  int tw = 0, th = 0;
+  if (size <= kMaxBytesInMemory && ReadWhole(path, size, bytes)) {
+    if (!fw::Picture::ImageSize(bytes.data(), bytes.size(), out.width, out.height)) return out;
+    PhotoList::ThumbnailSize(out.width, out.height, tw, th);
+    out.picture = fw::Picture::OpenReducedData(bytes.data(), bytes.size(), tw, th);
+    if (!out.picture) return out;
+    ExifInfo info;
+    info.ProcessBytes(bytes.data(), bytes.size(), path);
+    out.angle = PhotoList::ExifAngle(info.ExifDict);
+  } else {
+    if (!fw::Picture::ImageSize(path, out.width, out.height)) return out;
+    PhotoList::ThumbnailSize(out.width, out.height, tw, th);
+    out.picture = fw::Picture::OpenReduced(path, tw, th);
+    if (!out.picture) return out;
+    ExifInfo info;
+    info.ProcessFile(path);
+    out.angle = PhotoList::ExifAngle(info.ExifDict);
+  }
+  return out;
+}
+
+// One scaled draw of the whole picture into a new picture of the thumbnail size.
+fw::Picture MakeThumbnail(const fw::Picture& picture, int width, int height) {
+  int tw = 0, th = 0;
+  PhotoList::ThumbnailSize(width, height, tw, th);
+  fw::Picture thumb(tw, th);
+  if (!thumb) return thumb;
+  fw::Graphics g = thumb.Graphics();
+  g.SetUseOldRenderer(true);
+  g.DrawPicture(picture, 0, 0, tw, th, 0, 0, picture.Width(), picture.Height());
+  return thumb;
+}
+
+void FrameSize(int& width, int& height) {
+  const Window1& w = Window1::instance();
+  width = fw::ToInt32(fw::Val(w.Control<fw::EditField>("video_width").Text()));
+  height = fw::ToInt32(fw::Val(w.Control<fw::EditField>("video_height").Text()));
+}
+
+}  // namespace
+
+namespace PhotoList {
+
+Module1::photo Record(const fw::ListBox& list, int row) { return list.CellTag(row, 1).As<Module1::photo>(); }
+
+void StoreRecord(fw::ListBox& list, int row, const Module1::photo& p) { list.SetCellTag(row, 1, p); }
+
+void ThumbnailSize(int width, int height, int& thumbWidth, int& thumbHeight) {
+  const double r = static_cast<double>(width) / static_cast<double>(height);
+  if (height < width) {
+    thumbWidth = kThumbnailSide;
+    thumbHeight = fw::ToInt32(kThumbnailSide / r);
+  } else {
+    thumbWidth = fw::ToInt32(kThumbnailSide * r);
+    thumbHeight = kThumbnailSide;
+  }
+  // A very thin picture would give a side of 0, which no picture can have.
+  if (thumbWidth < 1) thumbWidth = 1;
+  if (thumbHeight < 1) thumbHeight = 1;
+}
+
+double ExifAngle(const TagDict& dict) {
+  double angle = 0.0;
+  for (std::size_t i = 0; i < dict.Count(); ++i) {
+    if (dict.Key(i) != "Orientation") continue;
+    if (const auto a = OrientationAngle(dict.ValueAt(i))) angle = *a;
+  }
+  return angle;
+}
+
+int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour) {
+  Module1::trace("Importation de l'image = " + path);
+  fw::Picture picture;
+  Module1::photo p;
+  std::string name;
+  int width = 0, height = 0;
+
+  if (path.empty()) {
+    FrameSize(width, height);
+    picture = ImageEffects::Generator_Basic(width, height, colour);
+    Module1::trace("Matte créée");
+    name = "Fond de couleur";
+    p.filename.Set(name);
+    p.shellpath.Set("");
+    SetDates(p, fw::Date::Now());
+    SetDefaults(p);
+    p.slidekind = 1;
+    p.background = colour;
+    p.type.Set("");
+  } else {
+    const fw::FolderItem file(path);
+    if (file.AbsolutePath().size() > kMaxPathBytes) {
+      // The record could only hold the path cut short, and the slide would never render.
+      Module1::trace("Chemin trop long (plus de " + std::to_string(kMaxPathBytes) + " octets), image ignorée = " +
+                     path);
+      list.Owner().UpdateNow();
+      return -1;
+    }
+    PhotoFile photo = OpenPhoto(file.AbsolutePath());
+    Module1::trace("Vignette creee dans " + file.AbsolutePath() + "(" + fw::Format(static_cast<double>(file.Length()), "0") +
+                   ")");
+    picture = photo.picture;
+    width = photo.width;
+    height = photo.height;
+    if (picture) {
+      name = file.DisplayName();
+      p.filename.Set(name);
+      p.shellpath.Set(file.AbsolutePath());
+      SetDates(p, file.CreationDate().value_or(fw::Date::Now()));
+      p.angle = photo.angle;
+      SetDefaults(p);
+      p.type.Set(file.Type());
+      p.slidekind = 0;
+      p.background = fw::RGB(0, 0, 0);
+    }
+  }
+
+  int row = -1;
+  if (picture) {
+    p.width = width;
+    p.height = height;
+    const fw::Picture thumb = MakeThumbnail(picture, width, height);
+    picture = fw::Picture();  // the full picture is not kept
+    if (thumb) {
+      const int selected = list.ListIndex();
+      if (selected != -1)
+        list.InsertRow(selected, "");
+      else
+        list.AddRow("");
+      row = list.LastIndex();
+      list.SetCellType(row, 0, fw::ListBox::TypeCheckbox);
+      list.SetCellTag(row, 0, thumb);
+      list.SetCellCheck(row, 0, true);
+      list.SetCellAlignment(row, 0, 1);
+      StoreRecord(list, row, p);
+      Module1::trace("add_picture::" + name + "*" + path + "*" + std::to_string(width) + "*" +
+                     std::to_string(height) + "*0");
+    }
+  }
+  list.Owner().UpdateNow();
+  return row;
+}
+
+std::optional<double> OrientationAngle(const std::string& orientation) {
+  struct Row {
+    const char* text;
+    double angle;
+  };
+  static const Row kTable[] = {
+      {"Normal (0 deg)", 0.0},       {"Mirrored", 0.0},           {"Upsidedown", 180.0},
+      {"Upsidedown Mirrored", 180.0}, {"90 deg CW Mirrored", 270.0}, {"90 deg CCW", 90.0},
+      {"90 deg CCW Mirrored", 90.0},  {"90 deg CW", 270.0},
+  };
+  for (const Row& row : kTable) {
+    if (orientation == row.text) return row.angle;
+  }
+  return std::nullopt;
+}
+
+}  // namespace PhotoList
+
+namespace Module1 {
+
+std::int32_t add_picture(fw::ListBox& list, const std::string& path, fw::Color colour) {
+  PhotoList::AddPicture(list, path, colour);
+  return 0;
+}
+
+}  // namespace Module1
