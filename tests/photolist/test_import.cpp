@@ -1,0 +1,246 @@
+// Photo import: the one-file import, the folder import with its type modes, the camera-card
+// walk, cancelling, and what a running import keeps the rest of the program from doing.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PhotoListFixture.h"
+#include "framework/ui/ProgressBar.h"
+
+using fw::DialogAnswer;
+using fw::DialogScript;
+using pltest::PhotoListTest;
+
+namespace {
+
+// Gives the timer of an ActLater time to be due at the command's first turn of the loop.
+void LetTimerBeDue() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
+}  // namespace
+
+TEST(PhotoImportAcceptRule, ByModeAndName) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"A.JPG", 0, true},    {"b.jpg", 0, true},     {"c.png", 0, true},     {"d.Bmp", 0, true},
+      {"e.jpeg", 0, false},  {"f.tif", 0, false},    {"noext", 0, false},    {"dot.", 0, false},
+      {"x.y.jpg", 0, true},  {"jpg", 0, false},
+      {"A.JPG", 1, true},    {"a.jpg", 1, true},     {"photoJPG", 1, true},  {"e.jpeg", 1, false},
+      {"c.png", 2, true},    {"c.PNG", 2, true},     {"c.png.txt", 2, false},
+      {"d.bmp", 3, true},    {"d.jpg", 3, false},
+  };
+  const char* captions[] = {"Auto", "JPG", "PNG", "BMP"};
+  for (const Case& c : cases)
+    EXPECT_EQ(PhotoList::AcceptedName(c.name, c.mode, captions[c.mode]), c.accepted) << c.name << " mode " << c.mode;
+}
+
+TEST_F(PhotoListTest, OneFileImportLogsItsChoiceAndTheAdd) {
+  const std::string path = Photo("one.jpg");
+  DialogScript::Queue(DialogAnswer::ChoosePath(path));
+  Module1::import_file();
+  ASSERT_EQ(List().ListCount(), 1);
+  auto log = Log();
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log.front(), "Fichier sélectionné = " + path);
+  EXPECT_EQ(log.back(), "Ajout à liste des fichiers");
+
+  // A file that is no picture: both lines all the same, no row.
+  ClearLog();
+  const std::string text = Photos() + "/text.jpg";
+  testmw::WriteFile(text, "text");
+  DialogScript::Queue(DialogAnswer::ChoosePath(text));
+  Window().BevelButton1_Action();
+  EXPECT_EQ(List().ListCount(), 1);
+  log = Log();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log.front(), "Fichier sélectionné = " + text);
+  EXPECT_EQ(log.back(), "Ajout à liste des fichiers");
+
+  // Cancelled: nothing, not even a log line.
+  ClearLog();
+  DialogScript::Queue(DialogAnswer::Cancel());
+  Module1::import_file();
+  EXPECT_TRUE(Log().empty());
+  ASSERT_EQ(DialogScript::History().size(), 3u);
+  EXPECT_EQ(DialogScript::History()[0].kind, "open");
+}
+
+TEST_F(PhotoListTest, FolderImportTakesTheNamesOfItsModeInNameOrder) {
+  for (const char* name : {"d.Bmp", "b.jpg", "A.JPG", "c.png"}) Photo(name);
+  for (const char* name : {"e.jpeg", "f.tif", "photoJPG"}) Photo(name);
+  testmw::WriteFile(Photos() + "/noext", "x");
+  testmw::WriteFile(Photos() + "/dot.", "x");
+  // A folder named like a picture is handed over by name (no row) and never entered.
+  std::filesystem::create_directories(Photos() + "/x.jpg");
+  pltest::WritePicture(Photos() + "/x.jpg/inside.jpg", 20, 20);
+
+  struct Case {
+    int mode;
+    std::vector<std::string> rows;
+    int maximum;
+  };
+  const Case cases[] = {
+      {0, {"A.JPG", "b.jpg", "c.png", "d.Bmp"}, 5},
+      {1, {"A.JPG", "b.jpg", "photoJPG"}, 4},  // the letters JPG without a dot are taken
+  };
+  for (const Case& c : cases) {
+    Window().Control<fw::ListBox>("Listbox1").DeleteAllRows();
+    Popup("PopupMenu1").SetListIndex(c.mode);
+    DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+    Window().BevelButton2_Action();
+    EXPECT_EQ(Names(), c.rows) << "mode " << c.mode;
+    const auto& bar = C<fw::ProgressBar>("ProgressBar1");
+    EXPECT_FALSE(bar.Visible());
+    EXPECT_EQ(bar.Maximum(), c.maximum) << "every accepted name counts, picture or not";
+    EXPECT_EQ(bar.Value(), c.maximum);
+    EXPECT_EQ(TheApp().MouseCursor(), fw::Cursor::Arrow);
+  }
+  ASSERT_GE(DialogScript::History().size(), 1u);
+  EXPECT_EQ(DialogScript::History()[0].text, "Sélectionner le dossier contenant les fichiers à importer");
+}
+
+TEST_F(PhotoListTest, FolderImportOfAnEmptyFolderOrACancelledDialog) {
+  std::filesystem::create_directories(Photos() + "/empty");
+  DialogScript::Queue(DialogAnswer::ChoosePath(Photos() + "/empty"));
+  Module1::import_dir();
+  EXPECT_EQ(List().ListCount(), 0);
+  EXPECT_EQ(C<fw::ProgressBar>("ProgressBar1").Maximum(), 0);
+  EXPECT_FALSE(C<fw::ProgressBar>("ProgressBar1").Visible());
+  DialogScript::Queue(DialogAnswer::Cancel());
+  Module1::import_dir();
+  EXPECT_EQ(TheApp().MouseCursor(), fw::Cursor::Arrow);
+}
+
+TEST_F(PhotoListTest, EscapeEndsTheFolderImportAndKeepsWhatCameBefore) {
+  for (int i = 0; i < 6; ++i) Photo("p" + std::to_string(i) + ".jpg");
+  pltest::ActLater escape([this] { TheApp().RequestUserCancel(); });
+  DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+  Module1::import_dir();
+  // The request arrives at the first turn of the event loop, after the first file; the second
+  // file is already under way and the import ends after it.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"p0.jpg", "p1.jpg"}));
+  EXPECT_FALSE(C<fw::ProgressBar>("ProgressBar1").Visible());
+  EXPECT_EQ(TheApp().MouseCursor(), fw::Cursor::Arrow);
+
+  // The next import starts afresh.
+  Window().Control<fw::ListBox>("Listbox1").DeleteAllRows();
+  DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+  Module1::import_dir();
+  EXPECT_EQ(List().ListCount(), 6);
+}
+
+namespace {
+
+// A camera card under `root`: DCIM/100PHOTO/IMG_0001.JPG, DCIM/101PHOTO/img_0002.jpg, a file
+// whose name holds ".JPG" before another extension, and one named ".JPEG".
+void MakeCard(const std::string& root, const std::string& tag) {
+  std::filesystem::create_directories(root + "/DCIM/100PHOTO");
+  std::filesystem::create_directories(root + "/DCIM/101PHOTO");
+  pltest::WritePicture(root + "/DCIM/100PHOTO/IMG_0001" + tag + ".JPG", 40, 30);
+  pltest::WritePicture(root + "/DCIM/101PHOTO/img_0002" + tag + ".jpg", 40, 30);
+  testmw::WriteFile(root + "/DCIM/100PHOTO/IMG_0001.JPG.txt", "notes");
+  pltest::WritePicture(root + "/DCIM/100PHOTO/IMG_0003.JPEG", 40, 30);
+}
+
+}  // namespace
+
+TEST_F(PhotoListTest, CardWalkOrderCountAndNames) {
+  const std::string card = Root() + "/card";
+  MakeCard(card, "");
+  const fw::FolderItem dcim(card + "/DCIM");
+  // IMG_0001.JPG.txt is handed over (and gives no row); IMG_0003.JPEG is not.
+  EXPECT_EQ(Module1::Find_filescount(dcim, "JPG"), 3);
+  auto& bar = C<fw::ProgressBar>("ProgressBar1");
+  bar.SetMaximum(3);
+  bar.SetValue(0);
+  ClearLog();
+  Module1::Find_files(dcim, "JPG");
+  // The later subfolder first; in a folder, the last entry first.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"img_0002.jpg", "IMG_0001.JPG"}));
+  EXPECT_EQ(bar.Value(), 3);
+  std::vector<std::string> handed;
+  for (const auto& line : Log())
+    if (line.rfind("Importation de l'image = ", 0) == 0) handed.push_back(line.substr(25));
+  EXPECT_EQ(handed, (std::vector<std::string>{card + "/DCIM/101PHOTO/img_0002.jpg",
+                                              card + "/DCIM/100PHOTO/IMG_0001.JPG.txt",
+                                              card + "/DCIM/100PHOTO/IMG_0001.JPG"}));
+}
+
+TEST_F(PhotoListTest, CardWalkNeverFollowsLinks) {
+  const std::string card = Root() + "/card";
+  MakeCard(card, "");
+  // A link back up the tree would make the walk endless if it were entered.
+  ASSERT_EQ(::symlink((card + "/DCIM").c_str(), (card + "/DCIM/100PHOTO/loop").c_str()), 0);
+  ASSERT_EQ(::symlink((card + "/DCIM").c_str(), (card + "/DCIM/back.JPG").c_str()), 0);
+  const fw::FolderItem dcim(card + "/DCIM");
+  EXPECT_EQ(Module1::Find_filescount(dcim, "JPG"), 4) << "the link named .JPG is counted by its name";
+  Module1::Find_files(dcim, "JPG");
+  EXPECT_EQ(List().ListCount(), 2);
+}
+
+TEST_F(PhotoListTest, CardImportWalksEveryCardAndSkipsOtherVolumes) {
+  const std::string a = Root() + "/volA", b = Root() + "/volB", plain = Root() + "/plain", priv = Root() + "/priv";
+  MakeCard(a, "a");
+  MakeCard(b, "b");
+  std::filesystem::create_directories(plain);
+  pltest::WritePicture(plain + "/photo.JPG", 20, 20);
+  std::filesystem::create_directories(priv + "/PRIVATE");
+  pltest::WritePicture(priv + "/PRIVATE/x.JPG", 20, 20);
+  int asked = 0;
+  PhotoList::ImportCards([&] {
+    ++asked;
+    return std::vector<fw::FolderItem>{fw::FolderItem(plain), fw::FolderItem(priv), fw::FolderItem(a), fw::FolderItem(b)};
+  });
+  EXPECT_EQ(Names(), (std::vector<std::string>{"img_0002a.jpg", "IMG_0001a.JPG", "img_0002b.jpg", "IMG_0001b.JPG"}));
+  EXPECT_EQ(asked, 5) << "the volumes are read again before each one";
+  EXPECT_FALSE(C<fw::ProgressBar>("ProgressBar1").Visible());
+  EXPECT_EQ(TheApp().MouseCursor(), fw::Cursor::Arrow);
+}
+
+TEST_F(PhotoListTest, EscapeEndsTheWholeCardImport) {
+  const std::string a = Root() + "/volA", b = Root() + "/volB";
+  MakeCard(a, "a");
+  MakeCard(b, "b");
+  pltest::ActLater escape([this] { TheApp().RequestUserCancel(); });
+  LetTimerBeDue();
+  PhotoList::ImportCards([&] { return std::vector<fw::FolderItem>{fw::FolderItem(a), fw::FolderItem(b)}; });
+  // The request comes at the walk's first turn: the folder under way hands over its entry,
+  // then every level and every later card stop.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"img_0002a.jpg"}));
+}
+
+TEST_F(PhotoListTest, ASecondImportWhileOneRunsIsRefused) {
+  for (int i = 0; i < 3; ++i) Photo("p" + std::to_string(i) + ".jpg");
+  int nestedRan = 0;
+  pltest::ActLater nested([&] {
+    ++nestedRan;
+    Module1::import_dir();   // would ask for a folder: an unanswered dialog fails the test
+    Module1::import_file();
+    Module1::import_auto();
+  });
+  DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+  Module1::import_dir();
+  EXPECT_EQ(nestedRan, 1);
+  EXPECT_EQ(List().ListCount(), 3);
+  EXPECT_EQ(DialogScript::History().size(), 1u);
+}
+
+TEST_F(PhotoListTest, ClosingTheWindowDuringAnImportWaitsForItToStop) {
+  for (int i = 0; i < 6; ++i) Photo("p" + std::to_string(i) + ".jpg");
+  pltest::ActLater close([this] { Window().Close(); });
+  DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+  Window1& w = Window();
+  Module1::import_dir();
+  // The close asked the import to stop; the window closed once it had.
+  EXPECT_EQ(Window1::existing(), nullptr);
+  EXPECT_TRUE(w.IsClosed());
+  EXPECT_FALSE(PhotoList::LongCommand::Running());
+}
