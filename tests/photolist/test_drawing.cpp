@@ -1,0 +1,132 @@
+// Row drawing: caption texts, the thumbnail box at each row height, and the drawn cell.
+
+#include <string>
+#include <vector>
+
+#include "PhotoListFixture.h"
+
+using pltest::PhotoListTest;
+
+namespace {
+
+Module1::photo Sample(std::int32_t transition) {
+  Module1::photo p;
+  p.filename.Set("IMG_1234.JPG");
+  p.duration = 100;
+  p.duration_transition = 30;
+  p.width = 3072;
+  p.height = 2304;
+  p.transition = transition;
+  p.creationdate.Set("05/03/2009 14:07");
+  return p;
+}
+
+}  // namespace
+
+TEST_F(PhotoListTest, CaptionTextsAtPalAndNtsc) {
+  struct Case {
+    std::int32_t transition;
+    int fps;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {0, 25, {"IMG_1234.JPG", "Durée : 00:00:04:00 (100)", "Dimensions : 3072 x 2304",
+               "Transition : Fondu Durée : 00:00:01:05 (30)", "Date creation : 05/03/2009 14:07"}},
+      {-1, 25, {"IMG_1234.JPG", "Durée : 00:00:04:00 (100)", "Dimensions : 3072 x 2304",
+                "Transition : Sans Durée : 00:00:01:05 (30)", "Date creation : 05/03/2009 14:07"}},
+      {1, 25, {"IMG_1234.JPG", "Durée : 00:00:04:00 (100)", "Dimensions : 3072 x 2304",
+               "Transition : Wipe - Slide horizontal Durée : 00:00:01:05 (30)", "Date creation : 05/03/2009 14:07"}},
+      {409, 25, {"IMG_1234.JPG", "Durée : 00:00:04:00 (100)", "Dimensions : 3072 x 2304",
+                 "Transition : Alea - Random effect Durée : 00:00:01:05 (30)", "Date creation : 05/03/2009 14:07"}},
+      {777, 25, {"IMG_1234.JPG", "Durée : 00:00:04:00 (100)", "Dimensions : 3072 x 2304", "",
+                 "Date creation : 05/03/2009 14:07"}},  // a code of no entry: no line 4
+      {0, 29, {"IMG_1234.JPG", "Durée : 00:00:03:13 (100)", "Dimensions : 3072 x 2304",
+               "Transition : Fondu Durée : 00:00:01:01 (30)", "Date creation : 05/03/2009 14:07"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PhotoList::CaptionLines(Sample(c.transition), c.fps), c.lines) << c.transition << " at " << c.fps;
+}
+
+TEST(PhotoRowDrawing, ThumbnailBoxAtEachRowHeight) {
+  struct Case {
+    double ratio;
+    int h;
+    PhotoList::Box box;
+  };
+  const Case cases[] = {
+      {1.0, 64, {32, 0, 64, 64}},    {0.75, 64, {40, 0, 48, 64}},   {2.0, 64, {0, 0, 128, 64}},
+      {4.0, 64, {32, 0, 64, 16}},    // a panorama: one row height wide, against the top
+      {1.0, 128, {64, 0, 128, 128}}, {0.75, 128, {80, 0, 96, 128}}, {4.0, 128, {64, 0, 128, 32}},
+      {1.0, 32, {16, 0, 32, 32}},    {4.0 / 3.0, 64, {21, 0, 85, 64}},
+  };
+  for (const Case& c : cases) {
+    const PhotoList::Box b = PhotoList::ThumbnailBox(c.ratio, c.h);
+    EXPECT_EQ(b.left, c.box.left) << c.ratio << " at " << c.h;
+    EXPECT_EQ(b.top, c.box.top);
+    EXPECT_EQ(b.width, c.box.width) << c.ratio << " at " << c.h;
+    EXPECT_EQ(b.height, c.box.height) << c.ratio << " at " << c.h;
+  }
+}
+
+TEST_F(PhotoListTest, TheCellIsDrawnFromTheRowAlone) {
+  const fw::Color blue = fw::RGB(20, 60, 230);
+  const fw::Color black = fw::RGB(0, 0, 0), yellow = fw::RGB(255, 255, 180);
+  // Photos of ratio 1, 4:3 (turned a quarter), 2 and 4.
+  Module1::add_picture(List(), Photo("square.png", 300, 300, std::nullopt, blue), 0);
+  Module1::add_picture(List(), Photo("turned.png", 400, 300, std::nullopt, blue), 0);
+  Edit(1, [](Module1::photo& p) { p.angle = 90; });
+  Module1::add_picture(List(), Photo("two.png", 400, 200, std::nullopt, blue), 0);
+  Module1::add_picture(List(), Photo("pano.png", 400, 100, std::nullopt, blue), 0);
+  const int W = List().Width();
+
+  struct Probe {
+    int row, x, y;
+    fw::Color colour;
+  };
+  auto paint = [&](int row, int H) {
+    fw::Picture cell(W, H);
+    fw::Graphics g = cell.Graphics();
+    EXPECT_FALSE(Window().Listbox1_CellTextPaint(g, row, 0, 0, 0));
+    return cell;
+  };
+  auto check = [&](int H, const std::vector<Probe>& probes) {
+    List().SetDefaultRowHeight(H);
+    for (const Probe& p : probes) {
+      const fw::Picture cell = paint(p.row, H);
+      EXPECT_EQ(cell.RGBSurface().Pixel(p.x, p.y), p.colour) << "row " << p.row << " at " << p.x << "," << p.y << " H " << H;
+    }
+  };
+  check(64, {
+                {0, 31, 32, black}, {0, 33, 32, blue}, {0, 94, 32, blue}, {0, 97, 32, black},  // square at 32..95
+                {1, 39, 32, black}, {1, 41, 32, blue}, {1, 86, 32, blue}, {1, 89, 32, black},  // turned: 3:4
+                {2, 1, 1, blue},    {2, 126, 62, blue},                                       // ratio 2 fills the box
+                {3, 64, 8, blue},   {3, 64, 30, black},                                       // panorama at the top
+                {0, 127, 1, black}, {0, 128, 1, yellow}, {0, 137, 40, yellow}, {0, W - 1, 2, yellow},
+            });
+  check(128, {{0, 63, 64, black}, {0, 65, 64, blue}, {0, 255, 1, black}, {0, 256, 1, yellow}});
+
+  // The file name is red: some red pixels in the first line of text.
+  List().SetDefaultRowHeight(64);
+  const fw::Picture cell = paint(0, 64);
+  int red = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 138; x < W; ++x) {
+      const fw::Color c = cell.RGBSurface().Pixel(x, y);
+      if (fw::Red(c) > 200 && fw::Green(c) < 80 && fw::Blue(c) < 80) ++red;
+    }
+  EXPECT_GT(red, 10);
+
+  // A new angle is drawn at once, and back again.
+  Edit(1, [](Module1::photo& p) { p.angle = 0; });
+  EXPECT_EQ(paint(1, 64).RGBSurface().Pixel(25, 32), blue);
+  Edit(1, [](Module1::photo& p) { p.angle = 270; });
+  EXPECT_EQ(paint(1, 64).RGBSurface().Pixel(25, 32), black);
+
+  // Cells that are not drawn: another column, a row without a thumbnail.
+  fw::Picture other(W, 64);
+  fw::Graphics g = other.Graphics();
+  EXPECT_FALSE(Window().Listbox1_CellTextPaint(g, 0, 1, 0, 0));
+  List().AddRow("plain");
+  EXPECT_FALSE(Window().Listbox1_CellTextPaint(g, 4, 0, 0, 0));
+  EXPECT_EQ(other.RGBSurface().Pixel(5, 5), fw::RGB(255, 255, 255)) << "nothing drawn";
+}
