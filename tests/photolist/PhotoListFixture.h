@@ -76,7 +76,7 @@ class ActLater : public fw::Window {
 };
 
 class PhotoListTest : public testmw::MainWindowTest {
- protected:
+ public:
   void SetUp() override {
     MainWindowTest::SetUp();
     Module1::InitModuleState();
