@@ -465,4 +465,103 @@ double Graphics::TextHeight() const {
   return d_ ? QFontMetricsF(makeFont(d_->state)).height() : 0;
 }
 
+// ---------------------------------------------------------------- AreaShrink
+
+// The fixed-point area averaging of Qt's smooth scaling for shrinks in both directions (the
+// rule DrawPicture uses), restated so that it can run one destination row at a time. Each
+// destination pixel covers 1/d of the source along an axis, in 1/16384 units: the first
+// source pixel weighs `ap`, the following ones `Cp`, the last one what remains.
+namespace {
+void shrinkPoints(int s, int d, std::vector<int>& points, std::vector<int>& apoints) {
+  points.resize(static_cast<std::size_t>(d));
+  apoints.resize(static_cast<std::size_t>(d));
+  const std::int64_t inc = (static_cast<std::int64_t>(s) << 16) / d;
+  const int cp = ((d << 14) + s - 1) / s;
+  std::int64_t val = 0;
+  for (int i = 0; i < d; ++i) {
+    points[static_cast<std::size_t>(i)] = static_cast<int>(val >> 16);
+    const int ap = static_cast<int>(((0x10000 - (val & 0xffff)) * cp) >> 16);
+    apoints[static_cast<std::size_t>(i)] = ap | (cp << 16);
+    val += inc;
+  }
+}
+
+// How many source pixels after the first one a destination pixel with these weights reads.
+int shrinkSpan(int apoint) {
+  const int c = apoint >> 16, ap = apoint & 0xffff;
+  int n = 1;
+  for (int j = (1 << 14) - ap; j > c; j -= c) ++n;
+  return n;
+}
+}  // namespace
+
+AreaShrink::AreaShrink(int srcWidth, int srcHeight, int dstWidth, int dstHeight)
+    : sw_(srcWidth), sh_(srcHeight), dw_(dstWidth), dh_(dstHeight) {
+  valid_ = dw_ >= 1 && dh_ >= 1 && dw_ < sw_ && dh_ < sh_ && sw_ <= kMaxPictureSide &&
+           sh_ <= kMaxPictureSide;
+  if (!valid_) return;
+  shrinkPoints(sw_, dw_, xpoints_, xapoints_);
+  shrinkPoints(sh_, dh_, ypoints_, yapoints_);
+  xcount_.resize(xpoints_.size());
+  for (std::size_t i = 0; i < xpoints_.size(); ++i) {
+    // Never past the last column (the weights make that impossible; this keeps it so).
+    xcount_[i] = std::min(shrinkSpan(xapoints_[i]), sw_ - 1 - xpoints_[i]);
+  }
+  ylast_.resize(ypoints_.size());
+  for (std::size_t i = 0; i < ypoints_.size(); ++i)
+    ylast_[i] = std::min(ypoints_[i] + shrinkSpan(yapoints_[i]), sh_ - 1);
+}
+
+void AreaShrink::Row(int dstRow, const std::uint32_t* const* rows, std::uint32_t* out) const {
+  if (!valid_ || dstRow < 0 || dstRow >= dh_) return;
+  const int cy = yapoints_[static_cast<std::size_t>(dstRow)] >> 16;
+  const int yap = yapoints_[static_cast<std::size_t>(dstRow)] & 0xffff;
+  const int nrows = LastRow(dstRow) - FirstRow(dstRow);
+  for (int x = 0; x < dw_; ++x) {
+    const int cx = xapoints_[static_cast<std::size_t>(x)] >> 16;
+    const std::uint32_t xap = static_cast<std::uint32_t>(xapoints_[static_cast<std::size_t>(x)] & 0xffff);
+    const int x0 = xpoints_[static_cast<std::size_t>(x)];
+    const int ncols = xcount_[static_cast<std::size_t>(x)];
+    // One source row's horizontal average, in 1/16384 units per channel.
+    auto across = [&](const std::uint32_t* row, std::uint32_t& r, std::uint32_t& g,
+                      std::uint32_t& b) {
+      const std::uint32_t* p = row + x0;
+      r = ((p[0] >> 16) & 0xFF) * xap;
+      g = ((p[0] >> 8) & 0xFF) * xap;
+      b = (p[0] & 0xFF) * xap;
+      int i = (1 << 14) - static_cast<int>(xap);
+      int k = 1;
+      for (; i > cx; i -= cx, ++k) {
+        const std::uint32_t v = p[std::min(k, ncols)];
+        r += ((v >> 16) & 0xFF) * static_cast<std::uint32_t>(cx);
+        g += ((v >> 8) & 0xFF) * static_cast<std::uint32_t>(cx);
+        b += (v & 0xFF) * static_cast<std::uint32_t>(cx);
+      }
+      const std::uint32_t v = p[std::min(k, ncols)];
+      r += ((v >> 16) & 0xFF) * static_cast<std::uint32_t>(i);
+      g += ((v >> 8) & 0xFF) * static_cast<std::uint32_t>(i);
+      b += (v & 0xFF) * static_cast<std::uint32_t>(i);
+    };
+    std::uint32_t rx, gx, bx;
+    across(rows[0], rx, gx, bx);
+    // Unsigned: the sums reach 255 << 24, which a signed 32-bit value cannot hold.
+    std::uint32_t r = (rx >> 4) * static_cast<std::uint32_t>(yap);
+    std::uint32_t g = (gx >> 4) * static_cast<std::uint32_t>(yap);
+    std::uint32_t b = (bx >> 4) * static_cast<std::uint32_t>(yap);
+    int j = (1 << 14) - yap;
+    int k = 1;
+    for (; j > cy; j -= cy, ++k) {
+      across(rows[std::min(k, nrows)], rx, gx, bx);
+      r += (rx >> 4) * static_cast<std::uint32_t>(cy);
+      g += (gx >> 4) * static_cast<std::uint32_t>(cy);
+      b += (bx >> 4) * static_cast<std::uint32_t>(cy);
+    }
+    across(rows[std::min(k, nrows)], rx, gx, bx);
+    r += (rx >> 4) * static_cast<std::uint32_t>(j);
+    g += (gx >> 4) * static_cast<std::uint32_t>(j);
+    b += (bx >> 4) * static_cast<std::uint32_t>(j);
+    out[x] = kOpaque | ((r >> 24) << 16) | ((g >> 24) << 8) | (b >> 24);
+  }
+}
+
 }  // namespace fw

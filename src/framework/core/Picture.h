@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QImage;
 
@@ -125,6 +126,32 @@ class RGBSurface {
   friend class Picture;
   explicit RGBSurface(std::shared_ptr<PictureData> d) : d_(std::move(d)) {}
   std::shared_ptr<PictureData> d_;
+};
+
+// The shrinking half of the layer's scaling rule (area averaging), one destination row at a
+// time, for callers that make their source rows on demand and never hold the whole source.
+// For a W x H source and a w x h destination with w < W and h < H it gives exactly the pixels
+// of Graphics::DrawPicture scaling the whole source into the whole destination.
+class AreaShrink {
+ public:
+  AreaShrink(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+  // False unless 1 <= w < W and 1 <= h < H (other sizes are not shrinks in both directions).
+  bool IsValid() const { return valid_; }
+  int SourceWidth() const { return sw_; }
+  int SourceHeight() const { return sh_; }
+  int Width() const { return dw_; }
+  int Height() const { return dh_; }
+  // Destination row `dstRow` reads source rows FirstRow(dstRow) .. LastRow(dstRow); both grow
+  // with dstRow.
+  int FirstRow(int dstRow) const { return ypoints_[static_cast<std::size_t>(dstRow)]; }
+  int LastRow(int dstRow) const { return ylast_[static_cast<std::size_t>(dstRow)]; }
+  // rows[k] points at source row FirstRow(dstRow) + k; writes Width() pixels (0xFFRRGGBB).
+  void Row(int dstRow, const std::uint32_t* const* rows, std::uint32_t* out) const;
+
+ private:
+  bool valid_ = false;
+  int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;
+  std::vector<int> xpoints_, xapoints_, xcount_, ypoints_, yapoints_, ylast_;
 };
 
 class Picture {

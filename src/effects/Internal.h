@@ -1,0 +1,36 @@
+// Helpers shared by the picture operations.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/Picture.h"
+
+namespace ImageEffects::detail {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// A new white picture switched to the older renderer, as every picture this module makes;
+// null when a side is below 1 or the size is beyond the picture limits (64-bit sizes, so that
+// sums like W + 2t cannot wrap around into a valid size).
+fw::Picture NewPicture(std::int64_t width, std::int64_t height);
+
+// Draws `source` at its own size at (x, y) in `destination`. Positions far outside draw
+// nothing, whatever their size, so they are limited before they reach 32-bit arithmetic.
+void DrawOwnSize(const fw::Picture& destination, const fw::Picture& source, std::int64_t x,
+                 std::int64_t y);
+
+// Clamps to a range where sums of a coordinate and a picture side stay in 32 bits.
+int ClampCoordinate(std::int64_t v);
+
+// The inner radius of the two-scale blur: int(r - round(0.4 r)), halves rounded away from 0.
+int TwoScaleRadius(double radius);
+
+// The margin around a soft title shadow of this size (2 and more): int((s - 1) * 3.3).
+int ShadowMargin(int shadowSize);
+
+// Where a title block maxW wide and th high, with ascent asc, goes on a W x H picture at
+// x, y percent: x0 is the left edge of its widest line, y0 the baseline of its first line.
+void TitleOrigin(int W, int H, int maxW, double th, double asc, double x, double y, int& x0,
+                 int& y0);
+
+}  // namespace ImageEffects::detail

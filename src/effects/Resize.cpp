@@ -1,0 +1,161 @@
+// Resizing and resampling.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "effects/ImageEffects.h"
+#include "effects/Internal.h"
+
+namespace ImageEffects {
+
+using detail::kOpaque;
+using detail::NewPicture;
+
+namespace {
+
+// Sample step and offset of the four-sample average along one axis, from the scale factor v.
+void sampling(double v, double& step, double& offset) {
+  if (v > 0.5) {
+    step = 0.5;
+    offset = 0.45;
+  } else if (v < 0.5) {
+    step = 2.0;
+    offset = 0.75;
+  } else {
+    step = 1.0;
+    offset = 0;
+  }
+}
+
+// The two sample indices of each result position along one axis: int(p) and int(p + step)
+// with p = ratio * i - offset. The second is kept inside the source: from 20x enlargements on
+// it would fall one past the last pixel.
+void samplePairs(int source, int result, std::vector<int>& first, std::vector<int>& second) {
+  const double ratio = static_cast<double>(source) / result;
+  double step, offset;
+  sampling(static_cast<double>(result) / source, step, offset);
+  first.resize(static_cast<std::size_t>(result));
+  second.resize(static_cast<std::size_t>(result));
+  for (int i = 0; i < result; ++i) {
+    const double p = ratio * i - offset;
+    first[static_cast<std::size_t>(i)] = std::clamp(ToInt(p), 0, source - 1);
+    second[static_cast<std::size_t>(i)] = std::clamp(ToInt(p + step), 0, source - 1);
+  }
+}
+
+// Nearest-pixel resampling: result (x, y) = source (int(x * W/W'), int(y * H/H')).
+void nearest(const fw::Picture& src, fw::Picture& dst) {
+  const int W = src.Width(), H = src.Height(), w = dst.Width(), h = dst.Height();
+  const double rx = static_cast<double>(W) / w, ry = static_cast<double>(H) / h;
+  std::vector<int> col(static_cast<std::size_t>(w));
+  for (int x = 0; x < w; ++x) col[static_cast<std::size_t>(x)] = std::min(ToInt(x * rx), W - 1);
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* s = src.ScanLine(std::min(ToInt(y * ry), H - 1));
+    std::uint32_t* d = dst.ScanLine(y);
+    for (int x = 0; x < w; ++x) d[x] = s[col[static_cast<std::size_t>(x)]];
+  }
+}
+
+// Row sampling: result row i is source row int((H / H') * i) scaled to the result's width.
+// One scaled draw of the gathered rows gives the same pixels as one draw per row: the layer's
+// rule keeps rows apart when the height does not change.
+void rowSampling(const fw::Picture& src, fw::Picture& dst) {
+  const int W = src.Width(), H = src.Height(), h = dst.Height();
+  const double ry = static_cast<double>(H) / h;
+  if (dst.Width() >= W) {
+    // Widening rows (only when the method is forced): one draw per row, as described.
+    for (int i = 0; i < h; ++i)
+      dst.Graphics().DrawPicture(src, 0, i, dst.Width(), 1, 0, ToInt(ry * i), W, 1);
+    return;
+  }
+  fw::Picture rows(W, h);
+  if (rows.IsNull()) return;
+  for (int i = 0; i < h; ++i) {
+    const int r = ToInt(ry * i);
+    if (r < 0 || r >= H) continue;  // a row outside the source draws nothing
+    std::memcpy(rows.ScanLine(i), src.ScanLine(r), static_cast<std::size_t>(W) * 4);
+  }
+  dst.Graphics().DrawPicture(rows, 0, 0, dst.Width(), h, 0, 0, W, h);
+}
+
+fw::Picture scaledDraw(const fw::Picture& src, int w, int h) {
+  fw::Picture p = NewPicture(w, h);
+  if (!p.IsNull())
+    p.Graphics().DrawPicture(src, 0, 0, w, h, 0, 0, src.Width(), src.Height());
+  return p;
+}
+
+}  // namespace
+
+fw::Picture ScalePicture(const fw::Picture& source, int width, int height) {
+  if (source.IsNull()) return fw::Picture();
+  fw::Picture result = NewPicture(width, height);
+  if (result.IsNull()) return result;
+  const int W = source.Width(), H = source.Height();
+  std::vector<int> c0, c1, r0, r1;
+  samplePairs(W, width, c0, c1);
+  samplePairs(H, height, r0, r1);
+  for (int i = 0; i < height; ++i) {
+    const std::uint32_t* a = source.ScanLine(r0[static_cast<std::size_t>(i)]);
+    const std::uint32_t* b = source.ScanLine(r1[static_cast<std::size_t>(i)]);
+    std::uint32_t* d = result.ScanLine(i);
+    for (int j = 0; j < width; ++j) {
+      const int x0 = c0[static_cast<std::size_t>(j)], x1 = c1[static_cast<std::size_t>(j)];
+      const std::uint32_t p0 = a[x0], p1 = a[x1], p2 = b[x0], p3 = b[x1];
+      // Red and blue side by side, green alone: four 8-bit values sum to at most 10 bits, so
+      // the lanes never carry into each other, and >> 2 is the truncating division by 4.
+      const std::uint32_t rb =
+          ((p0 & 0xFF00FFu) + (p1 & 0xFF00FFu) + (p2 & 0xFF00FFu) + (p3 & 0xFF00FFu)) >> 2;
+      const std::uint32_t g =
+          ((p0 & 0xFF00u) + (p1 & 0xFF00u) + (p2 & 0xFF00u) + (p3 & 0xFF00u)) >> 2;
+      d[j] = kOpaque | (rb & 0xFF00FFu) | (g & 0xFF00u);
+    }
+  }
+  return result;
+}
+
+fw::Picture Resize(const fw::Picture& source, double percent, int method, bool keep) {
+  (void)keep;
+  if (source.IsNull() || percent == 100) return source;
+  const double f = percent / 100;
+  const double A = source.Width() * f, B = source.Height() * f;
+  if (A == 0 || B == 0) return source;
+  if (method == 1) method = f < 0.11 ? 4 : (f < 0.5 ? 3 : 0);
+  fw::Picture result = NewPicture(ToInt(A), ToInt(B));
+  if (result.IsNull()) return source;
+  if (method == 4) {
+    nearest(source, result);
+  } else if (method == 3) {
+    rowSampling(source, result);
+  } else {
+    result.Graphics().DrawPicture(source, 0, 0, result.Width(), result.Height(), 0, 0,
+                                  source.Width(), source.Height());
+  }
+  return result;
+}
+
+fw::Picture Resize(const fw::Picture& source, double percent) {
+  return Resize(source, percent, 0, false);
+}
+
+fw::Picture Resize(const fw::Picture& source, int width, int height, int mode) {
+  if (source.IsNull()) return fw::Picture();
+  int f = width, g = height;
+  if (mode == 2) {
+    f = source.Width();
+    g = source.Height();
+    // Each step lands one side on its bound (or a pixel under it), so a picture settles in
+    // two or three steps; the count only guards against odd negative bounds.
+    for (int steps = 0; (width < f || height < g) && steps < 64; ++steps) {
+      const double k = width < f ? static_cast<double>(width) / f
+                                 : static_cast<double>(height) / g;
+      f = ToInt(f * k);
+      g = ToInt(g * k);
+    }
+  }
+  if (f == 0 && g == 0) return source;
+  fw::Picture result = scaledDraw(source, f, g);
+  return result.IsNull() ? source : result;
+}
+
+}  // namespace ImageEffects
