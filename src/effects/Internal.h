@@ -22,6 +22,11 @@ void DrawOwnSize(const fw::Picture& destination, const fw::Picture& source, std:
 // Clamps to a range where sums of a coordinate and a picture side stay in 32 bits.
 int ClampCoordinate(std::int64_t v);
 
+// A turn by any angle other than a multiple of 90 degrees, building the canvas `bandRows`
+// rows at a time (0: a height chosen for the canvas width).
+fw::Picture FreeAngleTurn(const fw::Picture& source, double angle, fw::Color background,
+                          int bandRows = 0);
+
 // The inner radius of the two-scale blur: int(r - round(0.4 r)), halves rounded away from 0.
 int TwoScaleRadius(double radius);
 

@@ -71,7 +71,7 @@ bool runWithin(F rowOf, int count, int lo, int hi, int& first, int& last) {
 // is shrunk to half by the drawing layer's rule. Neither the doubled source nor the whole
 // canvas is ever held: the canvas is made one band of rows at a time, each band from the
 // source pixels that land in it, in their original order, and shrunk at once.
-fw::Picture freeAngle(const fw::Picture& src, double a, fw::Color background) {
+fw::Picture freeAngle(const fw::Picture& src, double a, fw::Color background, int bandRows) {
   if (src.IsNull()) return src;
   const int W = src.Width(), H = src.Height();
   const int W2 = 2 * W, H2 = 2 * H;
@@ -104,7 +104,7 @@ fw::Picture freeAngle(const fw::Picture& src, double a, fw::Color background) {
   }
   const std::uint32_t fill = kOpaque | (background & 0xFFFFFFu);  // white is a new picture's
 
-  const int bandRows = std::max(16, (1 << 22) / Wc);
+  if (bandRows < 1) bandRows = std::max(16, (1 << 22) / Wc);  // about 16 MB
   std::vector<std::uint32_t> band;
   std::vector<const std::uint32_t*> rows;
   for (int i0 = 0; i0 < shrink.Height();) {
@@ -149,6 +149,13 @@ fw::Picture freeAngle(const fw::Picture& src, double a, fw::Color background) {
 
 }  // namespace
 
+fw::Picture detail::FreeAngleTurn(const fw::Picture& source, double angle, fw::Color background,
+                                  int bandRows) {
+  // The doubling draws the source, so a mask is composited first (on a new, white picture).
+  return freeAngle(source.HasMask() ? Utility_CopyPicture(source) : source, angle, background,
+                   bandRows);
+}
+
 fw::Picture Rotate(const fw::Picture& source, double angle, fw::Color background, int mode) {
   (void)mode;
   if (source.IsNull()) return fw::Picture();
@@ -176,8 +183,7 @@ fw::Picture Rotate(const fw::Picture& source, double angle, fw::Color background
     }
     return dst;
   }
-  // The doubling draws the source, so a mask is composited first (on a new, white picture).
-  return freeAngle(source.HasMask() ? Utility_CopyPicture(source) : source, a, background);
+  return detail::FreeAngleTurn(source, a, background);
 }
 
 void Flip(fw::Picture& picture, int horizontal, int vertical) {

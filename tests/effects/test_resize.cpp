@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "effects/ImageEffects.h"
+#include "effects/Fixtures.h"
+
+using namespace fixtures;
+namespace IE = ImageEffects;
+
+namespace {
+
+// The straightforward reading: four samples per pixel through the per-pixel access, the
+// sample columns int(rx*j - o) and int(rx*j - o + s), the second kept on the last column.
+fw::Picture referenceScale(const fw::Picture& src, int w, int h) {
+  const int W = src.Width(), H = src.Height();
+  fw::Picture out(w, h);
+  const double rx = static_cast<double>(W) / w, ry = static_cast<double>(H) / h;
+  auto pick = [](double v, double& s, double& o) {
+    if (v > 0.5) { s = 0.5; o = 0.45; } else if (v < 0.5) { s = 2.0; o = 0.75; } else { s = 1.0; o = 0; }
+  };
+  double sx, ox, sy, oy;
+  pick(static_cast<double>(w) / W, sx, ox);
+  pick(static_cast<double>(h) / H, sy, oy);
+  fw::RGBSurface in = src.RGBSurface(), o = out.RGBSurface();
+  for (int i = 0; i < h; ++i) {
+    const double y = ry * i - oy;
+    const int y0 = static_cast<int>(y), y1 = std::min(static_cast<int>(y + sy), H - 1);
+    for (int j = 0; j < w; ++j) {
+      const double x = rx * j - ox;
+      const int x0 = static_cast<int>(x), x1 = std::min(static_cast<int>(x + sx), W - 1);
+      const fw::Color p[4] = {in.Pixel(x0, y0), in.Pixel(x1, y0), in.Pixel(x0, y1), in.Pixel(x1, y1)};
+      int r = 0, g = 0, b = 0;
+      for (fw::Color c : p) {
+        r += fw::Red(c);
+        g += fw::Green(c);
+        b += fw::Blue(c);
+      }
+      o.SetPixel(j, i, fw::RGB(r / 4, g / 4, b / 4));
+    }
+  }
+  return out;
+}
+
+// A picture whose red channel names the source column and green the source row, to read
+// back which samples a result pixel averaged.
+fw::Picture indexPicture(int w, int h) {
+  fw::Picture p(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p.RGBSurface().SetPixel(x, y, fw::RGB(x * 4, y * 4, 0));
+  return p;
+}
+
+}  // namespace
+
+TEST(ScalePicture, SamplesTheDocumentedColumnPairs) {
+  // Each result column averages source columns (a, b): red = (4a + 4b) * 2 / 4 = 2(a + b).
+  const struct {
+    int W, w;
+    std::vector<std::pair<int, int>> pairs;
+  } cases[] = {
+      {3, 6, {{0, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 2}, {2, 2}}},
+      {10, 3, {{0, 1}, {2, 4}, {5, 7}}},
+      {10, 7, {{0, 0}, {0, 1}, {2, 2}, {3, 4}, {5, 5}, {6, 7}, {8, 8}}},
+      {4, 2, {{0, 1}, {2, 3}}},  // exactly half: each 2 x 2 block
+  };
+  for (const auto& c : cases) {
+    fw::Picture src = indexPicture(c.W, 1);
+    fw::Picture p = IE::ScalePicture(src, c.w, 1);
+    ASSERT_EQ(p.Width(), c.w);
+    for (int j = 0; j < c.w; ++j) {
+      const auto [a, b] = c.pairs[static_cast<std::size_t>(j)];
+      EXPECT_EQ(fw::Red(px(p, j, 0)), 2 * (a + b)) << c.W << "->" << c.w << " column " << j;
+    }
+  }
+}
+
+TEST(ScalePicture, HalvingAveragesEachBlockWithTheFractionDropped) {
+  fw::Picture src(4, 4);
+  const fw::Color block[4] = {fw::RGB(1, 0, 255), fw::RGB(2, 0, 255), fw::RGB(2, 3, 254), fw::RGB(2, 0, 255)};
+  src.RGBSurface().SetPixel(0, 0, block[0]);
+  src.RGBSurface().SetPixel(1, 0, block[1]);
+  src.RGBSurface().SetPixel(0, 1, block[2]);
+  src.RGBSurface().SetPixel(1, 1, block[3]);
+  fw::Picture p = IE::ScalePicture(src, 2, 2);
+  EXPECT_EQ(px(p, 0, 0), fw::RGB(7 / 4, 3 / 4, 1019 / 4));
+  EXPECT_EQ(px(p, 1, 1), 0xFFFFFFu);
+}
+
+TEST(ScalePicture, LargeEnlargementsStayInsideTheSource) {
+  // From 20x on, the last column's second sample fell one past the edge; it reads the edge.
+  for (auto [W, w] : {std::pair{30, 720}, {1, 20}, {2, 48}, {3, 300}}) {
+    fw::Picture src = gradient(W, 2);
+    fw::Picture p = IE::ScalePicture(src, w, 2);
+    ASSERT_FALSE(p.IsNull());
+    EXPECT_EQ(px(p, w - 1, 0), gradientColour(W - 1, 0)) << W << "->" << w;
+  }
+}
+
+TEST(ScalePicture, EqualsTheReferenceOnRandomPicturesOfOddSizes) {
+  std::mt19937 rng(11);
+  const std::pair<int, int> sizes[][2] = {
+      {{37, 23}, {11, 9}},  {{37, 23}, {74, 46}}, {{37, 23}, {18, 11}}, {{101, 7}, {33, 50}},
+      {{5, 5}, {121, 3}},   {{64, 48}, {32, 24}}, {{63, 47}, {20, 90}}, {{3, 9}, {1, 1}},
+      {{720, 3}, {360, 2}}, {{15, 15}, {15, 15}}};
+  for (const auto& s : sizes) {
+    fw::Picture src = randomPicture(s[0].first, s[0].second, rng);
+    EXPECT_TRUE(samePixels(IE::ScalePicture(src, s[1].first, s[1].second),
+                           referenceScale(src, s[1].first, s[1].second)))
+        << s[0].first << "x" << s[0].second << " -> " << s[1].first << "x" << s[1].second;
+  }
+}
+
+TEST(ScalePicture, GivesNoneWithoutAPictureOrASize) {
+  EXPECT_TRUE(IE::ScalePicture(fw::Picture(), 10, 10).IsNull());
+  fw::Picture src = gradient(4, 4);
+  EXPECT_TRUE(IE::ScalePicture(src, 0, 10).IsNull());
+  EXPECT_TRUE(IE::ScalePicture(src, 10, -1).IsNull());
+  EXPECT_TRUE(IE::ScalePicture(src, 40000, 10).IsNull());
+}
+
+TEST(ResizeByPercent, ReturnsTheSourceWhereNothingCanBeMade) {
+  fw::Picture src = gradient(50, 40);
+  EXPECT_EQ(IE::Resize(src, 100.0), src);
+  EXPECT_EQ(IE::Resize(src, 100.0, 1, false), src);
+  EXPECT_EQ(IE::Resize(src, 0.0), src);
+  EXPECT_EQ(IE::Resize(src, 1.0, 1, false), src);  // 0.5 pixel wide
+  EXPECT_EQ(IE::Resize(src, -20.0), src);
+  EXPECT_EQ(IE::Resize(src, 1e9), src);  // beyond the picture limits
+  EXPECT_TRUE(IE::Resize(fw::Picture(), 50.0).IsNull());
+  fw::Picture p = IE::Resize(gradient(720, 576), 33.0, 1, false);
+  EXPECT_EQ(p.Width(), 237);
+  EXPECT_EQ(p.Height(), 190);
+}
+
+namespace {
+
+fw::Picture referenceNearest(const fw::Picture& src, int w, int h) {
+  fw::Picture out(w, h);
+  const double rx = static_cast<double>(src.Width()) / w, ry = static_cast<double>(src.Height()) / h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      out.RGBSurface().SetPixel(x, y, src.RGBSurface().Pixel(static_cast<int>(x * rx), static_cast<int>(y * ry)));
+  return out;
+}
+
+// Row sampling as described: one scaled draw per result row.
+fw::Picture referenceRows(const fw::Picture& src, double percent) {
+  const double f = percent / 100, A = src.Width() * f, B = src.Height() * f;
+  fw::Picture out(static_cast<int>(A), static_cast<int>(B));
+  const int H2 = out.Height();
+  for (int i = 0; i <= B; ++i)
+    out.Graphics().DrawPicture(src, 0, i, static_cast<int>(A), 1, 0,
+                               static_cast<int>(static_cast<double>(src.Height()) / H2 * i),
+                               src.Width(), 1);
+  return out;
+}
+
+fw::Picture referenceScaledDraw(const fw::Picture& src, int w, int h) {
+  fw::Picture out(w, h);
+  out.Graphics().DrawPicture(src, 0, 0, w, h, 0, 0, src.Width(), src.Height());
+  return out;
+}
+
+}  // namespace
+
+TEST(ResizeByPercent, MethodOneChoosesByTheFactorAndEachMatchesItsReference) {
+  std::mt19937 rng(5);
+  fw::Picture src = randomPicture(333, 217, rng);
+  const struct {
+    double percent;
+    char kind;  // n nearest, r row sampling, d scaled draw
+  } cases[] = {{1.0, 'n'},  {10.0, 'n'}, {10.99, 'n'}, {11.0, 'r'}, {33.0, 'r'},
+               {49.0, 'r'}, {50.0, 'd'}, {73.0, 'd'},  {150.0, 'd'}, {400.0, 'd'}};
+  for (const auto& c : cases) {
+    fw::Picture p = IE::Resize(src, c.percent, 1, false);
+    ASSERT_NE(p, src) << c.percent;
+    const int w = static_cast<int>(333 * (c.percent / 100)), h = static_cast<int>(217 * (c.percent / 100));
+    fw::Picture ref = c.kind == 'n' ? referenceNearest(src, w, h)
+                      : c.kind == 'r' ? referenceRows(src, c.percent)
+                                      : referenceScaledDraw(src, w, h);
+    EXPECT_TRUE(samePixels(p, ref)) << c.percent << "%";
+  }
+  // The methods can also be asked for directly.
+  EXPECT_TRUE(samePixels(IE::Resize(src, 30.0, 4, false), referenceNearest(src, 99, 65)));
+  EXPECT_TRUE(samePixels(IE::Resize(src, 8.0, 3, false), referenceRows(src, 8.0)));
+  EXPECT_TRUE(samePixels(IE::Resize(src, 8.0), referenceScaledDraw(src, 26, 17)));
+}
+
+TEST(ResizeByPercent, RowSamplingMatchesOnOddSizes) {
+  std::mt19937 rng(9);
+  for (auto [W, H, p] : {std::tuple{101, 77, 33.0}, {7, 300, 45.0}, {640, 9, 12.5}, {99, 99, 49.99}}) {
+    fw::Picture src = randomPicture(W, H, rng);
+    EXPECT_TRUE(samePixels(IE::Resize(src, p, 3, false), referenceRows(src, p))) << W << "x" << H;
+  }
+}
+
+TEST(ResizeToSize, FitsWithoutEnlarging) {
+  const struct {
+    int W, H, w, h, rw, rh;
+  } cases[] = {{720, 576, 360, 240, 300, 240}, {720, 576, 400, 300, 375, 300},
+               {1000, 750, 360, 240, 320, 240}, {360, 270, 400, 300, 360, 270},
+               {5, 3, 4, 4, 4, 2}};
+  for (const auto& c : cases) {
+    fw::Picture src = gradient(c.W, c.H);
+    fw::Picture p = IE::Resize(src, c.w, c.h, 2);
+    ASSERT_FALSE(p.IsNull());
+    EXPECT_NE(p, src);  // a new picture even when nothing is scaled
+    EXPECT_EQ(p.Width(), c.rw) << c.W << "x" << c.H << " into " << c.w << "x" << c.h;
+    EXPECT_EQ(p.Height(), c.rh);
+    EXPECT_TRUE(samePixels(p, referenceScaledDraw(src, c.rw, c.rh)));
+  }
+}
+
+TEST(ResizeToSize, ExactSizesAndDegenerateTargets) {
+  fw::Picture src = gradient(30, 20);
+  EXPECT_TRUE(IE::Resize(fw::Picture(), 10, 10, 0).IsNull());
+  EXPECT_EQ(IE::Resize(src, 0, 0, 0), src);
+  EXPECT_EQ(IE::Resize(src, 0, 0, 2), src);     // fitting into nothing
+  EXPECT_EQ(IE::Resize(src, -7, 240, 2), src);  // a negative box settles and makes nothing
+  EXPECT_EQ(IE::Resize(src, 40000, 10, 0), src);
+  fw::Picture p = IE::Resize(src, 45, 7, 0);
+  EXPECT_TRUE(samePixels(p, referenceScaledDraw(src, 45, 7)));
+}
