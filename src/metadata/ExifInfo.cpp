@@ -93,6 +93,7 @@ void ExifInfo::Start(const std::string& name, bool fileGiven) {
   DebugLevelString.clear();
   debugPrefix_.clear();
   openWalks_.clear();
+  walked_.clear();
   current_ = nullptr;
   ExifBase = 0;
   ExifDict.Clear();

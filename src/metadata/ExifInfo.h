@@ -88,10 +88,13 @@ class ExifInfo {
   int DebugLevel = 0;
   std::string debugPrefix_;
 
-  // Walks open right now (kind and start position), outermost first: a structure that points
-  // back into one of them is not walked again, and nesting stops at kMaxDepth.
+  // Walks open right now (kind and start position): a structure that points back into one of
+  // them is not walked again, and nesting stops at kMaxDepth.
   static constexpr std::size_t kMaxDepth = 16;
   std::vector<std::pair<WalkKind, std::uint64_t>> openWalks_;
+  // Every structure walked in this file. Walking one again would give the same entries again;
+  // refusing it keeps a file whose directories all point at each other from multiplying the work.
+  std::unordered_set<std::uint64_t> walked_;
   // The parts of each IPTC text, so that a repeated value is found without splitting the text.
   std::vector<std::unordered_set<std::string>> iptcParts_;
 };

@@ -35,16 +35,14 @@ void ExifInfo::Trail(const Parts&... parts) {
   DebugData += '\n';
 }
 
-// Registers a walk as open for its lifetime, unless it leads back into a walk already open or
-// the nesting is too deep; then the walk must not run.
+// Registers a walk as open for its lifetime, unless it leads back to a structure already walked
+// or open in this file, or the nesting is too deep; then the walk must not run.
 class ExifInfo::WalkGuard {
  public:
   WalkGuard(ExifInfo& reader, WalkKind kind, std::uint64_t pos) : reader_(reader) {
-    bool refused = reader.openWalks_.size() >= kMaxDepth;
-    for (const auto& open : reader.openWalks_) {
-      if (open.first == kind && open.second == pos) refused = true;
-    }
-    if (refused) {
+    // Positions are far below 2^62, which leaves the top bits for the kind.
+    const std::uint64_t key = (pos & (~std::uint64_t(0) >> 2)) | std::uint64_t(kind) << 62;
+    if (reader.openWalks_.size() >= kMaxDepth || !reader.walked_.insert(key).second) {
       reader.Trail("---------- Block at byte ", pos,
                    " not read: it is already being read or lies too deep");
       return;
