@@ -7,13 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 
 using coretest::readFile;
 using coretest::ScopedEnv;
 using coretest::TempFolder;
 
 namespace {
+
+// "dd/MM/yyyy HH:mm" at the start of line.
+bool looksLikeStamp(const std::string& line) {
+  const std::string shape = "00/00/0000 00:00";
+  if (line.size() < shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (shape[i] == '0' ? !digit : line[i] != shape[i]) return false;
+  }
+  return true;
+}
 
 // The time stamp of a line written between two readings of the clock is one of theirs.
 void expectStamp(const std::string& line, const fw::Date& before, const fw::Date& after) {
@@ -31,8 +41,8 @@ TEST(DebugLog, LineFormatAndAppending) {
   Module1::trace("Fichier sélectionné = /home/u/a.jpg");
   const fw::Date after;
   const std::string one = readFile(log);
-  EXPECT_TRUE(std::regex_match(one, std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d :: Fichier sélectionné = /home/u/a\.jpg\n)")))
-      << one;
+  EXPECT_TRUE(looksLikeStamp(one)) << one;
+  EXPECT_EQ(one.substr(16), " :: Fichier sélectionné = /home/u/a.jpg\n");
   expectStamp(one, before, after);
 
   Module1::trace("");

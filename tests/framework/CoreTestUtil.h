@@ -15,6 +15,10 @@
 #include <optional>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace coretest {
 
 // A fresh folder for one test, removed afterwards.
@@ -96,7 +100,15 @@ class FrenchLocale {
 
  private:
   static bool tryLocale() {
-    if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) return false;
+#if defined(__SANITIZE_ADDRESS__)
+    // glibc's setlocale keeps a small buffer for LOCPATH that it never frees.
+    __lsan_disable();
+    const bool set = std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr;
+    __lsan_enable();
+#else
+    const bool set = std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr;
+#endif
+    if (!set) return false;
     try {
       std::locale::global(std::locale("fr_FR.UTF-8"));
     } catch (const std::exception&) {
