@@ -78,6 +78,10 @@ TEST(CoreXml, CommentsBeforeTheRootAndBetweenElements) {
   std::vector<std::string> names;
   for (XmlNode n = doc.DocumentElement().FirstChild(); n; n = n.NextSibling()) names.push_back(n.Name());
   EXPECT_EQ(names, (std::vector<std::string>{"a", "#comment", "b"})) << "blank text between elements is dropped";
+  const std::string again = doc.ToString();
+  EXPECT_EQ(again.find("<?xml"), 0u);
+  EXPECT_EQ(again.find("<?xml", 1), std::string::npos) << "one declaration when a loaded file is saved";
+  EXPECT_LT(again.find("<!-- note -->"), again.find("<settings>"));
 }
 
 TEST(CoreXml, CharactersXmlCannotHoldAreDropped) {

@@ -4,7 +4,6 @@
 
 #include <QDomDocument>
 #include <QFile>
-#include <QTextStream>
 
 namespace fw {
 
@@ -192,6 +191,10 @@ bool XmlDocument::LoadXmlString(std::string_view text) {
     impl_->error = QStringLiteral("%1 (line %2, column %3)").arg(error).arg(line).arg(column);
     return false;
   }
+  // The declaration is written afresh on saving (always UTF-8), so the loaded one is dropped.
+  for (QDomNode n = doc.firstChild(); !n.isNull() && n.isProcessingInstruction() && n.nodeName() == QLatin1String("xml");
+       n = doc.firstChild())
+    doc.removeChild(n);
   impl_->doc = doc;
   impl_->error.clear();
   return true;
@@ -211,16 +214,7 @@ bool XmlDocument::LoadXml(const FolderItem& file) {
 std::string XmlDocument::ErrorMessage() const { return impl_->error.toStdString(); }
 
 std::string XmlDocument::ToString() const {
-  QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  // A declaration kept from a loaded file is written above already.
-  QDomNode n = skipDeclaration(impl_->doc.firstChild());
-  for (; !n.isNull(); n = n.nextSibling()) {
-    QString part;
-    QTextStream stream(&part);
-    n.save(stream, 2);
-    out += part.toUtf8();
-  }
-  return out.toStdString();
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + impl_->doc.toString(2).toStdString();
 }
 
 bool XmlDocument::SaveXml(const FolderItem& file) const { return WriteFileAtomically(file, ToString()); }
