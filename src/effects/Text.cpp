@@ -106,7 +106,8 @@ fw::Picture Text(fw::Picture& picture, const std::string& text, fw::Color colour
     if (!shadow.IsNull()) {
       fw::Graphics sg = shadow.Graphics();
       setFont(sg, font, Y, bold, italic, underline);
-      DrawTextArray(sg, e, ToInt(asc + e), lines, widths, align);
+      const int baseline = ToInt(asc + e);
+      DrawTextArray(sg, e, baseline, lines, widths, align);
       fw::Picture mask = shadow.Mask();
       mask.Graphics().SetUseOldRenderer(true);
       // The blurred text becomes the mask: opaque where the text was, clear away from it.
@@ -115,8 +116,11 @@ fw::Picture Text(fw::Picture& picture, const std::string& text, fw::Color colour
       sg.SetUseOldRenderer(true);
       sg.SetForeColor(shadowColour);
       sg.FillRect(0, 0, shadow.Width(), shadow.Height());
+      // The block lands where the title's will be, two rows lower: the shadow's baseline row
+      // goes to y0 + 2. (With a fractional ascent, truncating y0 - asc - e + 2 on its own
+      // would lose a row against the truncated baseline inside the shadow picture.)
       g.DrawPicture(shadow, detail::ClampCoordinate(static_cast<std::int64_t>(x0) - e),
-                    detail::ClampCoordinate(ToInt(y0 - asc - e + 2)));
+                    detail::ClampCoordinate(static_cast<std::int64_t>(y0) + 2 - baseline));
     }
   }
 
