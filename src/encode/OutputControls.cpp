@@ -3,7 +3,6 @@
 #include "encode/OutputControls.h"
 
 #include <cmath>
-#include <regex>
 #include <string>
 
 #include "app/Module1.h"
@@ -13,8 +12,21 @@
 namespace encode {
 
 bool IsNumericText(const std::string& text) {
-  static const std::regex kNumber(R"([+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+))");
-  return std::regex_match(fw::Trim(text), kNumber);
+  const std::string t = fw::Trim(text);
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  std::size_t digits = 0;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      ++digits;
+    } else if (t[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0;
 }
 
 std::string NormalizeSizeText(const std::string& text) {

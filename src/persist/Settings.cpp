@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,9 +99,16 @@ std::string ReadValue(Window1& w, const Key& key) {
 // A whole number as the file holds it: an optional minus sign and digits, a fraction being
 // dropped. Anything else is not a value of this form.
 std::optional<int> ParseInteger(const std::string& raw) {
-  static const std::regex kNumber(R"(-?[0-9]+(\.[0-9]*)?)");
   const std::string text = fw::Trim(raw);
-  if (!std::regex_match(text, kNumber)) return std::nullopt;
+  std::size_t i = text.compare(0, 1, "-") == 0 ? 1 : 0;
+  const std::size_t firstDigit = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == firstDigit) return std::nullopt;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  }
+  if (i != text.size()) return std::nullopt;
   return fw::ToInt32(fw::Val(text));
 }
 
@@ -210,10 +216,29 @@ std::string DecodeEntities(const std::string& text) {
 // A file that is not well-formed (cut short by a crash, edited by hand): the complete
 // <key>value</key> elements it still holds, in order.
 std::vector<std::pair<std::string, std::string>> SalvageElements(const std::string& text) {
-  static const std::regex kElement(R"(<([A-Za-z_][A-Za-z0-9_]*)>([^<]*)</\1>)");
+  auto isNameChar = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  };
   std::vector<std::pair<std::string, std::string>> found;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kElement); it != std::sregex_iterator(); ++it)
-    found.emplace_back((*it)[1].str(), DecodeEntities((*it)[2].str()));
+  std::size_t pos = 0;
+  while ((pos = text.find('<', pos)) != std::string::npos) {
+    std::size_t end = pos + 1;
+    while (end < text.size() && isNameChar(text[end])) ++end;
+    if (end == pos + 1 || end >= text.size() || text[end] != '>') {
+      ++pos;
+      continue;
+    }
+    const std::string name = text.substr(pos + 1, end - pos - 1);
+    const std::size_t valueStart = end + 1;
+    const std::size_t valueEnd = text.find('<', valueStart);
+    const std::string closing = "</" + name + ">";
+    if (valueEnd != std::string::npos && text.compare(valueEnd, closing.size(), closing) == 0) {
+      found.emplace_back(name, DecodeEntities(text.substr(valueStart, valueEnd - valueStart)));
+      pos = valueEnd + closing.size();
+    } else {
+      pos = valueStart;
+    }
+  }
   return found;
 }
 
