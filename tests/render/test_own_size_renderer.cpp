@@ -2,9 +2,16 @@
 // size, without fitting or trimming.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
 #include "RenderFixtures.h"
 #include "effects/ImageEffects.h"
 #include "framework/ui/Application.h"
+#include "framework/ui/Timer.h"
+#include "framework/ui/Window.h"
+#include "render/RenderInternal.h"
 #include "render/Render.h"
 
 namespace {
@@ -119,6 +126,60 @@ TEST(OwnSizeRenderer, TitlesAreDrawnAtThePictureSize) {
   const fw::Picture got = Module1::Make_picture1(p, rfx::solid(3000, 2000, fw::RGB(0, 0, 0)));
   const rfx::Box h = rfx::boxOf(got, [](fw::Color c) { return fw::Green(c) > 128; });
   EXPECT_NEAR(h.h, 300 * 0.73, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// The zoom and centring, step by step as the chain states it: the zoomed picture cut to the
+// canvas around its centre, then drawn centred on the canvas. The renderer must give exactly
+// these pixels for every combination of odd and even sizes, smaller and larger than the canvas.
+TEST(OwnSizeRenderer, ZoomAndCentringMatchTheStepwiseChain) {
+  const fw::Color bg = fw::RGB(30, 40, 250);
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{401, 301}, {400, 300}, {7, 5}, {333, 250}, {64, 480}}) {
+    const fw::Picture given = rfx::banded(w, h);
+    for (double zoom : {37.0, 50.0, 99.0, 101.0, 133.0, 150.0, 200.0, 250.0}) {
+      fw::Picture zoomed = ImageEffects::Resize(given, zoom, 1, false);
+      fw::Picture expected = ImageEffects::Generator_Basic(w, h, bg);
+      zoomed = ImageEffects::CropAlign(zoomed, w, h, 0.0, 0.0, 0, bg);
+      ImageEffects::DrawPicture(expected, zoomed, (w - zoomed.Width()) / 2.0, (h - zoomed.Height()) / 2.0, 0.0,
+                                0.0, 0);
+      Module1::photo p = rfx::plainRecord(bg);
+      p.resize = zoom;
+      EXPECT_TRUE(rfx::samePixels(Module1::Make_picture1(p, given), expected)) << w << "x" << h << " at " << zoom;
+    }
+  }
+}
+
+// The wait cursor shows while a render runs (the title stage lets events run, which see it),
+// and the arrow is back when the render ends, also when it is left by an error.
+TEST(RenderCursor, WaitWhileRenderingArrowOnEveryWayOut) {
+  fw::Application& app = *fw::Application::Instance();
+  fw::Window window;
+  fw::Timer& timer = window.AddControl<fw::Timer>("probe");
+  std::vector<fw::Cursor> seen;
+  timer.Action = [&] { seen.push_back(app.MouseCursor()); };
+  timer.SetPeriod(1);
+  timer.SetMode(fw::Timer::ModeMultiple);
+  app.DoEvents(5);  // the timer is running before the render starts
+  seen.clear();
+  Module1::photo p = rfx::plainRecord(kRed);
+  p.invert = true;  // long enough for the timer to be due at the title stage's yields
+  ASSERT_FALSE(Module1::Make_picture1(p, rfx::banded(1600, 1200)).IsNull());
+  timer.SetMode(fw::Timer::ModeOff);
+  ASSERT_FALSE(seen.empty());
+  for (fw::Cursor c : seen) EXPECT_EQ(c, fw::Cursor::Wait);
+  EXPECT_EQ(app.MouseCursor(), fw::Cursor::Arrow);
+
+  EXPECT_THROW(
+      {
+        render::WaitCursor busy;
+        EXPECT_EQ(app.MouseCursor(), fw::Cursor::Wait);
+        throw std::runtime_error("failure inside a stage");
+      },
+      std::runtime_error);
+  EXPECT_EQ(app.MouseCursor(), fw::Cursor::Arrow);
 }
 
 }  // namespace

@@ -174,6 +174,43 @@ TEST_F(Preview, NoActivePhotoShowsTheTitlesOnBlack) {
   Module1::Titrage_Temp.clear();
 }
 
+// A colour slide, and the black stand-in for a photo without file or picture, are made at the
+// main window's frame size and then fitted like a photo into the slide's frame.
+TEST_F(Preview, ColourSlidesAndTheBlackStandInUseTheWindowFrameSize) {
+  frameSize(1000, 500);
+  Module1::photo colour = rfx::plainRecord(kColour);
+  colour.slidekind = 1;
+  // The picture given with a colour slide is ignored.
+  const fw::Picture slide = Module1::Make_picture("", 720, 576, colour, rfx::banded(360, 270));
+  ASSERT_FALSE(slide.IsNull());
+  EXPECT_TRUE(rfx::regionIs(slide, 0, 0, 720, 576, kColour));
+
+  // 1000 x 500 is fitted to 720 x 360 and drawn at (0, 108) on the background.
+  const Module1::photo empty = rfx::plainRecord(kColour);
+  const fw::Picture black = Module1::Make_picture("", 720, 576, empty, fw::Picture());
+  ASSERT_FALSE(black.IsNull());
+  EXPECT_TRUE(rfx::regionIs(black, 0, 0, 720, 108, kColour));
+  EXPECT_TRUE(rfx::regionIs(black, 0, 108, 720, 360, kBlack));
+  EXPECT_TRUE(rfx::regionIs(black, 0, 468, 720, 108, kColour));
+  // A path whose folder is missing gives no file item: the same black stand-in.
+  EXPECT_TRUE(rfx::samePixels(Module1::Make_picture("/no/such/folder/a.jpg", 720, 576, empty, fw::Picture()), black));
+
+  // An all-zero record carries only the titles on black.
+  Module1::Titrage = "%S %A Titre^DejaVu Sans^10^50^50^255^255^255^0^0^0^0";
+  const fw::Picture titled = Module1::Make_picture("", 1000, 500, Module1::photo(), fw::Picture());
+  ASSERT_FALSE(titled.IsNull());
+  const rfx::Box text = rfx::boxOf(titled, notBlack);
+  EXPECT_GT(text.w, 100);
+  EXPECT_LE(std::abs(text.x + text.w / 2 - 500), 4);
+  Module1::Titrage.clear();
+
+  // Empty size fields: neither a colour slide nor the stand-in can be made.
+  Field("video_width").SetText("");
+  EXPECT_TRUE(Module1::Make_picture("", 720, 576, colour, fw::Picture()).IsNull());
+  EXPECT_TRUE(Module1::Make_picture("", 720, 576, empty, fw::Picture()).IsNull());
+  EXPECT_EQ(fw::Application::Instance()->MouseCursor(), fw::Cursor::Arrow);
+}
+
 // The progress view draws over the canvas without touching its backdrop; the next refresh
 // clears that drawing and shows the backdrop again.
 TEST_F(Preview, ProgressPictureDrawsOverTheBackdrop) {
