@@ -14,7 +14,7 @@ constexpr std::size_t kWindow = 16 * 1024;
 
 // A sound file has each of its bytes read about once.
 std::uint64_t BudgetFor(std::uint64_t size) {
-  constexpr std::uint64_t kSlack = 64 * 1024;
+  constexpr std::uint64_t kSlack = 4 * 1024;
   return size > (UINT64_MAX - kSlack) / 3 ? UINT64_MAX : size * 3 + kSlack;
 }
 

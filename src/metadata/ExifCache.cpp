@@ -26,13 +26,13 @@ Store& TheStore() {
 }  // namespace
 
 std::shared_ptr<const ExifInfo> ExifCache::Get(const std::string& path) {
-  std::error_code ec;
+  // The size and the modification time tell a changed file; a folder or a missing file has no
+  // size and is not kept.
+  std::error_code sizeError, timeError;
   const std::filesystem::path p(path);
-  const bool regular = !path.empty() && std::filesystem::is_regular_file(p, ec);
-  const auto modified = regular ? std::filesystem::last_write_time(p, ec) : decltype(Cached::modified){};
-  const bool known = regular && !ec;
-  const std::uintmax_t size = known ? std::filesystem::file_size(p, ec) : 0;
-  if (!known || ec) {
+  const std::uintmax_t size = std::filesystem::file_size(p, sizeError);
+  const auto modified = std::filesystem::last_write_time(p, timeError);
+  if (path.empty() || sizeError || timeError) {
     auto info = std::make_shared<ExifInfo>();
     info->ProcessFile(path);
     return info;

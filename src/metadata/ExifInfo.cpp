@@ -85,6 +85,7 @@ void ExifInfo::ProcessBytes(const void* data, std::size_t size, const std::strin
 
 void ExifInfo::Start(const std::string& name, bool fileGiven) {
   DebugData.clear();
+  DebugData.reserve(16 * 1024);  // a camera's file writes some 10 kB of trail
   if (fileGiven) {
     DebugData = name;
     DebugData += '\n';

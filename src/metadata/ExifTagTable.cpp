@@ -127,11 +127,9 @@ constexpr Code kSubjectDistanceRange[] = {
 // sqrt(2) as the nearest double: APEX aperture values are powers of it.
 constexpr double kApexAperture = 1.4142135623730951;
 
-double Round(double x, int places) { return metadata::RoundHalfUp(x, places); }
-
 // "+0.33EV", "-0.67EV", "0EV": the sign test is on the rounded value.
 std::string SignedEv(double x) {
-  const double r = Round(x, 2);
+  const double r = metadata::RoundHalfUp(x, 2);
   return (r > 0 ? "+" : "") + NumberText(r) + "EV";
 }
 

@@ -32,6 +32,10 @@ void TagDict::Set(std::string_view key, std::string value) {
     pairs_[i].second = std::move(value);
     return;
   }
+  if (pairs_.empty()) {  // a photo has some 50 tags: grow once, not five times
+    pairs_.reserve(64);
+    index_.reserve(64);
+  }
   index_.emplace(std::string(key), pairs_.size());
   pairs_.emplace_back(std::string(key), std::move(value));
 }
