@@ -161,6 +161,7 @@ class Window {
   static void RegisterImplicit(std::type_index type, Window* window);
   void Register(std::unique_ptr<fw::Control> control);
   void FinishClose();
+  void ScheduleDelete();
   void ApplyFlags();
 
   std::unique_ptr<Impl> impl_;
@@ -179,6 +180,7 @@ class Window {
   bool closing_ = false;
   bool closed_ = false;
   bool ownedByLayer_ = false;
+  int modalDepth_ = 0;
 };
 
 }  // namespace fw
