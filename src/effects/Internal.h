@@ -40,6 +40,8 @@ struct Rows {
 void ForSlices(int count, std::int64_t pixels, const std::function<void(int, int)>& fn);
 // Runs fn(0) .. fn(n - 1), each on its own thread (fn(0) on this one); all done on return.
 void ForEachSlice(int n, const std::function<void(int)>& fn);
+// The least work, in pixels, worth a slice of its own (tests lower it to split small pictures).
+std::int64_t& PixelsPerSlice();
 // How many slices ForSlices would use.
 int SliceCount(int count, std::int64_t pixels);
 

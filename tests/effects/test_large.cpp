@@ -15,6 +15,16 @@ namespace IE = ImageEffects;
 
 namespace {
 
+// Slices small enough that these pictures are split several ways, as photos are.
+class LargePictures : public ::testing::Test {
+ protected:
+  void SetUp() override { IE::detail::PixelsPerSlice() = 1 << 16; }
+  void TearDown() override { IE::detail::PixelsPerSlice() = saved_; }
+
+ private:
+  std::int64_t saved_ = IE::detail::PixelsPerSlice();
+};
+
 const fw::Picture& large() {
   static const fw::Picture p = [] {
     std::mt19937 rng(99);
@@ -25,12 +35,12 @@ const fw::Picture& large() {
 
 }  // namespace
 
-TEST(LargePictures, AreSplitIntoSeveralSlices) {
+TEST_F(LargePictures, AreSplitIntoSeveralSlices) {
   // Otherwise the tests below would not reach the split paths.
-  EXPECT_GT(IE::detail::SliceCount(701, 1001 * 701), 1);
+  EXPECT_GE(IE::detail::SliceCount(701, 1001 * 701), 4);
 }
 
-TEST(LargePictures, ToneMapsAndGreyMatchTheirReadings) {
+TEST_F(LargePictures, ToneMapsAndGreyMatchTheirReadings) {
   std::array<int, 256> t;
   for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = std::min(255, i + 40);
   fw::Picture p = copyOf(large());
@@ -55,7 +65,7 @@ TEST(LargePictures, ToneMapsAndGreyMatchTheirReadings) {
   EXPECT_TRUE(samePixels(p, grey));
 }
 
-TEST(LargePictures, TurnsAndMirrorsMatchTheirReadings) {
+TEST_F(LargePictures, TurnsAndMirrorsMatchTheirReadings) {
   const fw::Picture& src = large();
   const int W = src.Width(), H = src.Height();
   fw::Picture cw(H, W), ccw(H, W);
@@ -75,27 +85,27 @@ TEST(LargePictures, TurnsAndMirrorsMatchTheirReadings) {
   ASSERT_EQ(H % 2, 1);  // with a middle row that only turns round
 }
 
-TEST(LargePictures, FreeAngleMatchesTheWholeCanvas) {
+TEST_F(LargePictures, FreeAngleMatchesTheWholeCanvas) {
   std::mt19937 rng(5);
   fw::Picture src = randomPicture(411, 397, rng);
   for (double a : {17.0, 250.5})
     EXPECT_TRUE(samePixels(IE::Rotate(src, a, 0x336699, 1), referenceFreeAngle(src, a, 0x336699))) << a;
 }
 
-TEST(LargePictures, ResamplingMatchesItsReadings) {
+TEST_F(LargePictures, ResamplingMatchesItsReadings) {
   const fw::Picture& src = large();
   EXPECT_TRUE(samePixels(IE::ScalePicture(src, 900, 650), referenceScale(src, 900, 650)));
   EXPECT_TRUE(samePixels(IE::ScalePicture(src, 2100, 1300), referenceScale(src, 2100, 1300)));
   EXPECT_TRUE(samePixels(IE::Resize(src, 95.0, 4, false), referenceNearest(src, 950, 665)));
 }
 
-TEST(LargePictures, BlurMatchesTheLayeredDrawing) {
+TEST_F(LargePictures, BlurMatchesTheLayeredDrawing) {
   const fw::Picture& src = large();
   EXPECT_TRUE(samePixels(IE::Blur(src, 3, 0), referenceBlur(src, 3, 0)));
   EXPECT_TRUE(samePixels(IE::Blur(src, 5, 1), referenceBlur(src, 5, 1)));
   // Offsets larger than a slice: the kept rows reach across more than one neighbour.
-  fw::Picture wide = IE::Resize(IE::CropAlign(src, 1001, 50, 0, 0, 1, 0), 32000, 50, 0);
-  const int n = 16, slices = IE::detail::SliceCount(50 - n, std::int64_t{32000} * (50 - n));
+  fw::Picture wide = IE::Resize(IE::CropAlign(src, 1001, 50, 0, 0, 1, 0), 8000, 50, 0);
+  const int n = 16, slices = IE::detail::SliceCount(50 - n, std::int64_t{8000} * (50 - n));
   ASSERT_GE(slices, 3);
   ASSERT_LT((50 - n) / slices, n);
   EXPECT_TRUE(samePixels(IE::Blur(wide, n, 0), referenceBlur(wide, n, 0)));
