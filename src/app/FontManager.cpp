@@ -1,6 +1,7 @@
 #include "app/FontManager.h"
 
 #include "framework/core/Text.h"
+#include "framework/ui/Fonts.h"
 
 #include <algorithm>
 
@@ -52,6 +53,14 @@ void LoadFonts(const std::vector<std::string>& fontNames) {
   }
   iFontCount = static_cast<std::int32_t>(sFont.size());
   bHasLoadedFonts = true;
+}
+
+void LoadFonts() {
+  std::vector<std::string> names;
+  const int n = fw::FontCount();
+  names.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) names.push_back(fw::Font(i));
+  LoadFonts(names);
 }
 
 void ReleaseFonts() {

@@ -16,7 +16,9 @@ extern std::vector<std::string> sFontBoldItalic;
 extern std::int32_t iFontCount;
 extern bool bHasLoadedFonts;
 
-// Rebuild the lists from scratch from fontNames (the installed fonts' names, in any order).
+// Rebuild the lists from scratch from the installed fonts (every call does the whole work).
+void LoadFonts();
+// The same from the given font names (in any order).
 void LoadFonts(const std::vector<std::string>& fontNames);
 
 // Empty the lists (at program end).

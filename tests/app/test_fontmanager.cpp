@@ -1,5 +1,9 @@
 #include "app/FontManager.h"
 
+#include "framework/ui/Fonts.h"
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +71,23 @@ TEST(FontList, EveryCallRebuilds) {
   load({});
   EXPECT_EQ(FontManager::iFontCount, 0);
   EXPECT_TRUE(FontManager::sFontBold.empty());
+}
+
+TEST(FontList, InstalledFonts) {
+  FontManager::LoadFonts();
+  EXPECT_TRUE(FontManager::bHasLoadedFonts);
+  const Families installed{FontManager::sFont, FontManager::sFontBold, FontManager::sFontItalic, FontManager::sFontBoldItalic};
+  EXPECT_EQ(FontManager::iFontCount, static_cast<std::int32_t>(installed.font.size()));
+  const Families fromList = load(fw::FontNames());
+  EXPECT_EQ(installed.font, fromList.font);
+  EXPECT_EQ(installed.bold, fromList.bold);
+  // The project installs Liberation Sans (the metric twin of Arial) with its four faces.
+  const auto it = std::find(installed.font.begin(), installed.font.end(), "Liberation Sans");
+  if (it == installed.font.end()) GTEST_SKIP() << "Liberation Sans is not installed here";
+  const auto k = static_cast<std::size_t>(it - installed.font.begin());
+  EXPECT_EQ(installed.bold[k], "Liberation Sans Bold");
+  EXPECT_EQ(installed.italic[k], "Liberation Sans Italic");
+  EXPECT_EQ(installed.boldItalic[k], "Liberation Sans Bold Italic");
 }
 
 }  // namespace

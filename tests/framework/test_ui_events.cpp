@@ -193,6 +193,16 @@ TEST(UiEvents, KeyDownGetsOneCharacterAndFalseLetsTheFieldHaveTheKey) {
   swallow = true;
   uitest::Key(q, Qt::Key_A, "a");
   EXPECT_EQ(field.Text(), "7");
+
+  // A combo box reports each key once, whichever of its parts has it.
+  auto& combo = w.AddControl<ComboBox>("ComboBox2");
+  keys.clear();
+  swallow = false;
+  combo.KeyDown = field.KeyDown;
+  uitest::Key(combo.Widget(), Qt::Key_P, "P");
+  uitest::Key(combo.Widget(), Qt::Key_Return, "\r");
+  EXPECT_EQ(keys, (std::vector<std::string>{"P", "\r"}));
+  EXPECT_EQ(combo.Text(), "P");
 }
 
 TEST(UiEvents, MouseDownEnterExitAndTheirResults) {

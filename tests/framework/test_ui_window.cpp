@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -101,6 +102,9 @@ TEST(UiWindow, ModalWindowIsAnsweredByTheScriptAndClosedAfterwards) {
   DialogScript::Queue(DialogAnswer::InWindow([](Window& w) {
     w.Control<EditField>("EditField1").SetText("00:00:05:00");
     w.Control<PushButton>("PushButton1").Push();
+    Application::Instance()->DoEvents();  // closed, but not destroyed under the running dialog
+    EXPECT_TRUE(w.IsClosed());
+    EXPECT_EQ(w.Title(), "Durée image");
   }));
   Dialog::instance().ShowModal();
   DialogScript::Queue(DialogAnswer::InWindow([](Window& w) { EXPECT_TRUE(w.IsModal()); }));
@@ -146,6 +150,23 @@ TEST(UiWindow, WindowsMadeBeforeStartOpenAfterTheApplication) {
   }
   EXPECT_EQ(g_log, (std::vector<std::string>{"app open", "dialog open"}));
   EXPECT_NE(Application::Instance(), nullptr);
+}
+
+TEST(UiWindow, QuitCommandClosesTheWindowsWhoseCloseEndsTheLoop) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  LateApp app(argc, argv);
+  struct Main : uitest::TestWindow {
+    explicit Main(Application& a) : app(a) {}
+    void Event_Close() override { app.Quit(3); }
+    Application& app;
+  } main(app);
+  main.Show();
+  QTimer::singleShot(0, [&] { app.QuitCommand(); });
+  EXPECT_EQ(app.Run(), 3);
+  EXPECT_TRUE(main.IsClosed());
+  EXPECT_TRUE(app.Quitting());
 }
 
 TEST(UiWindow, CancelCloseKeepsTheWindow) {

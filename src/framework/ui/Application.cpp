@@ -103,7 +103,8 @@ void Application::Quit(int status) {
 }
 
 void Application::QuitCommand() {
-  if (detail::CloseAllWindows()) Quit(0);
+  // A window's close event may have quit already, with its own status.
+  if (detail::CloseAllWindows() && !quitting_) Quit(0);
 }
 
 void Application::DoEvents(int ms) {

@@ -48,6 +48,7 @@ class Application {
   // The mouse cursor as a plain setting: the last value set is what shows, however many times
   // the wait cursor was set before.
   void SetMouseCursor(Cursor cursor);
+  void SetCursor(Cursor cursor) { SetMouseCursor(cursor); }
   Cursor MouseCursor() const { return cursor_; }
 
   // The executable's absolute path and the folder that holds it.

@@ -23,6 +23,8 @@ class BevelButton : public Control {
 
   std::function<void()> Action;
 
+  bool HandleEvent(QObject* watched, QEvent* event) override;
+
  private:
   void UpdateLook();
   std::string caption_;

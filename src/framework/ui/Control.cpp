@@ -1,6 +1,8 @@
 #include "framework/ui/Control.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -231,6 +233,9 @@ bool Control::HandleEvent(QObject* watched, QEvent* event) {
       if (part == widget_ && MouseEnter) detail::GuardedVoid("MouseEnter", MouseEnter);
       return false;
     case QEvent::Leave:
+      // Opening a popup's list takes the pointer over the list: it has not left the control.
+      if (auto* combo = qobject_cast<QComboBox*>(widget_); combo && combo->view() && combo->view()->isVisible())
+        return false;
       if (part == widget_ && MouseExit) detail::GuardedVoid("MouseExit", MouseExit);
       return false;
     case QEvent::MouseButtonPress:

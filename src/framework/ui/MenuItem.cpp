@@ -1,6 +1,7 @@
 #include "framework/ui/MenuItem.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QKeySequence>
 #include <QMenu>
@@ -44,6 +45,13 @@ MenuItem::MenuItem(const std::string& name, const std::string& text, const std::
 }
 
 MenuItem::~MenuItem() {
+  if (!QCoreApplication::instance()) {
+    // Released after the toolkit has gone (a menu bar kept to the very end): the toolkit's
+    // objects cannot be taken down any more, and the process is ending.
+    (void)action_.release();
+    (void)menu_.release();
+    return;
+  }
   action_.reset();  // detach from every menu before the submenu goes
   menu_.reset();
 }

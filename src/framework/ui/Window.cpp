@@ -236,17 +236,25 @@ void Window::ShowModal() {
   }
   if (closed_) return;
   modal_ = true;
+  // While this runs the window is not destroyed, even once closed: it is collected after.
+  ++modalDepth_;
+  struct Leave {
+    Window& w;
+    ~Leave() {
+      w.impl_->modalLoop = nullptr;
+      if (--w.modalDepth_ == 0 && w.closed_ && w.ownedByLayer_) w.ScheduleDelete();
+    }
+  } leave{*this};
   DialogAnswer scripted;
   if (DialogScript::Take("window", title_, scripted)) {
     Show();
-    QPointer<QWidget> alive = impl_->widget.data();
     try {
       if (scripted.kind == DialogAnswer::Kind::Window && scripted.window) scripted.window(*this);
     } catch (...) {
-      if (alive && !closed_) Close();
+      if (!closed_) Close();
       throw;
     }
-    if (alive && !closed_) Close();
+    if (!closed_) Close();
     return;
   }
   QWidget* w = impl_->widget;
@@ -256,7 +264,6 @@ void Window::ShowModal() {
   QEventLoop loop;
   impl_->modalLoop = &loop;
   if (!closed_) loop.exec(QEventLoop::DialogExec);
-  impl_->modalLoop = nullptr;
 }
 
 void Window::Hide() { impl_->widget->hide(); }
@@ -294,14 +301,16 @@ void Window::FinishClose() {
       ++it;
   }
   if (impl_->modalLoop) impl_->modalLoop->quit();
-  if (ownedByLayer_) {
-    // Destroyed from the event loop: the handler that closed the window may still use it.
-    Window* self = this;
-    QTimer::singleShot(0, QCoreApplication::instance(), [self] {
-      auto& all = AllWindows();
-      if (std::find(all.begin(), all.end(), self) != all.end()) delete self;
-    });
-  }
+  if (ownedByLayer_ && modalDepth_ == 0) ScheduleDelete();
+}
+
+void Window::ScheduleDelete() {
+  // Destroyed from the event loop: the handler that closed the window may still use it.
+  Window* self = this;
+  QTimer::singleShot(0, QCoreApplication::instance(), [self] {
+    auto& all = AllWindows();
+    if (std::find(all.begin(), all.end(), self) != all.end()) delete self;
+  });
 }
 
 void Window::Activate() {

@@ -53,7 +53,12 @@ class Window {
     W* w = new W();
     w->ownedByLayer_ = true;
     RegisterImplicit(typeid(W), w);
-    w->Construct();
+    try {
+      w->Construct();
+    } catch (...) {
+      delete w;  // a window that could not be built is not left behind half made
+      throw;
+    }
     w->Open();
     return *w;
   }
@@ -156,6 +161,7 @@ class Window {
   static void RegisterImplicit(std::type_index type, Window* window);
   void Register(std::unique_ptr<fw::Control> control);
   void FinishClose();
+  void ScheduleDelete();
   void ApplyFlags();
 
   std::unique_ptr<Impl> impl_;
@@ -174,6 +180,7 @@ class Window {
   bool closing_ = false;
   bool closed_ = false;
   bool ownedByLayer_ = false;
+  int modalDepth_ = 0;
 };
 
 }  // namespace fw
