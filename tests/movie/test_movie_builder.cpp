@@ -2,6 +2,7 @@
 // read back from the written temporary movie.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "framework/core/SpecialFolder.h"
@@ -153,6 +154,27 @@ TEST_F(MovieBuilderTest, PhotoFilesAreRenderedAtTheFrameSize) {
   ASSERT_EQ(m.centres.size(), 8u);
   EXPECT_TRUE(Near(m.centres[0], kGreen));
   EXPECT_TRUE(Near(m.centres[7], kBlue));
+}
+
+// The slide rendered for a transition serves its own row only while that row is unchanged:
+// a record edited in between (the event loop runs inside the build) is rendered anew.
+TEST_F(MovieBuilderTest, ARowEditedDuringTheBuildIsRenderedAsItNowIs) {
+  WorkedExample();
+  int polls = 0;
+  std::function<void()> poll = [&] {
+    if (Bar().Value() >= 1) {
+      Module1::photo p = PhotoAt(2);
+      p.background = kGreen;
+      Photos().SetCellTag(2, 1, p);
+      return;
+    }
+    if (++polls < 100000) fw::Application::CallLater(poll);
+  };
+  fw::Application::CallLater(poll);
+  const auto m = Build();
+  ASSERT_EQ(m.centres.size(), 180u);
+  EXPECT_TRUE(Near(m.centres[129], kBlue, 40)) << "the transition still led to the old slide";
+  for (int i = 130; i < 180; ++i) EXPECT_TRUE(Near(m.centres[i], kGreen)) << i;
 }
 
 TEST_F(MovieBuilderTest, FindNextPictureTakesTheFirstTickedRowFromStart) {
