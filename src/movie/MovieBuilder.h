@@ -56,4 +56,8 @@ class ExportSession {
 // movie work; calling it again changes nothing.
 void InstallMovieHooks();
 
+// The progress hook: ProgressBar1 shows the fraction from 0.0 on, and gets back its own state
+// (a build's count of photos, hidden or shown) at 1.0.
+void ShowMovieProgress(double fraction);
+
 }  // namespace movie

@@ -19,10 +19,8 @@
 #include "movie/MovieInternal.h"
 #include "movie/TimeCode.h"
 
-namespace {
+namespace movie {
 
-// Progress of the movie layer on ProgressBar1, whose own state (a build's count of photos) is
-// put back when the work ends.
 void ShowMovieProgress(double fraction) {
   Window1* win = Window1::existing();
   if (!win || win->IsClosed()) return;
@@ -50,6 +48,10 @@ void ShowMovieProgress(double fraction) {
   bar.UpdateNow();
 }
 
+}  // namespace movie
+
+namespace {
+
 // The codec chosen on the tab, by the popup's text; "" leaves the track's own.
 std::string CompressionTypeOf(const std::string& codec) {
   if (codec == "H.264") return "avc1";
@@ -76,7 +78,7 @@ void InstallMovieHooks() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  fw::SetMovieProgressHook(ShowMovieProgress);
+  fw::SetMovieProgressHook(&ShowMovieProgress);
   fw::SetCompressionDialogHook([](fw::CompressionSettings& settings) { return CompressionDialog::Run(settings); });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/Shell.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/DialogScript.h"
@@ -189,6 +190,60 @@ TEST(CompressionDialogTest, OffersEveryTypeOfTheMovieLayer) {
   }));
   EXPECT_FALSE(CompressionDialog::Run(s));
   EXPECT_EQ(s.quality, 75);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuickTimeExportTest, LongMovieWorkShowsOnTheBarWhichThenGetsItsStateBack) {
+  auto& bar = Bar();
+  bar.SetVisible(false);
+  bar.SetMaximum(5);
+  bar.SetValue(2);
+  movie::ShowMovieProgress(0.0);
+  EXPECT_TRUE(bar.Visible());
+  EXPECT_EQ(bar.Maximum(), 1000);
+  EXPECT_EQ(bar.Value(), 0);
+  movie::ShowMovieProgress(0.5);
+  EXPECT_EQ(bar.Value(), 500);
+  movie::ShowMovieProgress(1.0);
+  EXPECT_FALSE(bar.Visible());
+  EXPECT_EQ(bar.Maximum(), 5);
+  EXPECT_EQ(bar.Value(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road: photo files, their transitions and an MP3 under them, written as H.264 with
+// the music as the movie's sound.
+TEST_F(QuickTimeExportTest, PhotosTransitionsAndAnMp3InTheChosenFile) {
+  const std::string mp3 = Scratch() / "musique.mp3";
+  fw::Shell shell;
+  if (!shell.Execute("/usr/bin/ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                         "sine=frequency=440:duration=10", "-ac", "2", "-b:a", "128k", mp3}) ||
+      shell.ExitCode() != 0 || !movietest::Exists(mp3))
+    GTEST_SKIP() << "no ffmpeg to make an MP3 with";
+  const fw::Color colours[] = {fw::RGB(220, 40, 40), fw::RGB(40, 200, 40), fw::RGB(40, 40, 220)};
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = Scratch() / ("photo" + std::to_string(i) + ".jpg");
+    ASSERT_TRUE(movietest::Solid(400, 300, colours[i]).Save(path));
+    AddPhoto(mvt::PhotoFile(path, 25, i == 0 ? 0 : 101, 10));
+  }
+  AddMusic(mp3);
+  const auto m = movietest::ReadMovie(Export("mon film.mov"));
+  ASSERT_TRUE(m.opened);
+  EXPECT_EQ(m.videoTag, "avc1");
+  // 3 x 25 frames and two transitions of 10; the last photo's transition is unused.
+  ASSERT_EQ(m.decodedFrames, 95);
+  EXPECT_TRUE(movietest::Near(m.centres[10], colours[0], 20));
+  EXPECT_TRUE(movietest::Near(m.centres[50], colours[1], 20));
+  EXPECT_TRUE(movietest::Near(m.centres[90], colours[2], 20));
+  ASSERT_TRUE(m.hasAudio);
+  // The sound ends with the video: 3.8 s.
+  EXPECT_NEAR(static_cast<double>(m.audioSamples) / m.sampleRate, 3.8, 0.05);
 }
 
 }  // namespace
