@@ -104,6 +104,7 @@ void Window1::BevelButton4_Action() {
   if (!Module1::Make_Quicktime(w, h, fps)) return;
   const std::optional<fw::FolderItem> temp = movie::TemporaryMovie("Movietemp");
   if (!temp) return;
+  bool written = false;
   {
     fw::EditableMovie m = fw::OpenEditableMovie(temp->NativePath());
     if (!m) return;
@@ -114,8 +115,9 @@ void Window1::BevelButton4_Action() {
     if (!type.empty()) track.SetCompressionType(type);
     // Whether the user confirms or cancels, the export goes on with what the track then has.
     if (Control<fw::CheckBox>("CheckBox7").Value()) track.SelectCompressionSettings();
-    m.Flatten(dest->NativePath(), false, false, true);
+    written = m.Flatten(dest->NativePath(), false, false, true);
   }
   if (temp->Exists()) temp->Delete();
-  if (Control<fw::CheckBox>("CheckBox6").Value() && dest->Exists()) movie::LaunchFile(*dest);
+  // A file that was there before a failed export is not this export's result: it is not opened.
+  if (written && Control<fw::CheckBox>("CheckBox6").Value() && dest->Exists()) movie::LaunchFile(*dest);
 }

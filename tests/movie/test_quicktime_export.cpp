@@ -131,6 +131,14 @@ TEST_F(QuickTimeExportTest, ViewingTheResultOpensOnlyAnExistingFile) {
   EXPECT_FALSE(movietest::Exists(none));
   EXPECT_EQ(Shown("url"), 1);
   ExpectWindowRestored();
+
+  // A movie that cannot be written there (a folder of that name) opens nothing either.
+  Field("video_width").SetText(std::to_string(mvt::kW));
+  const std::string folder = Scratch() / "dossier.mov";
+  ASSERT_TRUE(fw::FolderItem(folder).CreateAsFolder());
+  Export("dossier.mov");
+  EXPECT_EQ(Shown("url"), 1);
+  EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
 }
 
 TEST_F(QuickTimeExportTest, CompressionDialogChoiceOrCancel) {
