@@ -21,7 +21,7 @@ std::int32_t SumRows(PerRow perRow) {
   for (int row = 0; row < list.ListCount(); ++row) {
     Module1::photo p;
     if (movie::ReadPhoto(list, row, p)) total += perRow(p);
-    movie::YieldToEvents();
+    if (!movie::YieldToEvents()) break;
   }
   return movie::ToInt32Guarded(total);
 }
@@ -47,7 +47,7 @@ std::int32_t get_filmnbrsequence() {
   std::int32_t count = 0;
   for (int row = 0; row < list.ListCount(); ++row) {
     ++count;
-    movie::YieldToEvents();
+    if (!movie::YieldToEvents()) break;
   }
   return count;
 }
@@ -62,7 +62,7 @@ void Adjust2music() {
     if (!fw::GetFolderItem(path)) throw fw::NilObjectException("music file not found: " + path);
     const fw::EditableMovie m = fw::OpenEditableMovie(path);
     if (m) seconds += m.Duration();
-    movie::YieldToEvents();
+    if (!movie::YieldToEvents()) return;
   }
 
   const double M = std::ceil(seconds * Frame_rate());
@@ -80,13 +80,12 @@ void Adjust2music() {
       p.duration = std::max(kLeastDuration, movie::ToInt32Guarded(d));
       movie::WritePhoto(list, row, p);
     }
-    movie::YieldToEvents();
+    if (!movie::YieldToEvents()) return;
   }
 }
 
 void Adjust2Time(double frames) {
-  fw::ListBox& list = movie::PhotoList();
-  if (list.ListCount() == 0) return;
+  if (movie::PhotoList().ListCount() == 0) return;
 
   const std::int32_t shown = Get_Filmduration_Sequence();
   const double S = shown;
@@ -104,6 +103,8 @@ void Adjust2Time(double frames) {
       duration == fitted ? movie::ToInt32Guarded(std::abs(share - duration))
                          : movie::ToInt32Guarded(std::max(0.0, share - duration));
 
+  // Looked up again: the measures ran the event loop.
+  fw::ListBox& list = movie::PhotoList();
   for (int row = 0; row < list.ListCount(); ++row) {
     photo p;
     if (movie::ReadPhoto(list, row, p)) {
@@ -112,7 +113,7 @@ void Adjust2Time(double frames) {
       movie::WritePhoto(list, row, p);
       list.InvalidateCell(row, 0);
     }
-    movie::YieldToEvents();
+    if (!movie::YieldToEvents()) return;
   }
 }
 

@@ -26,6 +26,10 @@ class BuildFlag {
   BuildFlag& operator=(const BuildFlag&) = delete;
 };
 
+// The event loop runs inside a build: the user may close the main window meanwhile, and a
+// closed window goes on a later pass of the loop. Nothing of it is touched once it is closing.
+bool WindowAlive(const Window1& win) { return Window1::existing() == &win; }
+
 // What every build leaves, finished or not: the bar hidden, the arrow, no preview.
 class WindowRestore {
  public:
@@ -34,8 +38,9 @@ class WindowRestore {
     bar_.SetVisible(true);
   }
   ~WindowRestore() {
-    bar_.SetVisible(false);
     if (auto* app = fw::Application::Instance()) app->SetMouseCursor(fw::Cursor::Arrow);
+    if (!WindowAlive(win_)) return;
+    bar_.SetVisible(false);
     win_.Control<fw::Canvas>("Canvas1").SetBackdrop(fw::Picture());
   }
   WindowRestore(const WindowRestore&) = delete;
@@ -77,14 +82,16 @@ struct RenderedAhead {
   fw::Picture slide;
 };
 
-// Appends `pic` as one frame and shows it in the preview. False when the track refused it.
-bool AppendFrame(fw::QTVideoTrack& track, const fw::Picture& pic) {
-  if (!track.AppendPicture(pic)) return false;
+// Appends `pic` as one frame and shows it in the preview. False when the track refused it or
+// the window has gone.
+bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, const fw::Picture& pic) {
+  if (!WindowAlive(win) || !track.AppendPicture(pic)) return false;
   Module1::Progress_Picture(pic);
   return true;
 }
 
-// The frames of the ticked rows; false when a frame could not be written.
+// The frames of the ticked rows; false when a frame could not be written or the window has
+// gone (the build is then abandoned).
 bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, int w, int h) {
   fw::ListBox& list = win.Control<fw::ListBox>("Listbox1");
   int ticked = 0;
@@ -104,17 +111,19 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
           pic = ahead.slide;
         } else {
           pic = Module1::Make_picture(p.shellpath.Get(), w, h, p, fw::Picture());
+          if (!WindowAlive(win)) return false;
         }
         ahead = RenderedAhead{};
         // A slide that cannot be rendered is black for its own time.
         if (pic.IsNull()) pic = black;
         for (std::int32_t k = 1; k <= p.duration; ++k)
-          if (!AppendFrame(track, pic)) return false;
+          if (!AppendFrame(win, track, pic)) return false;
 
         if (p.transition != -1) {
           Module1::photo nextRecord;
           fw::Picture next;
           const int nextRow = NextTicked(list, i + 1, w, h, nextRecord, next);
+          if (!WindowAlive(win)) return false;
           // No transition leads into a slide that cannot be rendered.
           if (!next.IsNull()) {
             const fw::QTEffect effect =
@@ -122,16 +131,18 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
             fw::QTEffectSequence sequence(effect, pic, next, p.duration_transition);
             for (std::int32_t j = 1; j <= p.duration_transition; ++j) {
               sequence.SetFrame(j);
-              if (!AppendFrame(track, sequence.Image())) return false;
+              if (!AppendFrame(win, track, sequence.Image())) return false;
             }
             ahead = RenderedAhead{list.RowId(nextRow), nextRecord.StringValue(true), next};
           }
         }
       }
+      if (!WindowAlive(win)) return false;
       bar.SetValue(bar.Value() + 1);
     }
     win.UpdateNow();
     movie::YieldToEvents();
+    if (!WindowAlive(win)) return false;
   }
   return true;
 }

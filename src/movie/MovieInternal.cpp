@@ -24,8 +24,10 @@ std::string MusicPath(const fw::ListBox& list, int row) {
   return tag.IsNull() ? std::string() : tag.StringValue();
 }
 
-void YieldToEvents() {
+bool YieldToEvents() {
+  Window1* before = Window1::existing();
   if (fw::Application* app = fw::Application::Instance()) app->DoEvents(-1);
+  return before != nullptr && Window1::existing() == before;
 }
 
 bool LaunchFile(const fw::FolderItem& file) {

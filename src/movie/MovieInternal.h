@@ -21,8 +21,9 @@ void WritePhoto(fw::ListBox& list, int row, const Module1::photo& p);
 // The path held by a music row ("" when it holds no text).
 std::string MusicPath(const fw::ListBox& list, int row);
 
-// One pass of the event loop (nothing without an application object).
-void YieldToEvents();
+// One pass of the event loop (nothing without an application object). False when the main
+// window was closed meanwhile: a loop over its lists must then stop, the lists are going.
+bool YieldToEvents();
 
 // Opens a file in the application the desktop associates with it. Goes through the
 // application's address opening, which tests answer through the dialog script.

@@ -105,6 +105,7 @@ void Window1::BevelButton4_Action() {
   const std::optional<fw::FolderItem> temp = movie::TemporaryMovie("Movietemp");
   if (!temp) return;
   bool written = false;
+  bool view = false;
   {
     fw::EditableMovie m = fw::OpenEditableMovie(temp->NativePath());
     if (!m) return;
@@ -113,11 +114,13 @@ void Window1::BevelButton4_Action() {
     track.SetCompressionQuality(Control<fw::Slider>("Slider1").Value());
     const std::string type = CompressionTypeOf(Control<fw::PopupMenu>("PopupMenu5").Text());
     if (!type.empty()) track.SetCompressionType(type);
+    // Read before the compression dialog runs its own event loop.
+    view = Control<fw::CheckBox>("CheckBox6").Value();
     // Whether the user confirms or cancels, the export goes on with what the track then has.
     if (Control<fw::CheckBox>("CheckBox7").Value()) track.SelectCompressionSettings();
     written = m.Flatten(dest->NativePath(), false, false, true);
   }
   if (temp->Exists()) temp->Delete();
   // A file that was there before a failed export is not this export's result: it is not opened.
-  if (written && Control<fw::CheckBox>("CheckBox6").Value() && dest->Exists()) movie::LaunchFile(*dest);
+  if (written && view && dest->Exists()) movie::LaunchFile(*dest);
 }

@@ -294,6 +294,21 @@ TEST_F(MovieBuilderTest, ASecondBuildStartedInsideTheFirstDoesNothing) {
   EXPECT_EQ(m.videoPackets, 25);
 }
 
+// Closing the main window while it builds ends the build: nothing of the window is touched
+// afterwards and no movie is left.
+TEST_F(MovieBuilderTest, ClosingTheWindowDuringTheBuildAbandonsIt) {
+  AddPhoto(ColourSlide(kRed, 30, 0, 10));
+  AddPhoto(ColourSlide(kBlue, 30, 0, 10));
+  Window1* win = &Window();
+  fw::Application::CallLater([win] { win->Close(); });
+  EXPECT_FALSE(Module1::Make_Quicktime(kW, kH, 25.0));
+  EXPECT_EQ(Window1::existing(), nullptr);
+  EXPECT_EQ(fw::Application::Instance()->MouseCursor(), fw::Cursor::Arrow);
+  EXPECT_FALSE(movie::ExportBusy());
+  EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+  for (int i = 0; i < 3; ++i) fw::Application::Instance()->DoEvents();  // the window goes
+}
+
 TEST_F(MovieBuilderTest, TemporaryMovieIsPrivateToThisRun) {
   const auto f = movie::TemporaryMovie("Movietemp");
   ASSERT_TRUE(f);
