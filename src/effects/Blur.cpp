@@ -1,47 +1,96 @@
 // Blur by repeated half-opacity diagonal passes.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "effects/ImageEffects.h"
 #include "effects/Internal.h"
 
 namespace ImageEffects {
 
-using detail::kOpaque;
 using detail::NewPicture;
 
 namespace {
 
-// One pixel of a pass: the shifted copy `a` drawn over `b` through a mask of grey 127, which
-// the drawing layer composites with fw::BlendChannel at opacity 128:
-// (a*128 + b*127 + 127) / 255 per channel. Two channels ride in each 32-bit word, 16 bits
-// apart (the sums stay below 65536), and x / 255 is (x + 1 + (x >> 8)) >> 8 on that range.
-inline std::uint32_t halfOver(std::uint32_t a, std::uint32_t b) {
-  std::uint32_t rb = (a & 0xFF00FFu) * 128 + (b & 0xFF00FFu) * 127 + 0x7F007Fu;
-  std::uint32_t g = ((a >> 8) & 0xFFu) * 128 + ((b >> 8) & 0xFFu) * 127 + 0x7Fu;
-  rb = ((rb + 0x10001u + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-  g = ((g + 1 + (g >> 8)) >> 8) & 0xFFu;
-  return kOpaque | rb | (g << 8);
+// One pass over a row: each pixel of the shifted copy (`partner`) drawn over `own` through a
+// mask of grey 127, which the drawing layer composites with fw::BlendChannel at opacity 128:
+// (a*128 + b*127 + 127) / 255 per channel. That is exactly the average of a and b rounded up
+// when a > b and rounded down otherwise (127/255 = 254/510 makes the halves fall that way),
+// which runs byte by byte as a rounding average and a parity fix, and vectorises. The top
+// byte of each pixel, 255 in both, stays 255.
+void blendRow(std::uint32_t* ownPixels, const std::uint32_t* partnerPixels, int count) {
+  auto* __restrict own = reinterpret_cast<std::uint8_t*>(ownPixels);
+  const auto* __restrict partner = reinterpret_cast<const std::uint8_t*>(partnerPixels);
+  const int n = 4 * count;
+  for (int i = 0; i < n; ++i) {
+    const std::uint8_t a = partner[i], b = own[i];
+    const auto up = static_cast<std::uint8_t>((a + b + 1) >> 1);
+    own[i] = static_cast<std::uint8_t>(up - ((a ^ b) & (a <= b ? 1 : 0)));
+  }
 }
 
-void blendRow(std::uint32_t* own, const std::uint32_t* partner, int count) {
-  for (int x = 0; x < count; ++x) own[x] = halfOver(partner[x], own[x]);
+// One pass of offset n, in place. Pixel (x, y) is mixed with its partner (x - dx, y - dy) as
+// it was before the pass; pixels whose partner lies outside keep their value. The partner row
+// lies n rows below (dy = -n) or above (dy = +n); rows are visited from the side that reaches
+// every row before the rows it reads are changed, so no copy of the picture is needed. When
+// the rows are split between threads, each slice first keeps the n partner rows that the next
+// (or previous) slice will change, as they were.
+void diagonalPass(const detail::Rows& rows, int W, int H, int n, bool partnerBelow,
+                  bool ownShifted) {
+  const int count = W - n;
+  const int first = partnerBelow ? 0 : n, last = partnerBelow ? H - n : H;
+  if (count <= 0 || first >= last) return;
+  const int ownX = ownShifted ? n : 0, partnerX = ownShifted ? 0 : n;
+  const int span = last - first;
+  const int slices = detail::SliceCount(span, std::int64_t{count} * span);
+  auto bound = [&](int i) { return first + static_cast<int>(std::int64_t{span} * i / slices); };
+  const std::size_t w = static_cast<std::size_t>(W);
+
+  std::vector<std::vector<std::uint32_t>> kept(static_cast<std::size_t>(slices));
+  for (int i = 0; i < slices && slices > 1; ++i) {
+    auto& k = kept[static_cast<std::size_t>(i)];
+    k.resize(static_cast<std::size_t>(n) * w);
+    const int a = bound(i), b = bound(i + 1);
+    // Rows another slice changes: [b, b + n) below, [a - n, a) above, within [first, last).
+    const int r0 = partnerBelow ? b : std::max(a - n, first);
+    const int r1 = partnerBelow ? std::min(b + n, last) : a;
+    const int base = partnerBelow ? b : a - n;
+    for (int r = r0; r < r1; ++r)
+      std::copy(rows[r], rows[r] + W, k.begin() + static_cast<std::ptrdiff_t>(r - base) * W);
+  }
+
+  auto slice = [&](int i) {
+    const int a = bound(i), b = bound(i + 1);
+    const std::uint32_t* keptRows = kept[static_cast<std::size_t>(i)].data();
+    auto partnerRow = [&](int r) -> const std::uint32_t* {
+      if (slices > 1) {
+        if (partnerBelow && r >= b && r < last) return keptRows + static_cast<std::size_t>(r - b) * w;
+        if (!partnerBelow && r < a && r >= first) return keptRows + static_cast<std::size_t>(r - (a - n)) * w;
+      }
+      return rows[r];
+    };
+    if (partnerBelow) {
+      for (int y = a; y < b; ++y) blendRow(rows[y] + ownX, partnerRow(y + n) + partnerX, count);
+    } else {
+      for (int y = b - 1; y >= a; --y) blendRow(rows[y] + ownX, partnerRow(y - n) + partnerX, count);
+    }
+  };
+  if (slices > 1) {
+    detail::ForEachSlice(slices, slice);
+  } else {
+    slice(0);
+  }
 }
 
-// The four passes of offset n, in place. Pass (dx, dy) mixes pixel (x, y) with its partner
-// (x - dx, y - dy) as it was before the pass; the rows are visited in the order that reaches
-// every row before the rows it depends on are changed, so no copy of the picture is needed.
-// Pixels whose partner lies outside keep their value.
+// The four passes of offset n: (-n, -n), (-n, +n), (+n, +n), (+n, -n).
 void diagonalRound(fw::Picture& p, int n) {
-  const int W = p.Width(), H = p.Height(), count = W - n;
-  // (-n, -n): partner (x + n, y + n).
-  for (int y = 0; y < H - n; ++y) blendRow(p.ScanLine(y), p.ScanLine(y + n) + n, count);
-  // (-n, +n): partner (x + n, y - n).
-  for (int y = H - 1; y >= n; --y) blendRow(p.ScanLine(y), p.ScanLine(y - n) + n, count);
-  // (+n, +n): partner (x - n, y - n).
-  for (int y = H - 1; y >= n; --y) blendRow(p.ScanLine(y) + n, p.ScanLine(y - n), count);
-  // (+n, -n): partner (x - n, y + n).
-  for (int y = 0; y < H - n; ++y) blendRow(p.ScanLine(y) + n, p.ScanLine(y + n), count);
+  const detail::Rows rows(p);
+  const int W = p.Width(), H = p.Height();
+  diagonalPass(rows, W, H, n, true, false);
+  diagonalPass(rows, W, H, n, false, false);
+  diagonalPass(rows, W, H, n, false, true);
+  diagonalPass(rows, W, H, n, true, true);
 }
 
 void diagonalPasses(fw::Picture& work, double radius) {

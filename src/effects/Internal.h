@@ -1,7 +1,9 @@
 // Helpers shared by the picture operations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "framework/core/Picture.h"
 
@@ -21,6 +23,27 @@ void DrawOwnSize(const fw::Picture& destination, const fw::Picture& source, std:
 
 // Clamps to a range where sums of a coordinate and a picture side stay in 32 bits.
 int ClampCoordinate(std::int64_t v);
+
+// Row addresses of a picture, taken once on the calling thread: reaching a row of a picture
+// for writing may first unshare its pixels, which must not happen on several threads at once.
+struct Rows {
+  explicit Rows(fw::Picture& p)
+      : base(p.ScanLine(0)), stride(p.Height() > 1 ? p.ScanLine(1) - p.ScanLine(0) : 0) {}
+  std::uint32_t* operator[](int y) const { return base + stride * y; }
+  std::uint32_t* base;
+  std::ptrdiff_t stride;
+};
+
+// Runs fn(first, last) over contiguous slices of [0, count) covering it exactly, on several
+// threads when the work (`pixels`) is large enough to gain from it, else once on this thread.
+// Every slice is done before it returns; slices must not write what another reads.
+void ForSlices(int count, std::int64_t pixels, const std::function<void(int, int)>& fn);
+// Runs fn(0) .. fn(n - 1), each on its own thread (fn(0) on this one); all done on return.
+void ForEachSlice(int n, const std::function<void(int)>& fn);
+// The least work, in pixels, worth a slice of its own (tests lower it to split small pictures).
+std::int64_t& PixelsPerSlice();
+// How many slices ForSlices would use.
+int SliceCount(int count, std::int64_t pixels);
 
 // A turn by any angle other than a multiple of 90 degrees, building the canvas `bandRows`
 // rows at a time (0: a height chosen for the canvas width).

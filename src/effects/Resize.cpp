@@ -8,6 +8,7 @@
 
 namespace ImageEffects {
 
+using detail::ForSlices;
 using detail::kOpaque;
 using detail::NewPicture;
 
@@ -49,11 +50,14 @@ void nearest(const fw::Picture& src, fw::Picture& dst) {
   const double rx = static_cast<double>(W) / w, ry = static_cast<double>(H) / h;
   std::vector<int> col(static_cast<std::size_t>(w));
   for (int x = 0; x < w; ++x) col[static_cast<std::size_t>(x)] = std::min(ToInt(x * rx), W - 1);
-  for (int y = 0; y < h; ++y) {
-    const std::uint32_t* s = src.ScanLine(std::min(ToInt(y * ry), H - 1));
-    std::uint32_t* d = dst.ScanLine(y);
-    for (int x = 0; x < w; ++x) d[x] = s[col[static_cast<std::size_t>(x)]];
-  }
+  const detail::Rows out(dst);
+  ForSlices(h, std::int64_t{w} * h, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const std::uint32_t* s = src.ScanLine(std::min(ToInt(y * ry), H - 1));
+      std::uint32_t* d = out[y];
+      for (int x = 0; x < w; ++x) d[x] = s[col[static_cast<std::size_t>(x)]];
+    }
+  });
 }
 
 // Row sampling: result row i is source row int((H / H') * i) scaled to the result's width.
@@ -95,22 +99,25 @@ fw::Picture ScalePicture(const fw::Picture& source, int width, int height) {
   std::vector<int> c0, c1, r0, r1;
   samplePairs(W, width, c0, c1);
   samplePairs(H, height, r0, r1);
-  for (int i = 0; i < height; ++i) {
-    const std::uint32_t* a = source.ScanLine(r0[static_cast<std::size_t>(i)]);
-    const std::uint32_t* b = source.ScanLine(r1[static_cast<std::size_t>(i)]);
-    std::uint32_t* d = result.ScanLine(i);
-    for (int j = 0; j < width; ++j) {
-      const int x0 = c0[static_cast<std::size_t>(j)], x1 = c1[static_cast<std::size_t>(j)];
-      const std::uint32_t p0 = a[x0], p1 = a[x1], p2 = b[x0], p3 = b[x1];
-      // Red and blue side by side, green alone: four 8-bit values sum to at most 10 bits, so
-      // the lanes never carry into each other, and >> 2 is the truncating division by 4.
-      const std::uint32_t rb =
-          ((p0 & 0xFF00FFu) + (p1 & 0xFF00FFu) + (p2 & 0xFF00FFu) + (p3 & 0xFF00FFu)) >> 2;
-      const std::uint32_t g =
-          ((p0 & 0xFF00u) + (p1 & 0xFF00u) + (p2 & 0xFF00u) + (p3 & 0xFF00u)) >> 2;
-      d[j] = kOpaque | (rb & 0xFF00FFu) | (g & 0xFF00u);
+  const detail::Rows out(result);
+  ForSlices(height, std::int64_t{width} * height, [&](int i0, int i1) {
+    for (int i = i0; i < i1; ++i) {
+      const std::uint32_t* a = source.ScanLine(r0[static_cast<std::size_t>(i)]);
+      const std::uint32_t* b = source.ScanLine(r1[static_cast<std::size_t>(i)]);
+      std::uint32_t* d = out[i];
+      for (int j = 0; j < width; ++j) {
+        const int x0 = c0[static_cast<std::size_t>(j)], x1 = c1[static_cast<std::size_t>(j)];
+        const std::uint32_t p0 = a[x0], p1 = a[x1], p2 = b[x0], p3 = b[x1];
+        // Red and blue side by side, green alone: four 8-bit values sum to at most 10 bits,
+        // so the lanes never carry into each other, and >> 2 is the truncating division by 4.
+        const std::uint32_t rb =
+            ((p0 & 0xFF00FFu) + (p1 & 0xFF00FFu) + (p2 & 0xFF00FFu) + (p3 & 0xFF00FFu)) >> 2;
+        const std::uint32_t g =
+            ((p0 & 0xFF00u) + (p1 & 0xFF00u) + (p2 & 0xFF00u) + (p3 & 0xFF00u)) >> 2;
+        d[j] = kOpaque | (rb & 0xFF00FFu) | (g & 0xFF00u);
+      }
     }
-  }
+  });
   return result;
 }
 

@@ -8,6 +8,7 @@
 
 namespace ImageEffects {
 
+using detail::ForSlices;
 using detail::kOpaque;
 using detail::NewPicture;
 
@@ -19,26 +20,29 @@ constexpr double kDegreesPerRadian = 57.29578;
 // Quarter turns as index remaps, in square tiles so that the column-wise writes stay in cache.
 void quarterTurn(const fw::Picture& src, fw::Picture& dst, bool clockwise) {
   const int W = src.Width(), H = src.Height();
-  std::vector<std::uint32_t*> out(static_cast<std::size_t>(W));
-  for (int x = 0; x < W; ++x) out[static_cast<std::size_t>(x)] = dst.ScanLine(x);
+  const detail::Rows out(dst);
   constexpr int kTile = 64;
-  for (int y0 = 0; y0 < H; y0 += kTile) {
-    const int y1 = std::min(y0 + kTile, H);
-    for (int x0 = 0; x0 < W; x0 += kTile) {
-      const int x1 = std::min(x0 + kTile, W);
-      for (int y = y0; y < y1; ++y) {
-        const std::uint32_t* s = src.ScanLine(y);
-        if (clockwise) {
-          // The top row becomes the right column: (x, y) -> (H - 1 - y, x).
-          const int c = H - 1 - y;
-          for (int x = x0; x < x1; ++x) out[static_cast<std::size_t>(x)][c] = s[x];
-        } else {
-          // The top row becomes the left column: (x, y) -> (y, W - 1 - x).
-          for (int x = x0; x < x1; ++x) out[static_cast<std::size_t>(W - 1 - x)][y] = s[x];
+  const int tileRows = (H + kTile - 1) / kTile;
+  // Each slice of source rows writes its own columns of the result.
+  ForSlices(tileRows, std::int64_t{W} * H, [&](int t0, int t1) {
+    for (int y0 = t0 * kTile; y0 < std::min(t1 * kTile, H); y0 += kTile) {
+      const int y1 = std::min(y0 + kTile, H);
+      for (int x0 = 0; x0 < W; x0 += kTile) {
+        const int x1 = std::min(x0 + kTile, W);
+        for (int y = y0; y < y1; ++y) {
+          const std::uint32_t* s = src.ScanLine(y);
+          if (clockwise) {
+            // The top row becomes the right column: (x, y) -> (H - 1 - y, x).
+            const int c = H - 1 - y;
+            for (int x = x0; x < x1; ++x) out[x][c] = s[x];
+          } else {
+            // The top row becomes the left column: (x, y) -> (y, W - 1 - x).
+            for (int x = x0; x < x1; ++x) out[W - 1 - x][y] = s[x];
+          }
         }
       }
     }
-  }
+  });
 }
 
 // y' of a mapped pixel never increases (or never decreases) along a row, so the pixels of a
@@ -104,46 +108,52 @@ fw::Picture freeAngle(const fw::Picture& src, double a, fw::Color background, in
   }
   const std::uint32_t fill = kOpaque | (background & 0xFFFFFFu);  // white is a new picture's
 
-  if (bandRows < 1) bandRows = std::max(16, (1 << 22) / Wc);  // about 16 MB
-  std::vector<std::uint32_t> band;
-  std::vector<const std::uint32_t*> rows;
-  for (int i0 = 0; i0 < shrink.Height();) {
-    // Result rows i0..i1-1 and the canvas rows c0..c1 they read.
-    const int c0 = shrink.FirstRow(i0);
-    int i1 = i0 + 1;
-    while (i1 < shrink.Height() && shrink.LastRow(i1) - c0 < bandRows) ++i1;
-    const int c1 = shrink.LastRow(i1 - 1);
-    const std::size_t n = static_cast<std::size_t>(c1 - c0 + 1) * static_cast<std::size_t>(Wc);
-    band.assign(n, fill);
+  // Bands of result rows are independent: each slice of them builds its own bands.
+  const int slices = detail::SliceCount(shrink.Height(), std::int64_t{W2} * H2);
+  if (bandRows < 1) bandRows = std::max(16, (1 << 22) / slices / Wc);  // 16 MB in all
+  const detail::Rows out(result);
+  ForSlices(shrink.Height(), std::int64_t{W2} * H2, [&](int first, int last) {
+    std::vector<std::uint32_t> band;
+    std::vector<const std::uint32_t*> rows;
+    for (int i0 = first; i0 < last;) {
+      // Result rows i0..i1-1 and the canvas rows c0..c1 they read.
+      const int c0 = shrink.FirstRow(i0);
+      int i1 = i0 + 1;
+      while (i1 < last && shrink.LastRow(i1) - c0 < bandRows) ++i1;
+      const int c1 = shrink.LastRow(i1 - 1);
+      const std::size_t wc = static_cast<std::size_t>(Wc);
+      band.assign(static_cast<std::size_t>(c1 - c0 + 1) * wc, fill);
 
-    for (int y = 0; y < H2; ++y) {
-      const double rowX = st * (y - S) + Cx;
-      const double rowY = ct * (y - S) + Cy;
-      auto rowOf = [&](int x) { return static_cast<int>(rowY - colY[static_cast<std::size_t>(x)]); };
-      int xa, xb;
-      // A pixel mapped to canvas row y' is written at y' and y' + 1.
-      if (!runWithin(rowOf, W2, c0 - 1, c1, xa, xb)) continue;
-      const std::uint32_t* s = src.ScanLine(y >> 1);
-      for (int x = xa; x <= xb; ++x) {
-        const int xp = static_cast<int>(colX[static_cast<std::size_t>(x)] + rowX);
-        if (xp < 0 || xp >= Wc) continue;
-        const int yp = static_cast<int>(rowY - colY[static_cast<std::size_t>(x)]);
-        const std::uint32_t c = s[x >> 1];
-        if (yp >= c0 && yp <= c1)
-          band[static_cast<std::size_t>(yp - c0) * static_cast<std::size_t>(Wc) + static_cast<std::size_t>(xp)] = c;
-        if (yp + 1 >= c0 && yp + 1 <= c1)
-          band[static_cast<std::size_t>(yp + 1 - c0) * static_cast<std::size_t>(Wc) + static_cast<std::size_t>(xp)] = c;
+      for (int y = 0; y < H2; ++y) {
+        const double rowX = st * (y - S) + Cx;
+        const double rowY = ct * (y - S) + Cy;
+        auto rowOf = [&](int x) {
+          return static_cast<int>(rowY - colY[static_cast<std::size_t>(x)]);
+        };
+        int xa, xb;
+        // A pixel mapped to canvas row y' is written at y' and y' + 1.
+        if (!runWithin(rowOf, W2, c0 - 1, c1, xa, xb)) continue;
+        const std::uint32_t* s = src.ScanLine(y >> 1);
+        for (int x = xa; x <= xb; ++x) {
+          const int xp = static_cast<int>(colX[static_cast<std::size_t>(x)] + rowX);
+          if (xp < 0 || xp >= Wc) continue;
+          const int yp = static_cast<int>(rowY - colY[static_cast<std::size_t>(x)]);
+          const std::uint32_t c = s[x >> 1];
+          const std::size_t col = static_cast<std::size_t>(xp);
+          if (yp >= c0 && yp <= c1) band[static_cast<std::size_t>(yp - c0) * wc + col] = c;
+          if (yp + 1 >= c0 && yp + 1 <= c1) band[static_cast<std::size_t>(yp + 1 - c0) * wc + col] = c;
+        }
       }
-    }
 
-    for (int i = i0; i < i1; ++i) {
-      rows.clear();
-      for (int r = shrink.FirstRow(i); r <= shrink.LastRow(i); ++r)
-        rows.push_back(band.data() + static_cast<std::size_t>(r - c0) * static_cast<std::size_t>(Wc));
-      shrink.Row(i, rows.data(), result.ScanLine(i));
+      for (int i = i0; i < i1; ++i) {
+        rows.clear();
+        for (int r = shrink.FirstRow(i); r <= shrink.LastRow(i); ++r)
+          rows.push_back(band.data() + static_cast<std::size_t>(r - c0) * wc);
+        shrink.Row(i, rows.data(), out[i]);
+      }
+      i0 = i1;
     }
-    i0 = i1;
-  }
+  });
   return result;
 }
 
@@ -177,10 +187,13 @@ fw::Picture Rotate(const fw::Picture& source, double angle, fw::Color background
     }
     fw::Picture dst = NewPicture(W, H);
     if (dst.IsNull()) return dst;
-    for (int y = 0; y < H; ++y) {
-      const std::uint32_t* s = source.ScanLine(H - 1 - y);
-      std::reverse_copy(s, s + W, dst.ScanLine(y));
-    }
+    const detail::Rows out(dst);
+    ForSlices(H, std::int64_t{W} * H, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* s = source.ScanLine(H - 1 - y);
+        std::reverse_copy(s, s + W, out[y]);
+      }
+    });
     return dst;
   }
   return detail::FreeAngleTurn(source, a, background);
@@ -190,16 +203,30 @@ void Flip(fw::Picture& picture, int horizontal, int vertical) {
   if (picture.IsNull() || (horizontal == 0 && vertical == 0)) return;
   picture.Graphics().SetUseOldRenderer(true);
   const int W = picture.Width(), H = picture.Height();
-  if (horizontal == 1) {
-    for (int y = 0; y < H; ++y) {
-      std::uint32_t* row = picture.ScanLine(y);
-      std::reverse(row, row + W);
+  const detail::Rows rows(picture);
+  const bool h = horizontal == 1, v = vertical == 1;
+  if (!v) {
+    if (!h) return;
+    ForSlices(H, std::int64_t{W} * H, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) std::reverse(rows[y], rows[y] + W);
+    });
+    return;
+  }
+  // Top to bottom (after left to right when both): rows y and H-1-y trade places, each
+  // reversed on the way when both are asked; a middle row only turns round.
+  ForSlices((H + 1) / 2, std::int64_t{W} * H, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      std::uint32_t* a = rows[y];
+      std::uint32_t* b = rows[H - 1 - y];
+      if (a == b) {
+        if (h) std::reverse(a, a + W);
+      } else if (h) {
+        for (int x = 0; x < W; ++x) std::swap(a[x], b[W - 1 - x]);
+      } else {
+        std::swap_ranges(a, a + W, b);
+      }
     }
-  }
-  if (vertical == 1) {
-    for (int y = 0; y < H / 2; ++y)
-      std::swap_ranges(picture.ScanLine(y), picture.ScanLine(y) + W, picture.ScanLine(H - 1 - y));
-  }
+  });
 }
 
 }  // namespace ImageEffects

@@ -65,8 +65,9 @@ fw::Picture Text(fw::Picture& picture, const std::string& text, fw::Color colour
   (void)flag;
   if (text.empty() || picture.IsNull()) return picture;
   const int W = picture.Width(), H = picture.Height();
-  // Pixels, at least one: a narrow picture would otherwise ask for text of size 0.
-  const int Y = std::max(1, ToInt(W * (size / 100)));
+  // Pixels, at least one (a narrow picture would otherwise ask for text of size 0), and no
+  // larger than a picture can be.
+  const int Y = std::clamp(ToInt(W * (size / 100)), 1, fw::kMaxPictureSide);
 
   // Block metrics, from a measuring picture with the same font settings.
   fw::Picture measure(1, 1);

@@ -8,6 +8,7 @@
 
 namespace ImageEffects {
 
+using detail::ForSlices;
 using detail::kOpaque;
 using detail::NewPicture;
 
@@ -25,13 +26,16 @@ void applyTable(fw::Picture& picture, const ToneTable& table) {
     b[static_cast<std::size_t>(i)] = v;
   }
   const int W = picture.Width(), H = picture.Height();
-  for (int y = 0; y < H; ++y) {
-    std::uint32_t* p = picture.ScanLine(y);
-    for (int x = 0; x < W; ++x) {
-      const std::uint32_t v = p[x];
-      p[x] = r[(v >> 16) & 0xFF] | g[(v >> 8) & 0xFF] | b[v & 0xFF];
+  const detail::Rows rows(picture);
+  ForSlices(H, std::int64_t{W} * H, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      std::uint32_t* p = rows[y];
+      for (int x = 0; x < W; ++x) {
+        const std::uint32_t v = p[x];
+        p[x] = r[(v >> 16) & 0xFF] | g[(v >> 8) & 0xFF] | b[v & 0xFF];
+      }
     }
-  }
+  });
 }
 
 // Equal weights, remainder dropped: (r + g + b) * 0xAAAB >> 17 is exactly (r + g + b) \ 3 for
@@ -41,8 +45,13 @@ inline std::uint32_t greyPixel(std::uint32_t v) {
   return kOpaque | (((s * 0xAAABu) >> 17) * 0x010101u);
 }
 
-void greyRow(const std::uint32_t* in, std::uint32_t* out, int count) {
+// Separate source and destination rows (the copy), or one row greyed where it is: distinct
+// loops, since a loop that may be either cannot use vector instructions on the second.
+void greyRow(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int count) {
   for (int x = 0; x < count; ++x) out[x] = greyPixel(in[x]);
+}
+void greyRow(std::uint32_t* row, int count) {
+  for (int x = 0; x < count; ++x) row[x] = greyPixel(row[x]);
 }
 
 }  // namespace
@@ -50,18 +59,22 @@ void greyRow(const std::uint32_t* in, std::uint32_t* out, int count) {
 void Invert(fw::Picture& picture) {
   if (picture.IsNull()) return;
   const int W = picture.Width(), H = picture.Height();
-  for (int y = 0; y < H; ++y) {
-    std::uint32_t* p = picture.ScanLine(y);
-    for (int x = 0; x < W; ++x) p[x] ^= 0x00FFFFFFu;  // 255 - v on each channel
-  }
+  const detail::Rows rows(picture);
+  ForSlices(H, std::int64_t{W} * H, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      std::uint32_t* p = rows[y];
+      for (int x = 0; x < W; ++x) p[x] ^= 0x00FFFFFFu;  // 255 - v on each channel
+    }
+  });
 }
 
 void Greyscale(fw::Picture& picture) {
   if (picture.IsNull()) return;
-  for (int y = 0; y < picture.Height(); ++y) {
-    std::uint32_t* p = picture.ScanLine(y);
-    greyRow(p, p, picture.Width());
-  }
+  const int W = picture.Width(), H = picture.Height();
+  const detail::Rows rows(picture);
+  ForSlices(H, std::int64_t{W} * H, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) greyRow(rows[y], W);
+  });
 }
 
 fw::Picture Greyscale(const fw::Picture& picture) {
@@ -74,8 +87,11 @@ fw::Picture Greyscale(const fw::Picture& picture) {
     Greyscale(copy);
     return copy;
   }
-  for (int y = 0; y < picture.Height(); ++y)
-    greyRow(picture.ScanLine(y), copy.ScanLine(y), picture.Width());
+  const int W = picture.Width(), H = picture.Height();
+  const detail::Rows out(copy);
+  ForSlices(H, std::int64_t{W} * H, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) greyRow(picture.ScanLine(y), out[y], W);
+  });
   return copy;
 }
 

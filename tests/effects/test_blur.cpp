@@ -5,41 +5,11 @@
 #include "effects/ImageEffects.h"
 #include "effects/Internal.h"
 #include "effects/Fixtures.h"
+#include "effects/References.h"
 
 using namespace fixtures;
+using namespace references;
 namespace IE = ImageEffects;
-
-namespace {
-
-// The straightforward reading: a layer whose mask is grey 127, refreshed from the work picture
-// and drawn back onto it at each diagonal offset by the layer's masked draw; the two-scale
-// form through the resizes.
-fw::Picture referenceBlur(const fw::Picture& src, double radius, int type) {
-  const int W = src.Width(), H = src.Height();
-  fw::Picture work(W, H);
-  work.Graphics().DrawPicture(src, 0, 0);
-  if (type == 1 && radius > 1) {
-    const int k = static_cast<int>(radius - std::round(radius * 0.4));
-    work = IE::Resize(work, 50.0);
-    work = referenceBlur(work, k, 0);
-    work = IE::Resize(work, W, H, 0);
-    return referenceBlur(work, 1, 0);
-  }
-  fw::Picture layer(W, H);
-  fw::Picture mask = layer.Mask();
-  mask.Graphics().SetForeColor(fw::RGB(127, 127, 127));
-  mask.Graphics().FillRect(0, 0, W, H);
-  for (int n = static_cast<int>(std::fabs(radius)); n >= 1; --n) {
-    const int offsets[4][2] = {{-n, -n}, {-n, n}, {n, n}, {n, -n}};
-    for (const auto& o : offsets) {
-      layer.Graphics().DrawPicture(work, 0, 0);
-      work.Graphics().DrawPicture(layer, o[0], o[1]);
-    }
-  }
-  return work;
-}
-
-}  // namespace
 
 TEST(Blur, InnerRadiusTable) {
   const int k[] = {1, 2, 2, 3, 4, 4, 5, 5, 6, 7, 7, 8, 8, 9, 10, 10, 11, 11};

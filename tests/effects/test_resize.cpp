@@ -4,43 +4,15 @@
 
 #include "effects/ImageEffects.h"
 #include "effects/Fixtures.h"
+#include "effects/References.h"
 
 using namespace fixtures;
+using namespace references;
 namespace IE = ImageEffects;
 
 namespace {
 
-// The straightforward reading: four samples per pixel through the per-pixel access, the
-// sample columns int(rx*j - o) and int(rx*j - o + s), the second kept on the last column.
-fw::Picture referenceScale(const fw::Picture& src, int w, int h) {
-  const int W = src.Width(), H = src.Height();
-  fw::Picture out(w, h);
-  const double rx = static_cast<double>(W) / w, ry = static_cast<double>(H) / h;
-  auto pick = [](double v, double& s, double& o) {
-    if (v > 0.5) { s = 0.5; o = 0.45; } else if (v < 0.5) { s = 2.0; o = 0.75; } else { s = 1.0; o = 0; }
-  };
-  double sx, ox, sy, oy;
-  pick(static_cast<double>(w) / W, sx, ox);
-  pick(static_cast<double>(h) / H, sy, oy);
-  fw::RGBSurface in = src.RGBSurface(), o = out.RGBSurface();
-  for (int i = 0; i < h; ++i) {
-    const double y = ry * i - oy;
-    const int y0 = static_cast<int>(y), y1 = std::min(static_cast<int>(y + sy), H - 1);
-    for (int j = 0; j < w; ++j) {
-      const double x = rx * j - ox;
-      const int x0 = static_cast<int>(x), x1 = std::min(static_cast<int>(x + sx), W - 1);
-      const fw::Color p[4] = {in.Pixel(x0, y0), in.Pixel(x1, y0), in.Pixel(x0, y1), in.Pixel(x1, y1)};
-      int r = 0, g = 0, b = 0;
-      for (fw::Color c : p) {
-        r += fw::Red(c);
-        g += fw::Green(c);
-        b += fw::Blue(c);
-      }
-      o.SetPixel(j, i, fw::RGB(r / 4, g / 4, b / 4));
-    }
-  }
-  return out;
-}
+
 
 // A picture whose red channel names the source column and green the source row, to read
 // back which samples a result pixel averaged.
@@ -132,37 +104,6 @@ TEST(ResizeByPercent, ReturnsTheSourceWhereNothingCanBeMade) {
   EXPECT_EQ(p.Width(), 237);
   EXPECT_EQ(p.Height(), 190);
 }
-
-namespace {
-
-fw::Picture referenceNearest(const fw::Picture& src, int w, int h) {
-  fw::Picture out(w, h);
-  const double rx = static_cast<double>(src.Width()) / w, ry = static_cast<double>(src.Height()) / h;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      out.RGBSurface().SetPixel(x, y, src.RGBSurface().Pixel(static_cast<int>(x * rx), static_cast<int>(y * ry)));
-  return out;
-}
-
-// Row sampling as described: one scaled draw per result row.
-fw::Picture referenceRows(const fw::Picture& src, double percent) {
-  const double f = percent / 100, A = src.Width() * f, B = src.Height() * f;
-  fw::Picture out(static_cast<int>(A), static_cast<int>(B));
-  const int H2 = out.Height();
-  for (int i = 0; i <= B; ++i)
-    out.Graphics().DrawPicture(src, 0, i, static_cast<int>(A), 1, 0,
-                               static_cast<int>(static_cast<double>(src.Height()) / H2 * i),
-                               src.Width(), 1);
-  return out;
-}
-
-fw::Picture referenceScaledDraw(const fw::Picture& src, int w, int h) {
-  fw::Picture out(w, h);
-  out.Graphics().DrawPicture(src, 0, 0, w, h, 0, 0, src.Width(), src.Height());
-  return out;
-}
-
-}  // namespace
 
 TEST(ResizeByPercent, MethodOneChoosesByTheFactorAndEachMatchesItsReference) {
   std::mt19937 rng(5);

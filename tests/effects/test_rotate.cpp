@@ -6,62 +6,11 @@
 #include "effects/ImageEffects.h"
 #include "effects/Internal.h"
 #include "effects/Fixtures.h"
+#include "effects/References.h"
 
 using namespace fixtures;
+using namespace references;
 namespace IE = ImageEffects;
-
-namespace {
-
-// The straightforward free-angle turn: the doubled source held whole (pixel replication),
-// the whole canvas, per-pixel writes that ignore positions outside, and a scaled draw of the
-// canvas to half size.
-fw::Picture referenceFreeAngle(const fw::Picture& src, double a, fw::Color bg) {
-  const int W = src.Width(), H = src.Height();
-  fw::Picture doubled(2 * W, 2 * H);
-  for (int y = 0; y < 2 * H; ++y)
-    for (int x = 0; x < 2 * W; ++x)
-      doubled.RGBSurface().SetPixel(x, y, src.RGBSurface().Pixel(x / 2, y / 2));
-  const int W2 = doubled.Width(), H2 = doubled.Height();
-  const double u = a / 57.29578;
-  const int R = W2 / 2, S = H2 / 2;
-  const double d = std::sqrt(static_cast<double>(std::int64_t{R} * R + std::int64_t{S} * S));
-  const double phi = std::atan(static_cast<double>(S) / R);
-  const int Hc = static_cast<int>(2 * std::max(std::fabs(std::sin(u + phi)), std::fabs(std::sin(phi - u))) * d + 2);
-  const int Wc = static_cast<int>(2 * std::max(std::fabs(std::cos(u + phi)), std::fabs(std::cos(phi - u))) * d + 2);
-  fw::Picture canvas(Wc, Hc);
-  if (bg != 0xFFFFFF) {
-    canvas.Graphics().SetForeColor(bg);
-    canvas.Graphics().FillRect(0, 0, Wc, Hc);
-  }
-  const double t = (360 - a) / 57.29578, st = std::sin(t), ct = std::cos(t);
-  const int Cx = Wc / 2, Cy = Hc / 2;
-  fw::RGBSurface in = doubled.RGBSurface(), out = canvas.RGBSurface();
-  for (int y = 0; y < H2; ++y) {
-    const double rowY = ct * (y - S) + Cy, rowX = st * (y - S) + Cx;
-    for (int x = 0; x < W2; ++x) {
-      const fw::Color c = in.Pixel(x, y);
-      const int xp = static_cast<int>(ct * (x - R) + rowX);
-      const int yp = static_cast<int>(rowY - st * (x - R));
-      out.SetPixel(xp, yp, c);
-      out.SetPixel(xp, yp + 1, c);
-    }
-  }
-  fw::Picture result(Wc / 2, Hc / 2);
-  result.Graphics().DrawPicture(canvas, 0, 0, Wc / 2, Hc / 2, 0, 0, Wc, Hc);
-  return result;
-}
-
-// The mirror read pixel by pixel.
-fw::Picture referenceFlip(const fw::Picture& src, int h, int v) {
-  const int W = src.Width(), H = src.Height();
-  fw::Picture out(W, H);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x)
-      out.RGBSurface().SetPixel(x, y, src.RGBSurface().Pixel(h == 1 ? W - 1 - x : x, v == 1 ? H - 1 - y : y));
-  return out;
-}
-
-}  // namespace
 
 TEST(Rotate, ZeroAndFullTurnsGiveTheSourceItself) {
   fw::Picture src = gradient(5, 3);

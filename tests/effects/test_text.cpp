@@ -76,6 +76,10 @@ TEST(Text, DrawsInPlaceAtAPixelSizeFromThePictureWidth) {
   fw::Picture narrow = solid(5, 5, kWhite);
   title(narrow, "x", kBlack, kBlack, 50, 50, 10, 0);
   EXPECT_EQ(narrow.Graphics().TextSize(), 1);
+  // An absurd size is held to the largest picture side instead of reaching the font engine.
+  fw::Picture small = solid(50, 20, kWhite);
+  title(small, "x", kBlack, kBlack, 50, 50, 1e12, 0);
+  EXPECT_EQ(small.Graphics().TextSize(), fw::kMaxPictureSide);
 }
 
 TEST(Text, BlockPositionWorkedExamples) {

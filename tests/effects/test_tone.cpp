@@ -5,8 +5,10 @@
 
 #include "effects/ImageEffects.h"
 #include "effects/Fixtures.h"
+#include "effects/References.h"
 
 using namespace fixtures;
+using namespace references;
 namespace IE = ImageEffects;
 
 namespace {
@@ -18,12 +20,7 @@ fw::Picture ramp() {
   return p;
 }
 
-// Applies a table the straightforward way: the layer's Transform.
-fw::Picture referenceTable(const fw::Picture& src, const std::array<int, 256>& table) {
-  fw::Picture p = copyOf(src);
-  p.RGBSurface().Transform(table);
-  return p;
-}
+
 
 // The tone of value i after an operation, read from the ramp's red channel.
 int redAfter(void (*op)(fw::Picture&), int i) {

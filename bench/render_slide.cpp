@@ -1,0 +1,76 @@
+// Rendering a 12-megapixel JPEG into movie slides with one title, against a full-size decode of
+// the same file in the same run. The slide decodes the file at the reduced scale that still
+// covers its fit, so a 1920 x 1080 slide should cost well under half of the full decode.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "framework/core/Picture.h"
+#include "framework/ui/Application.h"
+#include "render/Render.h"
+
+namespace {
+
+std::string g_photo;
+
+// A photo-like 4000 x 3000 picture: smooth gradients with some texture, saved as a JPEG of
+// ordinary quality.
+std::string MakePhoto() {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("render-bench-" + std::to_string(getpid()) + ".jpg")).string();
+  fw::Picture pic(4000, 3000);
+  for (int y = 0; y < 3000; ++y) {
+    std::uint32_t* row = pic.ScanLine(y);
+    for (int x = 0; x < 4000; ++x) {
+      const int noise = static_cast<int>((static_cast<unsigned>(x * 7919 + y * 104729) >> 5) % 23);
+      row[x] = 0xFF000000u | fw::RGB((x / 16 + noise) & 0xFF, (y / 12 + noise) & 0xFF, ((x + y) / 28) & 0xFF);
+    }
+  }
+  pic.Save(path, "jpg", 90);
+  return path;
+}
+
+Module1::photo SlideRecord() {
+  Module1::photo p;
+  p.resize = 100;
+  p.text.Set(0, "Vacances %A^DejaVu Sans^8^50^85^255^255^255^0^0^0^2");
+  return p;
+}
+
+void BM_FullDecode(benchmark::State& state) {
+  for (auto _ : state) {
+    fw::Picture pic = fw::Picture::Open(g_photo);
+    benchmark::DoNotOptimize(pic);
+    if (pic.Width() != 4000) state.SkipWithError("decode failed");
+  }
+}
+
+void BM_Slide(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const Module1::photo p = SlideRecord();
+  for (auto _ : state) {
+    fw::Picture slide = Module1::Make_picture(g_photo, w, h, p, fw::Picture());
+    benchmark::DoNotOptimize(slide);
+    if (slide.Width() != w) state.SkipWithError("render failed");
+  }
+}
+
+BENCHMARK(BM_FullDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Slide)->Args({720, 576})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  fw::Application app(argc, argv);  // text drawing needs the platform up
+  g_photo = MakePhoto();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(g_photo.c_str());
+  return 0;
+}

@@ -1,0 +1,48 @@
+// Pieces shared by the two renderers, the title stage and the preview.
+#pragma once
+
+#include <string>
+
+#include "framework/core/Picture.h"
+
+namespace render {
+
+// The wait cursor for the lifetime of a render; the arrow again when it ends, whether it
+// returns a picture, none, or leaves by an exception. The cursor is a plain setting, not a
+// stack: a render nested in a movie build sets the arrow when it ends, as the build's own
+// renders do.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The frame size typed in the main window's video_width and video_height, each read as a
+// number and truncated; 0 for a field that holds no number or when there is no main window.
+void MainWindowFrameSize(int& Vw, int& Vh);
+
+// One pass of the event loop (nothing when no application object exists).
+void YieldToEvents();
+
+// The size the fit by orientation gives a W x H source in a w x h frame: a landscape picture
+// (W / H > 1) takes the frame's width, a portrait or square one the frame's height.
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+Size FittedSize(int W, int H, int w, int h);
+
+// The least decoded size that still covers what a slide of w x h at `resize` percent needs of a
+// W x H source: the fitted picture, or the zoomed one when the zoom enlarges it.
+Size NeededSourceSize(int W, int H, int w, int h, double resize);
+
+// The picture in the file at `path`, decoded no larger than the slide needs where the format
+// allows (JPEG at 1/2, 1/4 or 1/8, never below `needed`); none when it cannot be read.
+// `fullWidth` / `fullHeight` receive the size stored in the file, which the fit must use so
+// that the slide's geometry does not depend on the decoded scale.
+fw::Picture OpenForSlide(const std::string& path, int w, int h, double resize, int& fullWidth,
+                         int& fullHeight);
+
+}  // namespace render

@@ -1,0 +1,173 @@
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "effects/ImageEffects.h"
+#include "framework/core/FolderItem.h"
+#include "framework/core/Text.h"
+#include "render/Render.h"
+#include "render/RenderInternal.h"
+
+namespace render {
+
+Size FittedSize(int W, int H, int w, int h) {
+  const double r = static_cast<double>(W) / static_cast<double>(H);
+  if (r > 1.0) return {w, fw::ToInt32(w / r)};
+  return {fw::ToInt32(h * r), h};
+}
+
+Size NeededSourceSize(int W, int H, int w, int h, double resize) {
+  Size need = FittedSize(W, H, w, h);
+  // The zoom makes a new picture only for a percentage other than 100 whose sides both come
+  // out above 0; only an enlarging one asks for more pixels than the fit.
+  if (resize > 100.0) {
+    const int zw = fw::ToInt32(need.width * (resize / 100.0));
+    const int zh = fw::ToInt32(need.height * (resize / 100.0));
+    if (zw > 0 && zh > 0) need = {zw, zh};
+  }
+  return need;
+}
+
+fw::Picture OpenForSlide(const std::string& path, int w, int h, double resize, int& fullWidth,
+                         int& fullHeight) {
+  fullWidth = fullHeight = 0;
+  if (!fw::Picture::ImageSize(path, fullWidth, fullHeight) || fullWidth < 1 || fullHeight < 1) {
+    // No header we can size by: read it whole (formats without a readable header size).
+    fw::Picture pic = fw::Picture::Open(path);
+    if (pic) {
+      fullWidth = pic.Width();
+      fullHeight = pic.Height();
+    }
+    return pic;
+  }
+  if (w < 1 || h < 1) return fw::Picture::Open(path);
+  const Size need = NeededSourceSize(fullWidth, fullHeight, w, h, resize);
+  if (need.width < 1 || need.height < 1) return fw::Picture::Open(path);
+  return fw::Picture::OpenReduced(path, need.width, need.height);
+}
+
+}  // namespace render
+
+namespace Module1 {
+
+namespace {
+
+// Stages 5 to 8, shared by both renderers: the zoomed picture centred on a canvas of
+// canvasW x canvasH in the background colour, the crop, the border and the effects. `fitted`
+// is never drawn into. None when no working picture is left after the border.
+fw::Picture ZoomCropFrameEffects(const fw::Picture& fitted, int canvasW, int canvasH, const photo& p) {
+  // 5.1 zoom; 5.2 the canvas is made after it.
+  fw::Picture zoomed = ImageEffects::Resize(fitted, p.resize, 1, false);
+  fw::Picture working = ImageEffects::Generator_Basic(canvasW, canvasH, p.background);
+  if (!zoomed) return fw::Picture();
+  // 5.3 the zoomed picture cut to its centre min(canvas, own) part, drawn at (m \ 2 - zW \ 2,
+  // n \ 2 - zH \ 2) in it; 5.4 that part centred on the canvas, its halves taken in real
+  // arithmetic and truncated. The part always lies inside the canvas, so drawing the zoomed
+  // picture once at the sum of the two offsets, clipped by the canvas, gives the same pixels
+  // without making the cut picture (a frame-sized copy per slide).
+  const int zW = zoomed.Width(), zH = zoomed.Height();
+  const int m = std::min(canvasW, zW), n = std::min(canvasH, zH);
+  const int x = ImageEffects::ToInt((canvasW - m) / 2.0) + (m / 2 - zW / 2);
+  const int y = ImageEffects::ToInt((canvasH - n) / 2.0) + (n / 2 - zH / 2);
+  ImageEffects::DrawPicture(working, zoomed, x, y, 0.0, 0.0, 0);
+  zoomed = fw::Picture();
+
+  // 6 crop, in percent of the canvas.
+  if (p.cropleft > 0.0 || p.croptop > 0.0 || p.cropright > 0.0 || p.cropbottom > 0.0) {
+    working = ImageEffects::Crop(working, p.cropleft, p.croptop, p.cropright, p.cropbottom);
+  }
+  // 7 border.
+  if (p.frame) working = ImageEffects::Frame(working, p.frameThickness, p.framecolor);
+  if (!working) return working;
+
+  // 8 effects, on the whole working picture (bands and border included). Negative exposure,
+  // brightness and contrast are left out: only amounts above 0 apply.
+  if (p.invert) ImageEffects::Invert(working);
+  if (p.greyscale) working = ImageEffects::Greyscale(std::as_const(working));
+  if (p.angle != 0.0) working = ImageEffects::Rotate(working, p.angle, p.background, 1);
+  if (!working) return working;
+  if (p.flip_horizontal && p.flip_vertical) {
+    ImageEffects::Flip(working, 1, 1);
+  } else {
+    if (p.flip_horizontal) ImageEffects::Flip(working, 1, 0);
+    if (p.flip_vertical) ImageEffects::Flip(working, 0, 1);
+  }
+  if (p.exposition > 0) ImageEffects::Exposure(working, p.exposition);
+  if (p.brillance > 0) ImageEffects::Brightness(working, p.brillance);
+  if (p.contraste > 0) ImageEffects::Contrast(working, static_cast<double>(p.contraste), 112);
+  return working;
+}
+
+}  // namespace
+
+fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const fw::Picture& picture) {
+  render::WaitCursor cursor;  // stages 1 and 11
+
+  // 1 The file item; an empty path, or one whose folders do not exist, gives none.
+  std::optional<fw::FolderItem> file;
+  if (!path.empty()) file = fw::GetFolderItem(path);
+
+  // 2 Colour slide, at the main window's frame size whatever the caller passed.
+  fw::Picture given = picture;
+  if (p.slidekind == 1) {
+    int Vw = 0, Vh = 0;
+    render::MainWindowFrameSize(Vw, Vh);
+    given = ImageEffects::Generator_Basic(Vw, Vh, p.background);
+  }
+
+  // 3 Source picture. A file is decoded no larger than the slide needs; the fit below uses the
+  // size stored in the file, so the geometry is that of a full decode.
+  fw::Picture source;
+  int W = 0, H = 0;
+  if (given) {
+    source = given;
+    W = source.Width();
+    H = source.Height();
+  } else if (file) {
+    source = render::OpenForSlide(file->NativePath(), w, h, p.resize, W, H);
+  } else {
+    int Vw = 0, Vh = 0;
+    render::MainWindowFrameSize(Vw, Vh);
+    source = ImageEffects::Generator_Basic(Vw, Vh, fw::RGB(0, 0, 0));
+    if (source) {
+      W = source.Width();
+      H = source.Height();
+    }
+  }
+  given = fw::Picture();
+  if (!source || W < 1 || H < 1) return fw::Picture();
+
+  // 4 Fit by orientation: always a new picture, so the caller's is never drawn into.
+  const render::Size fit = render::FittedSize(W, H, w, h);
+  fw::Picture fitted = ImageEffects::ScalePicture(source, fit.width, fit.height);
+  source = fw::Picture();
+  if (!fitted) return fitted;
+
+  // 5 to 8.
+  fw::Picture working = ZoomCropFrameEffects(fitted, w, h, p);
+  fitted = fw::Picture();
+  if (!working) return working;
+
+  // 9 Trim to exactly w x h, centred, filled with the background where it falls short. A
+  // working picture of exactly that size (no crop, border or quarter turn) would come back as
+  // a plain copy of itself; it is our own picture, so it is kept as it is.
+  if (working.Width() != w || working.Height() != h) {
+    working = ImageEffects::CropAlign(working, w, h, 0.0, 0.0, 1, p.background);
+    if (!working) return working;
+  }
+
+  // 10 Titles.
+  return Draw_Titres(working, p);
+}
+
+fw::Picture Make_picture1(photo p, const fw::Picture& picture) {
+  render::WaitCursor cursor;
+  if (!picture) return fw::Picture();
+  // The canvas keeps the given picture's size; nothing is fitted or trimmed.
+  const int W = picture.Width(), H = picture.Height();
+  fw::Picture working = ZoomCropFrameEffects(picture, W, H, p);
+  if (!working) return working;
+  return Draw_Titres(working, p);
+}
+
+}  // namespace Module1
