@@ -12,6 +12,7 @@ packages=(
   fonts-liberation fonts-dejavu-core fontconfig
   libgtest-dev libbenchmark-dev
   xvfb xauth
+  clang
 )
 
 missing=()

@@ -23,6 +23,13 @@ run_suite() {
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
 }
 
+# A short fuzz run of the metadata reader, which reads hostile files (skipped without clang).
+if [ "${MARAVEL_FUZZ:-1}" != "0" ]; then
+  FUZZ_SECONDS=${FUZZ_SECONDS:-60} bash scripts/fuzz-metadata.sh > "$scratch/fuzz.log" 2>&1 || {
+    tail -n 60 "$scratch/fuzz.log"; echo "metadata fuzz run failed"; exit 1; }
+  grep -E "^(Done|stat::number_of_executed_units)" "$scratch/fuzz.log" || true
+fi
+
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [ "${MARAVEL_SANITIZE:-1}" != "0" ]; then

@@ -1,0 +1,176 @@
+#include "app/App.h"
+
+#include <stdexcept>
+
+#include "app/AppPictures.h"
+#include "app/Apropos.h"
+#include "app/FontManager.h"
+#include "app/MenuBar1.h"
+#include "app/Module1.h"
+#include "mainwindow/Window1.h"
+#include "movie/Tables.h"
+
+App::App(int& argc, char** argv) : fw::Application(argc, argv) {}
+
+App& App::instance() {
+  App* app = dynamic_cast<App*>(fw::Application::Instance());
+  if (!app) throw std::logic_error("the application object is not running");
+  return *app;
+}
+
+void App::Event_Open() { Module1::smpte_init(); }
+
+const App::Command App::kCommands[40] = {
+    {"ImportationAutomatique", &App::ImportationAutomatique_Action},
+    {"ImportationDossier", &App::ImportationDossier_Action},
+    {"ImportationFichier", &App::ImportationFichier_Action},
+    {"EditionToutsupprimer", &App::EditionToutsupprimer_Action},
+    {"EditionToutdeselectionner", &App::EditionToutdeselectionner_Action},
+    {"EditionToutselectionner", &App::EditionToutselectionner_Action},
+    {"EditionSupprimer", &App::EditionSupprimer_Action},
+    {"FichierAproposMaravel", &App::FichierAproposMaravel_Action},
+    {"AffichageGrand", &App::AffichageGrand_Action},
+    {"AffichageMoyen", &App::AffichageMoyen_Action},
+    {"Affichagepetit", &App::Affichagepetit_Action},
+    {"AffichageAugmenter", &App::AffichageAugmenter_Action},
+    {"AffichageDiminuer", &App::AffichageDiminuer_Action},
+    {"EditionDescendre", &App::EditionDescendre_Action},
+    {"EditionEndernier", &App::EditionEndernier_Action},
+    {"EditionEnpremier", &App::EditionEnpremier_Action},
+    {"EditionMonter", &App::EditionMonter_Action},
+    {"FichierSauver", &App::FichierSauver_Action},
+    {"FichierOuvrir", &App::FichierOuvrir_Action},
+    {"InsérerFonddecouleur", &App::InsererFonddecouleur_Action},
+    {"InsérerMusique", &App::InsererMusique_Action},
+    {"FichierNouveau", &App::FichierNouveau_Action},
+    {"TrierDatecréation", &App::TrierDatecreation_Action},
+    {"TrierEvénement", &App::TrierEvenement_Action},
+    {"TrierLieu", &App::TrierLieu_Action},
+    {"TrierNom", &App::TrierNom_Action},
+    {"TrierSélectionné", &App::TrierSelectionne_Action},
+    {"EditionInverserSélection", &App::EditionInverserSelection_Action},
+    {"AllerDateprécédente", &App::AllerDateprecedente_Action},
+    {"AllerDatesuivante", &App::AllerDatesuivante_Action},
+    {"AllerversEvénementprécédent", &App::AllerversEvenementprecedent_Action},
+    {"AllerversEvénementsuivant", &App::AllerversEvenementsuivant_Action},
+    {"AllerversLieuprécédent", &App::AllerversLieuprecedent_Action},
+    {"AllerversLieusuivant", &App::AllerversLieusuivant_Action},
+    {"FichierPréférences", &App::FichierPreferences_Action},
+    {"EditionCopie", &App::EditionCopie_Action},
+    {"EditionColler", &App::EditionColler_Action},
+    {"EditionCouper", &App::EditionCouper_Action},
+    {"AjusterlongueurdudiaporamaAunedurée", &App::AjusterlongueurdudiaporamaAuneduree_Action},
+    {"AjusterlongueurdudiaporamaAlamusique", &App::AjusterlongueurdudiaporamaAlamusique_Action},
+};
+
+// ---------------------------------------------------------------- commands of the shell
+
+bool App::FichierAproposMaravel_Action() {
+  Apropos::instance().ShowModal();
+  return true;
+}
+
+// ---------------------------------------------------------------- commands of the photo list
+// Their work arrives with the photo list; until then choosing them does nothing.
+
+bool App::ImportationAutomatique_Action() { return true; }
+bool App::ImportationDossier_Action() { return true; }
+bool App::ImportationFichier_Action() { return true; }
+bool App::EditionToutsupprimer_Action() { return true; }
+bool App::EditionToutdeselectionner_Action() { return true; }
+bool App::EditionToutselectionner_Action() { return true; }
+bool App::EditionSupprimer_Action() { return true; }
+bool App::AffichageGrand_Action() { return true; }
+bool App::AffichageMoyen_Action() { return true; }
+bool App::Affichagepetit_Action() { return true; }
+bool App::AffichageAugmenter_Action() { return true; }
+bool App::AffichageDiminuer_Action() { return true; }
+bool App::EditionDescendre_Action() { return true; }
+bool App::EditionEndernier_Action() { return true; }
+bool App::EditionEnpremier_Action() { return true; }
+bool App::EditionMonter_Action() { return true; }
+bool App::InsererFonddecouleur_Action() { return true; }
+bool App::TrierDatecreation_Action() { return true; }
+bool App::TrierEvenement_Action() { return true; }
+bool App::TrierLieu_Action() { return true; }
+bool App::TrierNom_Action() { return true; }
+bool App::TrierSelectionne_Action() { return true; }
+bool App::EditionInverserSelection_Action() { return true; }
+bool App::AllerDateprecedente_Action() { return true; }
+bool App::AllerDatesuivante_Action() { return true; }
+bool App::AllerversEvenementprecedent_Action() { return true; }
+bool App::AllerversEvenementsuivant_Action() { return true; }
+bool App::AllerversLieuprecedent_Action() { return true; }
+bool App::AllerversLieusuivant_Action() { return true; }
+bool App::EditionCopie_Action() { return true; }
+bool App::EditionColler_Action() { return true; }
+bool App::EditionCouper_Action() { return true; }
+
+// ---------------------------------------------------------------- commands of the project files
+// Their work arrives with the project and settings files.
+
+bool App::FichierSauver_Action() { return true; }
+bool App::FichierOuvrir_Action() { return true; }
+bool App::FichierNouveau_Action() { return true; }
+bool App::FichierPreferences_Action() { return true; }
+
+// ---------------------------------------------------------------- commands of movie assembly
+// Their work arrives with movie assembly and the music list.
+
+bool App::InsererMusique_Action() { return true; }
+bool App::AjusterlongueurdudiaporamaAuneduree_Action() { return true; }
+bool App::AjusterlongueurdudiaporamaAlamusique_Action() { return true; }
+
+// ---------------------------------------------------------------- start-up
+
+void initialize() { Module1::InitModuleState(); }
+
+void InitFileTypes() {
+  // The program registers no file types of its own.
+}
+
+App& NewAppInstance(int& argc, char** argv) {
+  App* app = new App(argc, argv);
+  app->SetMenuBar(&MenuBar1::instance());
+  return *app;
+}
+
+void ApplicationAddMenuHandlers(App& app) {
+  for (const App::Command& c : App::kCommands) {
+    auto handler = c.handler;
+    app.AddMenuHandler(c.itemName, [&app, handler] { return (app.*handler)(); });
+  }
+}
+
+void MakeDefaultView() {
+  // The layer keeps the window; its open event follows the application's, when the loop starts.
+  Window1::instance();
+}
+
+void finalize() {
+  ReleaseAppPictures();
+  MenuBar1::release();
+  Module1::ReleaseModuleState();
+  FontManager::ReleaseFonts();
+}
+
+int Main(int& argc, char** argv) {
+  initialize();
+  int status = 0;
+  App* app = nullptr;
+  try {
+    InitFileTypes();
+    app = &NewAppInstance(argc, argv);
+    ApplicationAddMenuHandlers(*app);
+    MakeDefaultView();
+    status = app->Run();
+  } catch (...) {
+    fw::Application::ReportException("start-up", std::current_exception());
+    status = 1;
+  }
+  // The menus go while the toolkit is still up; deleting the application object then closes
+  // the windows and the toolkit.
+  finalize();
+  delete app;
+  return status;
+}

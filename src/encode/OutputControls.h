@@ -1,0 +1,20 @@
+// Rules of the output settings controls that other parts share.
+#pragma once
+
+#include <string>
+
+namespace encode {
+
+// Whether the whole text is a plain decimal number: blanks around it, an optional sign, digits
+// with an optional fraction ("12abc", "1e3" and "0x10" are not).
+bool IsNumericText(const std::string& text);
+
+// A size field after it loses the focus: a whole number of pixels without sign, "0" for a text
+// that is not a number. A fraction of one half or more rounds up ("800.5" gives "801").
+std::string NormalizeSizeText(const std::string& text);
+
+// The file extension that goes with a video codec label ("x264" -> "MP4"); "" for a label that
+// has none, which leaves the extension as it is.
+std::string ExtensionForCodecLabel(const std::string& label);
+
+}  // namespace encode

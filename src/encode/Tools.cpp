@@ -1,0 +1,104 @@
+// Finding the external programs and asking ffmpeg what it can encode.
+#include "encode/Tools.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/Module1.h"
+#include "framework/core/FolderItem.h"
+#include "framework/core/Shell.h"
+#include "framework/ui/Application.h"
+
+namespace {
+
+std::vector<std::string> NamesFor(const std::string& name) {
+  // Debian's genisoimage is mkisofs under another name, with the same arguments.
+  if (name == "mkisofs") return {"mkisofs", "genisoimage"};
+  return {name};
+}
+
+bool IsProgram(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::is_regular_file(status)) return false;
+  using std::filesystem::perms;
+  return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
+}
+
+std::string OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return "";
+  std::string dirs = path;
+  std::string::size_type start = 0;
+  while (start <= dirs.size()) {
+    auto end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    // An empty entry of the PATH is the current folder.
+    const std::filesystem::path dir = end > start ? std::filesystem::path(dirs.substr(start, end - start))
+                                                  : std::filesystem::current_path();
+    std::filesystem::path candidate = dir / name;
+    if (IsProgram(candidate)) {
+      std::error_code ec;
+      auto absolute = std::filesystem::absolute(candidate, ec);
+      return ec ? candidate.string() : absolute.string();
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+// The standard output of ffmpeg run with these arguments; nullopt when it cannot be started.
+std::optional<std::string> RunListing(const std::string& ffmpeg, const std::vector<std::string>& args) {
+  fw::Shell shell;
+  if (!shell.Execute(ffmpeg, args) || shell.ErrorCode() == -1) {
+    Module1::trace(ffmpeg + " : échec du lancement (get_ffmpeg_format)");
+    return std::nullopt;
+  }
+  return shell.Result();
+}
+
+}  // namespace
+
+namespace Module1 {
+
+std::string get_cmd_soft(const std::string& name) {
+  const fw::FolderItem folder(fw::Application::ExecutableFolder());
+  for (const auto& candidate : NamesFor(name)) {
+    fw::FolderItem beside = folder.Child(candidate);
+    if (IsProgram(beside.NativePath())) {
+      trace(beside.ShellPath() + " (get_cmd_soft)");
+      return beside.ShellPath();
+    }
+  }
+  for (const auto& candidate : NamesFor(name)) {
+    std::string found = OnPath(candidate);
+    if (!found.empty()) return found;
+  }
+  return "";
+}
+
+std::optional<std::vector<std::string>> get_ffmpeg_format(const std::string& kind) {
+  const std::string ffmpeg = get_cmd_soft("ffmpeg");
+  if (ffmpeg.empty()) {
+    trace("ffmpeg introuvable (get_ffmpeg_format)");
+    return std::vector<std::string>{""};
+  }
+  auto encoders = RunListing(ffmpeg, {"-hide_banner", "-encoders"});
+  if (!encoders) return std::nullopt;
+  auto codecs = RunListing(ffmpeg, {"-hide_banner", "-codecs"});
+  if (!codecs) return std::nullopt;
+  return encode::ParseEncoderListing(*encoders, *codecs, kind);
+}
+
+std::vector<std::string> find_codec(std::vector<std::string> args) {
+  auto audio = get_ffmpeg_format("EA");
+  auto video = get_ffmpeg_format("EV");
+  // Without a listing nothing is known to be missing: the arguments stay as built.
+  if (!audio || !video || (audio->size() <= 1 && video->size() <= 1)) return args;
+  return encode::SubstituteCodecs(std::move(args), *audio, *video);
+}
+
+}  // namespace Module1

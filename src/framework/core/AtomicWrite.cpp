@@ -1,0 +1,19 @@
+#include "framework/core/AtomicWrite.h"
+
+#include <QSaveFile>
+
+namespace fw {
+
+bool WriteFileAtomically(const FolderItem& file, std::string_view bytes) {
+  if (file.IsNull() || file.Directory()) return false;
+  QSaveFile out(QString::fromStdString(file.NativePath()));
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  const auto size = static_cast<qint64>(bytes.size());
+  if (out.write(bytes.data(), size) != size) {
+    out.cancelWriting();
+    return false;
+  }
+  return out.commit();
+}
+
+}  // namespace fw

@@ -1,0 +1,317 @@
+#include "framework/core/FolderItem.h"
+
+#include <QDesktopServices>
+#include <QMimeDatabase>
+#include <QStorageInfo>
+#include <QUrl>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+namespace fw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string normalise(std::string_view path) {
+  if (path.empty()) return {};
+  fs::path p{std::string(path)};
+  if (p.is_relative()) {
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    p = (ec ? fs::path("/") : cwd) / p;
+  }
+  std::string s = p.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+double toSeconds(const struct statx_timestamp& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct timespec toTimespec(double seconds) {
+  struct timespec ts {};
+  const double whole = std::floor(seconds);
+  ts.tv_sec = static_cast<time_t>(whole);
+  ts.tv_nsec = static_cast<long>(std::lround((seconds - whole) * 1e9));
+  if (ts.tv_nsec >= 1000000000L) ts.tv_sec += 1, ts.tv_nsec -= 1000000000L;
+  return ts;
+}
+
+// Folder listings, kept while the folder is unchanged. Loops that ask for Count() and then
+// Item(i) one index at a time would otherwise read and sort the folder once per index. A
+// listing is trusted only when the folder's change time lies clearly before the moment it was
+// read: the file system's clock is coarse, so a change made within the same tick as the
+// listing could leave the time stamp as it was.
+struct Listing {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  struct timespec mtime {};
+  struct timespec ctime {};
+  std::vector<std::string> names;
+};
+
+std::mutex listingMutex;
+std::map<std::string, Listing> listings;
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::vector<std::string> listFolder(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  {
+    std::lock_guard lock(listingMutex);
+    const auto it = listings.find(path);
+    if (it != listings.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+        sameTime(it->second.mtime, st.st_mtim) && sameTime(it->second.ctime, st.st_ctim))
+      return it->second.names;
+  }
+  struct timespec before {};
+  clock_gettime(CLOCK_REALTIME, &before);
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(path.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string_view n = e->d_name;
+      if (n != "." && n != "..") names.emplace_back(n);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  if (st.st_mtim.tv_sec + 2 <= before.tv_sec && st.st_ctim.tv_sec + 2 <= before.tv_sec) {
+    std::lock_guard lock(listingMutex);
+    if (listings.size() > 32) listings.clear();
+    listings[path] = Listing{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, names};
+  }
+  return names;
+}
+
+}  // namespace
+
+FolderItem::FolderItem(std::string_view path) : path_(normalise(path)) {}
+
+std::string FolderItem::Name() const {
+  if (path_.empty()) return {};
+  if (path_ == "/") return "/";
+  return path_.substr(path_.rfind('/') + 1);
+}
+
+std::optional<FolderItem> FolderItem::Parent() const {
+  if (path_.empty() || path_ == "/") return std::nullopt;
+  const std::size_t slash = path_.rfind('/');
+  return FolderItem(slash == 0 ? std::string("/") : path_.substr(0, slash));
+}
+
+FolderItem FolderItem::Child(std::string_view name) const {
+  if (path_.empty()) return FolderItem(name);
+  return FolderItem(path_ + "/" + std::string(name));
+}
+
+std::vector<std::string> FolderItem::ChildNames() const {
+  if (path_.empty()) return {};
+  return listFolder(path_);
+}
+
+int FolderItem::Count() const { return static_cast<int>(ChildNames().size()); }
+
+std::optional<FolderItem> FolderItem::TrueItem(int index) const {
+  const std::vector<std::string> names = ChildNames();
+  if (index < 1 || index > static_cast<int>(names.size())) return std::nullopt;
+  return Child(names[static_cast<std::size_t>(index - 1)]);
+}
+
+std::optional<FolderItem> FolderItem::Item(int index) const {
+  std::optional<FolderItem> item = TrueItem(index);
+  if (!item || !item->IsAlias()) return item;
+  std::error_code ec;
+  const fs::path target = fs::canonical(item->path_, ec);
+  if (ec) return std::nullopt;
+  return FolderItem(target.string());
+}
+
+bool FolderItem::Exists() const {
+  struct stat st {};
+  return !path_.empty() && ::lstat(path_.c_str(), &st) == 0;
+}
+
+bool FolderItem::Directory() const {
+  struct stat st {};
+  return !path_.empty() && ::lstat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FolderItem::IsAlias() const {
+  struct stat st {};
+  return !path_.empty() && ::lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool FolderItem::IsReadable() const { return !path_.empty() && ::access(path_.c_str(), R_OK) == 0; }
+bool FolderItem::IsWriteable() const { return !path_.empty() && ::access(path_.c_str(), W_OK) == 0; }
+
+std::int64_t FolderItem::Length() const {
+  struct stat st {};
+  if (path_.empty() || ::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+std::string FolderItem::Type() const {
+  if (path_.empty()) return {};
+  static const QMimeDatabase db;
+  return db.mimeTypeForFile(QString::fromStdString(path_)).name().toStdString();
+}
+
+std::optional<Date> FolderItem::CreationDate() const {
+  struct statx sx {};
+  if (path_.empty() || ::statx(AT_FDCWD, path_.c_str(), 0, STATX_BTIME | STATX_MTIME, &sx) != 0) {
+    lastError_ = errno;
+    return std::nullopt;
+  }
+  double seconds = toSeconds(sx.stx_mtime);
+  if (sx.stx_mask & STATX_BTIME) seconds = std::min(seconds, toSeconds(sx.stx_btime));
+  return Date::FromTotalSeconds(seconds);
+}
+
+std::optional<Date> FolderItem::ModificationDate() const {
+  struct stat st {};
+  if (path_.empty() || ::stat(path_.c_str(), &st) != 0) {
+    lastError_ = errno;
+    return std::nullopt;
+  }
+  return Date::FromTotalSeconds(static_cast<double>(st.st_mtim.tv_sec) +
+                                static_cast<double>(st.st_mtim.tv_nsec) * 1e-9);
+}
+
+bool FolderItem::SetModificationDate(const Date& date) const {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1] = toTimespec(date.TotalSeconds());
+  if (path_.empty() || ::utimensat(AT_FDCWD, path_.c_str(), times, 0) != 0) {
+    lastError_ = path_.empty() ? ENOENT : errno;
+    return false;
+  }
+  lastError_ = 0;
+  return true;
+}
+
+bool FolderItem::SetCreationDate(const Date& date) const { return SetModificationDate(date); }
+
+bool FolderItem::Delete() const {
+  struct stat st {};
+  if (path_.empty() || ::lstat(path_.c_str(), &st) != 0) {
+    lastError_ = path_.empty() ? ENOENT : errno;
+    return false;
+  }
+  const int rc = S_ISDIR(st.st_mode) ? ::rmdir(path_.c_str()) : ::unlink(path_.c_str());
+  lastError_ = rc == 0 ? 0 : errno;
+  return rc == 0;
+}
+
+bool FolderItem::CreateAsFolder() const {
+  if (path_.empty() || ::mkdir(path_.c_str(), 0777) != 0) {
+    lastError_ = path_.empty() ? ENOENT : errno;
+    return false;
+  }
+  lastError_ = 0;
+  return true;
+}
+
+bool FolderItem::CopyFileTo(const FolderItem& destination) const {
+  struct stat st {};
+  if (path_.empty() || destination.IsNull()) {
+    lastError_ = ENOENT;
+    return false;
+  }
+  if (::stat(path_.c_str(), &st) != 0) {
+    lastError_ = errno;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    lastError_ = EISDIR;
+    return false;
+  }
+  struct stat dst {};
+  const bool intoFolder = ::stat(destination.path_.c_str(), &dst) == 0 && S_ISDIR(dst.st_mode);
+  const FolderItem target = intoFolder ? destination.Child(Name()) : destination;
+  if (target.path_ == path_) {
+    lastError_ = EINVAL;
+    return false;
+  }
+
+  const std::optional<FolderItem> folder = target.Parent();
+  std::string temp = (folder ? folder->path_ : std::string()) + "/.copy-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    lastError_ = errno;
+    return false;
+  }
+  ::close(fd);
+  std::error_code ec;
+  fs::copy_file(path_, temp, fs::copy_options::overwrite_existing, ec);
+  if (!ec && ::rename(temp.c_str(), target.path_.c_str()) != 0) ec = std::error_code(errno, std::generic_category());
+  if (ec) {
+    ::unlink(temp.c_str());
+    lastError_ = ec.value();
+    return false;
+  }
+  lastError_ = 0;
+  return true;
+}
+
+bool FolderItem::Launch() const {
+  if (!Exists()) {
+    lastError_ = ENOENT;
+    return false;
+  }
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path_)));
+}
+
+std::optional<FolderItem> GetFolderItem(std::string_view path, bool followLinks) {
+  if (path.empty()) return std::nullopt;
+  FolderItem item(path);
+  if (const std::optional<FolderItem> parent = item.Parent()) {
+    struct stat st {};
+    if (::stat(parent->NativePath().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  }
+  if (followLinks && item.Exists()) {
+    std::error_code ec;
+    const fs::path target = fs::canonical(item.NativePath(), ec);
+    if (!ec) return FolderItem(target.string());
+  }
+  return item;
+}
+
+std::vector<FolderItem> Volumes() {
+  std::vector<std::string> roots;
+  for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+    if (!v.isValid() || !v.isReady()) continue;
+    const std::string root = v.rootPath().toStdString();
+    if (root != "/" && std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+  }
+  std::sort(roots.begin(), roots.end());
+  std::vector<FolderItem> volumes{FolderItem("/")};
+  for (const std::string& r : roots) volumes.emplace_back(r);
+  return volumes;
+}
+
+int VolumeCount() { return static_cast<int>(Volumes().size()); }
+
+std::optional<FolderItem> Volume(int index) {
+  const std::vector<FolderItem> v = Volumes();
+  if (index < 0 || index >= static_cast<int>(v.size())) return std::nullopt;
+  return v[static_cast<std::size_t>(index)];
+}
+
+}  // namespace fw

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+// A child process started from a program path and an argument list; no shell is involved, so
+// arguments reach the program exactly as given (blanks, quotes and all). Standard output and
+// standard error are read as one stream, in the order the program writes them.
+//
+// Synchronous mode (the default): Execute waits for the program to end; Result() is everything
+// it wrote and ErrorCode() its exit status.
+// Asynchronous mode: Execute returns once the program has started; ReadAll() collects what it
+// has written since the last call, IsRunning() tells whether it is still going, ExitCode()
+// gives its status once it has ended, and Stop() ends it.
+//
+// A program that cannot be started (missing, not executable) gives ErrorCode() -1 and
+// ErrorText() the reason; a program that died from a signal gives -2. Destroying a Shell stops
+// a program that is still running.
+class Shell {
+ public:
+  enum class Mode { Synchronous = 0, Asynchronous = 1 };
+
+  Shell();
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  Mode GetMode() const { return mode_; }
+  void SetMode(Mode mode) { mode_ = mode; }
+  // Folder the program starts in ("" = this process's current folder).
+  void SetWorkingDirectory(std::string folder) { workingDirectory_ = std::move(folder); }
+
+  // Start program with args; true when it started. In synchronous mode, return when it ended.
+  bool Execute(const std::string& program, const std::vector<std::string>& args = {});
+
+  // Synchronous mode: the whole output. Asynchronous mode: what ReadAll has not yet returned.
+  std::string Result();
+  // The exit status of the last run; -1 when it could not start, -2 when it died from a signal
+  // or was stopped; 0 while nothing has run.
+  int ErrorCode() const { return errorCode_; }
+  std::string ErrorText() const { return errorText_; }
+
+  // Asynchronous mode.
+  std::string ReadAll();
+  bool IsRunning();
+  // The exit status once ended (as ErrorCode()); -1 while it runs or when it could not start.
+  int ExitCode();
+  // Ask the program to end (SIGTERM), then kill it (SIGKILL) when it is still running after
+  // graceMilliseconds; returns once it has ended. Its remaining output stays readable.
+  void Stop(int graceMilliseconds = 3000);
+  // The same as Stop().
+  void Close() { Stop(); }
+  // Wait up to milliseconds (-1 without limit) for the program to end; true when it has ended.
+  bool WaitForFinished(int milliseconds = -1);
+  std::int64_t ProcessID();
+
+ private:
+  struct Impl;
+  void collectStatus();
+  std::unique_ptr<Impl> impl_;
+  Mode mode_ = Mode::Synchronous;
+  std::string workingDirectory_;
+  std::string output_;
+  int errorCode_ = 0;
+  std::string errorText_;
+};
+
+}  // namespace fw

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "framework/core/FolderItem.h"
+
+#include <optional>
+
+namespace fw {
+
+// The user's folder for settings: $XDG_CONFIG_HOME when it is an absolute path, else
+// ~/.config. The program's files (the settings file, the debug log) lie directly in it. It is
+// created when missing; whether that worked shows in Exists().
+FolderItem PreferencesFolder();
+
+// The system's folder for temporary files: $TMPDIR when set, else /tmp.
+FolderItem TemporaryFolder();
+
+// A folder private to this run, made on first use inside TemporaryFolder() with a name no one
+// else can take; none when it cannot be made. It is removed with everything in it when the
+// process ends normally, or earlier by RemoveRunTemporaryFolder().
+std::optional<FolderItem> RunTemporaryFolder();
+void RemoveRunTemporaryFolder();
+
+}  // namespace fw

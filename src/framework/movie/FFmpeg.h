@@ -1,0 +1,93 @@
+// Layer-internal: owners for FFmpeg's objects and small helpers shared by the movie layer's
+// .cpp files. Never included by a public header.
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+#include <string>
+
+#include "framework/movie/Movie.h"
+
+namespace fw::moviedetail {
+
+struct InputCloser {
+  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct OutputCloser {
+  void operator()(AVFormatContext* c) const {
+    if (!c) return;
+    if (c->pb && !(c->oformat->flags & AVFMT_NOFILE)) avio_closep(&c->pb);
+    avformat_free_context(c);
+  }
+};
+struct CodecCloser {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameCloser {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketCloser {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct SwsCloser {
+  void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+struct SwrCloser {
+  void operator()(SwrContext* s) const { swr_free(&s); }
+};
+
+using InputPtr = std::unique_ptr<AVFormatContext, InputCloser>;
+using OutputPtr = std::unique_ptr<AVFormatContext, OutputCloser>;
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
+using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
+using SwsPtr = std::unique_ptr<SwsContext, SwsCloser>;
+using SwrPtr = std::unique_ptr<SwrContext, SwrCloser>;
+
+inline std::string avError(int err) {
+  char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
+  av_strerror(err, buf, sizeof buf);
+  return buf;
+}
+
+// FFmpeg's own messages stay quiet unless they are errors.
+void QuietFFmpegLog();
+
+// Opens a file for reading with its stream information; null and `error` set on failure.
+InputPtr OpenInput(const std::string& path, std::string& error);
+
+// Reports progress through the movie progress hook when asked to: 0.0 at once, rising
+// fractions at most once per percent, and 1.0 when it goes away.
+class Progress {
+ public:
+  explicit Progress(bool show);
+  ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  void Update(double fraction);
+
+ private:
+  MovieProgressHook hook_;
+  int last_ = 0;
+};
+
+// A new empty file of a unique name ".<stem>.XXXXXX<suffix>" in `folder`; "" on failure.
+std::string uniqueFileIn(const std::string& folder, const std::string& stem,
+                         const std::string& suffix);
+std::string folderOf(const std::string& path);
+std::string nameOf(const std::string& path);
+
+// Writes the movie file `source` into `dest` (see EditableMovie::Flatten).
+bool FlattenFile(const std::string& source, const std::string& dest, const std::string& type,
+                 double quality, bool fastStart, bool showProgress, std::string& error);
+
+}  // namespace fw::moviedetail

@@ -1,0 +1,1112 @@
+// Editable movies on FFmpeg's libraries.
+//
+// A movie being built cannot go straight into its file: a muxer wants every stream before its
+// header, and the sound track arrives after all the video. So frames are compressed (Motion
+// JPEG, every frame standing alone) into a side file holding each distinct compressed frame
+// once, with the list of which frame each sample shows kept in memory; sound goes as raw PCM
+// into a second side file. Closing the movie writes the QuickTime file from both, by copy,
+// into a temporary name beside the target, renamed onto it only once complete.
+#include "framework/movie/Movie.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "framework/movie/FFmpeg.h"
+#include "framework/movie/Parallel.h"
+
+namespace fw {
+
+namespace moviedetail {
+
+void QuietFFmpegLog() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+InputPtr OpenInput(const std::string& path, std::string& error) {
+  QuietFFmpegLog();
+  AVFormatContext* raw = nullptr;
+  int r = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+  if (r < 0) {
+    error = "cannot open " + path + ": " + avError(r);
+    return nullptr;
+  }
+  InputPtr in(raw);
+  r = avformat_find_stream_info(in.get(), nullptr);
+  if (r < 0) {
+    error = "cannot read the streams of " + path + ": " + avError(r);
+    return nullptr;
+  }
+  return in;
+}
+
+// ---------------------------------------------------------------- hooks
+
+namespace {
+
+std::mutex& hookMutex() {
+  static std::mutex m;
+  return m;
+}
+CompressionDialogHook& dialogHook() {
+  static CompressionDialogHook h;
+  return h;
+}
+MovieProgressHook& progressHook() {
+  static MovieProgressHook h;
+  return h;
+}
+
+
+}  // namespace
+
+Progress::Progress(bool show) {
+  if (!show) return;
+  std::lock_guard<std::mutex> lock(hookMutex());
+  hook_ = progressHook();
+  if (hook_) hook_(0.0);
+}
+
+Progress::~Progress() {
+  if (hook_) hook_(1.0);
+}
+
+void Progress::Update(double fraction) {
+  if (!hook_) return;
+  const int percent = static_cast<int>(std::clamp(fraction, 0.0, 0.99) * 100);
+  if (percent <= last_) return;
+  last_ = percent;
+  hook_(percent / 100.0);
+}
+
+std::string uniqueFileIn(const std::string& folder, const std::string& stem,
+                         const std::string& suffix) {
+  std::string tmpl = folder + "/." + stem + ".XXXXXX" + suffix;
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  const int fd = mkstemps(buf.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) return {};
+  ::close(fd);
+  return std::string(buf.data());
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+
+namespace {
+
+constexpr int kSoundRate = 48000;
+constexpr int kSoundChannels = 2;
+constexpr int kSoundFrameBytes = 2 * kSoundChannels;
+
+bool writeAll(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool readAt(int fd, void* data, std::size_t size, std::int64_t offset) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, p, size, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+// A side file, removed with its owner.
+class SideFile {
+ public:
+  SideFile() = default;
+  SideFile(const SideFile&) = delete;
+  SideFile& operator=(const SideFile&) = delete;
+  ~SideFile() { Remove(); }
+  bool Create(const std::string& folder, const std::string& stem, const std::string& suffix) {
+    path_ = uniqueFileIn(folder, stem, suffix);
+    if (path_.empty()) return false;
+    fd_ = ::open(path_.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0) {
+      ::unlink(path_.c_str());
+      path_.clear();
+      return false;
+    }
+    return true;
+  }
+  void Remove() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+  }
+  int fd() const { return fd_; }
+  bool Append(const void* data, std::size_t size) {
+    if (fd_ < 0 || !writeAll(fd_, data, size)) return false;
+    size_ += static_cast<std::int64_t>(size);
+    return true;
+  }
+  std::int64_t size() const { return size_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::int64_t size_ = 0;
+};
+
+// Exact count of `frames` frames of `frameDuration` units at `timeScale` units per second,
+// in 48 kHz samples, rounded to nearest.
+std::int64_t samplesForVideo(std::int64_t frames, std::int64_t frameDuration,
+                             std::int64_t timeScale) {
+  if (timeScale <= 0) return 0;
+  return av_rescale_rnd(frames * frameDuration, kSoundRate, timeScale, AV_ROUND_NEAR_INF);
+}
+
+std::int64_t modificationStamp(const std::string& path, std::int64_t& size) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  size = st.st_size;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- sound decoding
+
+namespace {
+
+// Decodes audio stream `stream` of `path`, handing each frame to `sink`; the sink returns
+// false to stop early. False when the file cannot be decoded.
+bool decodeAudio(const std::string& path, int stream, std::string& error,
+                 const std::function<bool(const AVFrame*)>& sink,
+                 const std::function<void(double)>& progress = nullptr) {
+  InputPtr in = OpenInput(path, error);
+  if (!in) return false;
+  if (stream < 0 || stream >= static_cast<int>(in->nb_streams) ||
+      in->streams[stream]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
+    error = "no such sound track";
+    return false;
+  }
+  for (unsigned i = 0; i < in->nb_streams; ++i)
+    in->streams[i]->discard = static_cast<int>(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  AVStream* st = in->streams[stream];
+  const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+  if (!codec) {
+    error = "no decoder for the sound of " + path;
+    return false;
+  }
+  CodecPtr dec(avcodec_alloc_context3(codec));
+  if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0 ||
+      avcodec_open2(dec.get(), codec, nullptr) < 0) {
+    error = "cannot open the sound decoder";
+    return false;
+  }
+  PacketPtr pkt(av_packet_alloc());
+  FramePtr frame(av_frame_alloc());
+  if (!pkt || !frame) {
+    error = "out of memory";
+    return false;
+  }
+  const std::int64_t fileSize = in->pb ? avio_size(in->pb) : -1;
+  bool more = true;
+  auto drain = [&]() -> int {
+    for (;;) {
+      const int r = avcodec_receive_frame(dec.get(), frame.get());
+      if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
+      if (r < 0) return r;
+      const bool go = sink(frame.get());
+      av_frame_unref(frame.get());
+      if (!go) {
+        more = false;
+        return 0;
+      }
+    }
+  };
+  while (more) {
+    int r = av_read_frame(in.get(), pkt.get());
+    if (r == AVERROR_EOF) break;
+    if (r < 0) {
+      error = "read error in " + path + ": " + avError(r);
+      return false;
+    }
+    if (pkt->stream_index == stream) {
+      if (progress && fileSize > 0 && pkt->pos >= 0)
+        progress(static_cast<double>(pkt->pos) / static_cast<double>(fileSize));
+      r = avcodec_send_packet(dec.get(), pkt.get());
+      // A damaged packet is passed over, as players do; the rest of the file still counts.
+      if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA) {
+        av_packet_unref(pkt.get());
+        error = "sound decoding failed: " + avError(r);
+        return false;
+      }
+    }
+    av_packet_unref(pkt.get());
+    r = drain();
+    if (r < 0 && r != AVERROR_INVALIDDATA) {
+      error = "sound decoding failed: " + avError(r);
+      return false;
+    }
+  }
+  if (more) {
+    avcodec_send_packet(dec.get(), nullptr);
+    const int r = drain();
+    if (r < 0 && r != AVERROR_INVALIDDATA) {
+      error = "sound decoding failed: " + avError(r);
+      return false;
+    }
+  }
+  return true;
+}
+
+struct SoundLength {
+  std::int64_t stamp = -1, size = -1;
+  std::int64_t samples = 0;
+  int rate = 0;
+};
+
+std::mutex& lengthMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::pair<std::string, int>, SoundLength>& lengthCache() {
+  static std::map<std::pair<std::string, int>, SoundLength> c;
+  return c;
+}
+
+// Decoded sample count and rate of a sound stream, cached per path, stream and file stamp.
+bool soundLength(const std::string& path, int stream, SoundLength& out) {
+  std::int64_t size = -1;
+  const std::int64_t stamp = modificationStamp(path, size);
+  {
+    std::lock_guard<std::mutex> lock(lengthMutex());
+    auto it = lengthCache().find({path, stream});
+    if (it != lengthCache().end() && it->second.stamp == stamp && it->second.size == size) {
+      out = it->second;
+      return true;
+    }
+  }
+  SoundLength len;
+  len.stamp = stamp;
+  len.size = size;
+  std::string error;
+  const bool ok = decodeAudio(path, stream, error, [&](const AVFrame* f) {
+    len.samples += f->nb_samples;
+    if (len.rate == 0) len.rate = f->sample_rate;
+    return true;
+  });
+  if (!ok) return false;
+  std::lock_guard<std::mutex> lock(lengthMutex());
+  lengthCache()[{path, stream}] = len;
+  out = len;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- state
+
+struct MovieState;
+
+enum class TrackKind { Video, Sound };
+
+struct VideoWriter {
+  CodecPtr enc;
+  SideFile side;
+  // Which distinct frame each sample shows, and where each distinct frame lies in the side
+  // file (size -1 while the encoder still holds it).
+  std::vector<std::uint32_t> samples;
+  std::vector<std::pair<std::int64_t, int>> frames;
+  Picture last;
+  qint64 lastKey = 0;
+  bool haveLast = false;
+  PacketPtr pkt;
+};
+
+struct SoundWriter {
+  SideFile side;
+  std::int64_t samples = 0;
+};
+
+struct TrackState {
+  TrackKind kind = TrackKind::Video;
+  std::weak_ptr<MovieState> movie;
+  // Video of a movie being built, or of an opened file.
+  int width = 0, height = 0;
+  std::int64_t timeScale = 0, frameDuration = 1;
+  std::unique_ptr<VideoWriter> video;
+  std::unique_ptr<SoundWriter> sound;
+  // Track of an opened file.
+  std::string path;
+  int stream = -1;
+  std::int64_t openedDuration = 0;  // in timeScale units
+  std::int64_t openedFrames = 0;
+  // Settings for Flatten.
+  std::string compressionType;
+  double compressionQuality = 100;
+};
+
+struct MovieState {
+  std::string path;
+  std::string sideFolder;
+  bool building = false;
+  bool closed = false;
+  // Set by the first failed write: from then on the movie can only fail.
+  bool failed = false;
+  std::string error;
+  std::shared_ptr<TrackState> video;
+  std::shared_ptr<TrackState> sound;
+  // Opened files: every video and sound track, in stream order.
+  std::vector<std::shared_ptr<TrackState>> videos, sounds;
+  std::mutex lock;
+};
+
+struct MovieOwner {
+  std::shared_ptr<MovieState> state;
+  ~MovieOwner();
+};
+
+namespace {
+
+bool finishMovie(MovieState& m);
+
+}  // namespace
+
+MovieOwner::~MovieOwner() {
+  if (state && state->building && !state->closed) finishMovie(*state);
+}
+
+// ---------------------------------------------------------------- video writing
+
+namespace {
+
+int encoderThreads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(n, 1u, 8u));
+}
+
+bool openFrameEncoder(TrackState& t, std::string& error) {
+  auto& v = *t.video;
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+  if (!codec) {
+    error = "no Motion JPEG encoder";
+    return false;
+  }
+  v.enc.reset(avcodec_alloc_context3(codec));
+  if (!v.enc) {
+    error = "out of memory";
+    return false;
+  }
+  AVCodecContext* c = v.enc.get();
+  c->width = t.width;
+  c->height = t.height;
+  c->pix_fmt = AV_PIX_FMT_YUVJ420P;
+  c->color_range = AVCOL_RANGE_JPEG;
+  c->time_base = AVRational{1, 25};
+  // High, fixed quality: every frame stands alone and is only an intermediate.
+  c->flags |= AV_CODEC_FLAG_QSCALE;
+  c->global_quality = 2 * FF_QP2LAMBDA;
+  c->thread_count = encoderThreads();
+  c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  av_opt_set(c->priv_data, "huffman", "default", 0);
+  const int r = avcodec_open2(c, codec, nullptr);
+  if (r < 0) {
+    error = "cannot open the Motion JPEG encoder: " + avError(r);
+    v.enc.reset();
+    return false;
+  }
+  v.pkt.reset(av_packet_alloc());
+  if (!v.pkt) {
+    error = "out of memory";
+    return false;
+  }
+  return true;
+}
+
+// Takes every packet the encoder has ready into the side file.
+bool collectPackets(TrackState& t, std::string& error) {
+  auto& v = *t.video;
+  for (;;) {
+    const int r = avcodec_receive_packet(v.enc.get(), v.pkt.get());
+    if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+    if (r < 0) {
+      error = "frame compression failed: " + avError(r);
+      return false;
+    }
+    const std::int64_t id = v.pkt->pts;
+    const std::int64_t offset = v.side.size();
+    const bool ok = id >= 0 && id < static_cast<std::int64_t>(v.frames.size()) &&
+                    v.side.Append(v.pkt->data, static_cast<std::size_t>(v.pkt->size));
+    if (ok) v.frames[static_cast<std::size_t>(id)] = {offset, v.pkt->size};
+    av_packet_unref(v.pkt.get());
+    if (!ok) {
+      error = "cannot write the movie's frames";
+      return false;
+    }
+  }
+}
+
+// 0xFFRRGGBB rows to full-range YUV 4:2:0 (BT.601, as JPEG has it); each chroma sample
+// averages its 2 x 2 pixels (the edge pixel counts twice on odd sizes).
+void ToJpegYuv420(const Picture& pic, AVFrame* f) {
+  const int w = pic.Width(), h = pic.Height();
+  ParallelRows(h, [&](int y0, int y1) {
+    for (int y = y0; y < y1; y += 2) {
+      const std::uint32_t* r0 = pic.ScanLine(y);
+      const std::uint32_t* r1 = pic.ScanLine(std::min(y + 1, h - 1));
+      std::uint8_t* Y0 = f->data[0] + static_cast<std::ptrdiff_t>(y) * f->linesize[0];
+      std::uint8_t* Y1 = y + 1 < h ? Y0 + f->linesize[0] : nullptr;
+      std::uint8_t* U = f->data[1] + static_cast<std::ptrdiff_t>(y / 2) * f->linesize[1];
+      std::uint8_t* V = f->data[2] + static_cast<std::ptrdiff_t>(y / 2) * f->linesize[2];
+      auto luma = [](std::uint32_t p) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return static_cast<std::uint8_t>((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
+      };
+      for (int x = 0; x < w; x += 2) {
+        const int x1 = std::min(x + 1, w - 1);
+        const std::uint32_t a = r0[x], b = r0[x1], c = r1[x], d = r1[x1];
+        Y0[x] = luma(a);
+        if (x + 1 < w) Y0[x + 1] = luma(b);
+        if (Y1) {
+          Y1[x] = luma(c);
+          if (x + 1 < w) Y1[x + 1] = luma(d);
+        }
+        const int R = ((a >> 16) & 0xFF) + ((b >> 16) & 0xFF) + ((c >> 16) & 0xFF) + ((d >> 16) & 0xFF);
+        const int G = ((a >> 8) & 0xFF) + ((b >> 8) & 0xFF) + ((c >> 8) & 0xFF) + ((d >> 8) & 0xFF);
+        const int B = (a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF);
+        U[x / 2] = static_cast<std::uint8_t>(
+            std::clamp((-11059 * R - 21709 * G + 32768 * B + (128 << 18) + (1 << 17)) >> 18, 0, 255));
+        V[x / 2] = static_cast<std::uint8_t>(
+            std::clamp((32768 * R - 27439 * G - 5329 * B + (128 << 18) + (1 << 17)) >> 18, 0, 255));
+      }
+    }
+  });
+}
+
+bool appendFrame(TrackState& t, const Picture& source, std::string& error) {
+  auto& v = *t.video;
+  // The very picture appended last, untouched since: its compressed frame serves again.
+  // QImage's cache key changes whenever anything takes write access to the pixels.
+  const qint64 key = source.qimage()->cacheKey();
+  if (v.haveLast && source == v.last && key == v.lastKey) {
+    v.samples.push_back(v.samples.back());
+    return true;
+  }
+  Picture pic = source;
+  if (pic.Width() != t.width || pic.Height() != t.height) {
+    pic = Picture(t.width, t.height);
+    if (!pic) {
+      error = "out of memory";
+      return false;
+    }
+    pic.Graphics().DrawPicture(source, 0, 0, t.width, t.height, 0, 0, source.Width(),
+                               source.Height());
+  }
+  FramePtr frame(av_frame_alloc());
+  if (!frame) {
+    error = "out of memory";
+    return false;
+  }
+  frame->format = AV_PIX_FMT_YUVJ420P;
+  frame->width = t.width;
+  frame->height = t.height;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) {
+    error = "out of memory";
+    return false;
+  }
+  ToJpegYuv420(pic, frame.get());
+  const auto id = static_cast<std::uint32_t>(v.frames.size());
+  frame->pts = id;
+  // A fixed quantiser is read from each frame, not from the encoder's settings.
+  frame->quality = v.enc->global_quality;
+  v.frames.push_back({-1, -1});
+  const int r = avcodec_send_frame(v.enc.get(), frame.get());
+  if (r < 0) {
+    v.frames.pop_back();
+    error = "frame compression failed: " + avError(r);
+    return false;
+  }
+  if (!collectPackets(t, error)) return false;
+  v.samples.push_back(id);
+  v.last = source;
+  v.lastKey = key;
+  v.haveLast = true;
+  return true;
+}
+
+// ---------------------------------------------------------------- joining
+
+bool joinMovie(MovieState& m, const std::string& target, std::string& error) {
+  TrackState* vt = m.video.get();
+  TrackState* stk = m.sound.get();
+  VideoWriter* v = vt ? vt->video.get() : nullptr;
+  SoundWriter* s = stk && stk->sound && stk->sound->samples > 0 ? stk->sound.get() : nullptr;
+
+  if (!vt && !s) {
+    error = "the movie has no track";
+    return false;
+  }
+  // A track that received no frame still describes its video.
+  if (v && !v->enc && !openFrameEncoder(*vt, error)) return false;
+  if (v) {
+    avcodec_send_frame(v->enc.get(), nullptr);
+    if (!collectPackets(*vt, error)) return false;
+    for (const auto& f : v->frames) {
+      if (f.second < 0) {
+        error = "a frame was lost by the encoder";
+        return false;
+      }
+    }
+  }
+
+  AVFormatContext* raw = nullptr;
+  int r = avformat_alloc_output_context2(&raw, nullptr, "mov", target.c_str());
+  if (r < 0 || !raw) {
+    error = "cannot make a QuickTime writer: " + avError(r);
+    return false;
+  }
+  OutputPtr out(raw);
+  AVStream* vs = nullptr;
+  AVStream* as = nullptr;
+  AVRational videoBase{1, 1};
+  if (v) {
+    vs = avformat_new_stream(out.get(), nullptr);
+    if (!vs) return error = "out of memory", false;
+    r = avcodec_parameters_from_context(vs->codecpar, v->enc.get());
+    if (r < 0) return error = "cannot describe the video", false;
+    vs->codecpar->codec_tag = 0;
+    videoBase = AVRational{1, static_cast<int>(vt->timeScale)};
+    vs->time_base = videoBase;
+    vs->avg_frame_rate = AVRational{static_cast<int>(vt->timeScale),
+                                    static_cast<int>(vt->frameDuration)};
+  }
+  if (s) {
+    as = avformat_new_stream(out.get(), nullptr);
+    if (!as) return error = "out of memory", false;
+    AVCodecParameters* p = as->codecpar;
+    p->codec_type = AVMEDIA_TYPE_AUDIO;
+    p->codec_id = AV_CODEC_ID_PCM_S16LE;
+    p->format = AV_SAMPLE_FMT_S16;
+    p->sample_rate = kSoundRate;
+    av_channel_layout_default(&p->ch_layout, kSoundChannels);
+    p->bits_per_coded_sample = 16;
+    p->block_align = kSoundFrameBytes;
+    p->bit_rate = static_cast<std::int64_t>(kSoundRate) * kSoundFrameBytes * 8;
+    as->time_base = AVRational{1, kSoundRate};
+  }
+  r = avio_open(&out->pb, target.c_str(), AVIO_FLAG_WRITE);
+  if (r < 0) return error = "cannot write " + target + ": " + avError(r), false;
+  r = avformat_write_header(out.get(), nullptr);
+  if (r < 0) return error = "cannot write the movie header: " + avError(r), false;
+
+  PacketPtr pkt(av_packet_alloc());
+  if (!pkt) return error = "out of memory", false;
+  std::int64_t soundDone = 0;
+  std::vector<std::uint8_t> pcm;
+  // Sound up to `until` samples, in packets of at most a tenth of a second.
+  auto writeSound = [&](std::int64_t until) -> bool {
+    if (!s) return true;
+    until = std::min(until, s->samples);
+    while (soundDone < until) {
+      const std::int64_t n = std::min<std::int64_t>(until - soundDone, kSoundRate / 10);
+      if (av_new_packet(pkt.get(), static_cast<int>(n * kSoundFrameBytes)) < 0) return false;
+      if (!readAt(s->side.fd(), pkt->data, static_cast<std::size_t>(n * kSoundFrameBytes),
+                  soundDone * kSoundFrameBytes)) {
+        av_packet_unref(pkt.get());
+        return false;
+      }
+      pkt->stream_index = as->index;
+      pkt->pts = pkt->dts = av_rescale_q(soundDone, AVRational{1, kSoundRate}, as->time_base);
+      pkt->duration = av_rescale_q(n, AVRational{1, kSoundRate}, as->time_base);
+      pkt->flags |= AV_PKT_FLAG_KEY;
+      soundDone += n;
+      if (av_interleaved_write_frame(out.get(), pkt.get()) < 0) return false;
+    }
+    return true;
+  };
+  if (v) {
+    for (std::size_t k = 0; k < v->samples.size(); ++k) {
+      const auto& f = v->frames[v->samples[k]];
+      const std::int64_t t = static_cast<std::int64_t>(k) * vt->frameDuration;
+      if (!writeSound(samplesForVideo(static_cast<std::int64_t>(k) + 1, vt->frameDuration,
+                                      vt->timeScale)))
+        return error = "cannot write the sound", false;
+      if (av_new_packet(pkt.get(), f.second) < 0) return error = "out of memory", false;
+      if (!readAt(v->side.fd(), pkt->data, static_cast<std::size_t>(f.second), f.first)) {
+        av_packet_unref(pkt.get());
+        return error = "cannot read back the movie's frames", false;
+      }
+      pkt->stream_index = vs->index;
+      pkt->pts = pkt->dts = av_rescale_q(t, videoBase, vs->time_base);
+      pkt->duration = av_rescale_q(vt->frameDuration, videoBase, vs->time_base);
+      pkt->flags |= AV_PKT_FLAG_KEY;
+      r = av_interleaved_write_frame(out.get(), pkt.get());
+      if (r < 0) return error = "cannot write the movie: " + avError(r), false;
+    }
+  }
+  if (s && !writeSound(s->samples)) return error = "cannot write the sound", false;
+  r = av_write_trailer(out.get());
+  if (r < 0) return error = "cannot finish the movie: " + avError(r), false;
+  r = avio_closep(&out->pb);
+  if (r < 0) return error = "cannot finish the movie: " + avError(r), false;
+  return true;
+}
+
+bool finishMovie(MovieState& m) {
+  std::lock_guard<std::mutex> lock(m.lock);
+  if (!m.building || m.closed) return false;
+  m.closed = true;
+  std::string error;
+  const std::string folder = folderOf(m.path);
+  const std::string part = uniqueFileIn(folder, nameOf(m.path), ".part");
+  bool ok = !part.empty() && !m.failed;
+  if (m.failed) error = m.error;
+  else if (!ok) error = "cannot write in " + folder;
+  if (ok) ok = joinMovie(m, part, error);
+  if (ok && ::rename(part.c_str(), m.path.c_str()) != 0) {
+    ok = false;
+    error = std::string("cannot put the movie in place: ") + std::strerror(errno);
+  }
+  if (!ok && !part.empty()) ::unlink(part.c_str());
+  // The side files and the encoder go now, whatever happened.
+  for (auto* t : {m.video.get(), m.sound.get()}) {
+    if (!t) continue;
+    if (t->video) {
+      t->video->side.Remove();
+      t->video->enc.reset();
+      t->video->last = Picture();
+    }
+    if (t->sound) t->sound->side.Remove();
+  }
+  m.error = ok ? "" : error;
+  return ok;
+}
+
+}  // namespace
+
+}  // namespace moviedetail
+
+using moviedetail::MovieOwner;
+using moviedetail::MovieState;
+using moviedetail::TrackKind;
+using moviedetail::TrackState;
+
+// ---------------------------------------------------------------- hooks
+
+void SetCompressionDialogHook(CompressionDialogHook hook) {
+  std::lock_guard<std::mutex> lock(moviedetail::hookMutex());
+  moviedetail::dialogHook() = std::move(hook);
+}
+
+void SetMovieProgressHook(MovieProgressHook hook) {
+  std::lock_guard<std::mutex> lock(moviedetail::hookMutex());
+  moviedetail::progressHook() = std::move(hook);
+}
+
+std::vector<std::string> CompressionTypes() { return {"avc1", "mp4v", "cvid", "mjpa", "mjpb"}; }
+
+// ---------------------------------------------------------------- tracks
+
+std::int64_t QTTrack::TimeScale() const {
+  if (!d_) return 0;
+  if (d_->kind == TrackKind::Sound && d_->sound) return moviedetail::kSoundRate;
+  return d_->timeScale;
+}
+
+std::int64_t QTTrack::TimeDuration() const {
+  if (!d_) return 0;
+  if (d_->video) return static_cast<std::int64_t>(d_->video->samples.size()) * d_->frameDuration;
+  if (d_->sound) return d_->sound->samples;
+  if (d_->kind == TrackKind::Sound) {
+    moviedetail::SoundLength len;
+    if (!moviedetail::soundLength(d_->path, d_->stream, len)) return 0;
+    // In the stream's own rate, which TimeScale reports for opened sound.
+    return len.samples;
+  }
+  return d_->openedDuration;
+}
+
+double QTTrack::Duration() const {
+  if (!d_) return 0;
+  if (d_->kind == TrackKind::Sound && !d_->sound) {
+    moviedetail::SoundLength len;
+    if (!moviedetail::soundLength(d_->path, d_->stream, len) || len.rate <= 0) return 0;
+    return static_cast<double>(len.samples) / len.rate;
+  }
+  const std::int64_t scale = TimeScale();
+  return scale > 0 ? static_cast<double>(TimeDuration()) / static_cast<double>(scale) : 0;
+}
+
+int QTVideoTrack::Width() const { return d_ ? d_->width : 0; }
+int QTVideoTrack::Height() const { return d_ ? d_->height : 0; }
+std::int64_t QTVideoTrack::FrameCount() const {
+  if (!d_) return 0;
+  if (d_->video) return static_cast<std::int64_t>(d_->video->samples.size());
+  return d_->openedFrames;
+}
+
+bool QTVideoTrack::AppendPicture(const Picture& pic) {
+  if (!d_ || !d_->video || pic.IsNull()) return false;
+  auto movie = d_->movie.lock();
+  if (!movie) return false;
+  std::lock_guard<std::mutex> lock(movie->lock);
+  if (movie->closed || movie->failed) return false;
+  if (!d_->video->enc && !moviedetail::openFrameEncoder(*d_, movie->error)) {
+    movie->failed = true;
+    return false;
+  }
+  if (moviedetail::appendFrame(*d_, pic, movie->error)) return true;
+  movie->failed = true;
+  return false;
+}
+
+void QTVideoTrack::SetCompressionType(const std::string& type) {
+  if (d_) d_->compressionType = type;
+}
+std::string QTVideoTrack::CompressionType() const { return d_ ? d_->compressionType : ""; }
+void QTVideoTrack::SetCompressionQuality(double quality) {
+  if (d_) d_->compressionQuality = std::clamp(std::isnan(quality) ? 100.0 : quality, 1.0, 100.0);
+}
+double QTVideoTrack::CompressionQuality() const { return d_ ? d_->compressionQuality : 0; }
+
+bool QTVideoTrack::SelectCompressionSettings() {
+  if (!d_) return false;
+  CompressionDialogHook hook;
+  {
+    std::lock_guard<std::mutex> lock(moviedetail::hookMutex());
+    hook = moviedetail::dialogHook();
+  }
+  if (!hook) return false;
+  CompressionSettings s{d_->compressionType, d_->compressionQuality};
+  if (!hook(s)) return false;
+  SetCompressionType(s.type);
+  SetCompressionQuality(s.quality);
+  return true;
+}
+
+bool QTSoundTrack::AppendSoundTrackSegment(const QTSoundTrack& source, double sourcePosition,
+                                           double sourceDuration, bool copyMedia,
+                                           bool showProgress) {
+  (void)copyMedia;
+  using namespace moviedetail;
+  if (!d_ || !d_->sound || !source.d_ || source.d_->path.empty()) return false;
+  auto movie = d_->movie.lock();
+  if (!movie) return false;
+  std::lock_guard<std::mutex> lock(movie->lock);
+  if (movie->closed || movie->failed) return false;
+  SoundWriter& sw = *d_->sound;
+  if (!(sourceDuration > 0)) return true;
+  std::int64_t want = std::llround(sourceDuration * kSoundRate);
+  // Never past the end of the video.
+  if (movie->video) {
+    const auto frames = static_cast<std::int64_t>(movie->video->video->samples.size());
+    const std::int64_t cap =
+        samplesForVideo(frames, movie->video->frameDuration, movie->video->timeScale);
+    want = std::min(want, cap - sw.samples);
+  }
+  if (want <= 0) return true;
+  std::int64_t skip =
+      sourcePosition > 0 ? std::llround(sourcePosition * kSoundRate) : std::int64_t{0};
+
+  Progress progress(showProgress);
+  SwrPtr swr;
+  int swrRate = 0, swrFormat = -1;
+  AVChannelLayout swrLayout{};
+  int outChannels = 0;
+  std::int64_t written = 0;
+  std::vector<std::uint8_t> buf;
+  std::vector<std::uint8_t> stereo;
+  bool writeFailed = false;
+
+  // Takes converted samples: drops the ones before the position, keeps at most `want`.
+  auto take = [&](const std::uint8_t* data, int n) -> bool {
+    if (skip > 0) {
+      const int drop = static_cast<int>(std::min<std::int64_t>(skip, n));
+      skip -= drop;
+      data += static_cast<std::size_t>(drop) * 2 * outChannels;
+      n -= drop;
+    }
+    n = static_cast<int>(std::min<std::int64_t>(n, want - written));
+    if (n <= 0) return written < want;
+    const std::uint8_t* out = data;
+    if (outChannels == 1) {
+      // Mono goes unchanged to both channels.
+      stereo.resize(static_cast<std::size_t>(n) * kSoundFrameBytes);
+      const auto* m = reinterpret_cast<const std::int16_t*>(data);
+      auto* st = reinterpret_cast<std::int16_t*>(stereo.data());
+      for (int i = 0; i < n; ++i) st[2 * i] = st[2 * i + 1] = m[i];
+      out = stereo.data();
+    }
+    if (!sw.side.Append(out, static_cast<std::size_t>(n) * kSoundFrameBytes)) {
+      writeFailed = true;
+      return false;
+    }
+    written += n;
+    progress.Update(static_cast<double>(written) / static_cast<double>(want));
+    return written < want;
+  };
+  auto convert = [&](const AVFrame* f) -> bool {
+    const int inSamples = f ? f->nb_samples : 0;
+    const int room = swr_get_out_samples(swr.get(), inSamples);
+    if (room <= 0) return true;
+    buf.resize(static_cast<std::size_t>(room) * 2 * outChannels);
+    std::uint8_t* outPlanes[1] = {buf.data()};
+    const int n = swr_convert(swr.get(), outPlanes, room,
+                              f ? const_cast<const std::uint8_t**>(f->extended_data) : nullptr,
+                              inSamples);
+    if (n < 0) return false;
+    return take(buf.data(), n);
+  };
+  std::string error;
+  bool stopped = false;
+  const bool ok = decodeAudio(source.d_->path, source.d_->stream, error, [&](const AVFrame* f) {
+    if (!swr || f->sample_rate != swrRate || f->format != swrFormat ||
+        av_channel_layout_compare(&f->ch_layout, &swrLayout) != 0) {
+      if (swr && !convert(nullptr)) return stopped = true, false;
+      av_channel_layout_uninit(&swrLayout);
+      if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&swrLayout, f->ch_layout.nb_channels);
+      else
+        av_channel_layout_copy(&swrLayout, &f->ch_layout);
+      swrRate = f->sample_rate;
+      swrFormat = f->format;
+      outChannels = swrLayout.nb_channels == 1 ? 1 : 2;
+      AVChannelLayout outLayout{};
+      av_channel_layout_default(&outLayout, outChannels);
+      SwrContext* raw = nullptr;
+      if (swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, kSoundRate, &swrLayout,
+                              static_cast<AVSampleFormat>(f->format), f->sample_rate, 0,
+                              nullptr) < 0 ||
+          swr_init(raw) < 0) {
+        swr_free(&raw);
+        error = "cannot convert the sound";
+        return false;
+      }
+      swr.reset(raw);
+    }
+    if (!convert(f)) return stopped = true, false;
+    return true;
+  });
+  if (ok && !stopped && swr && written < want) convert(nullptr);
+  av_channel_layout_uninit(&swrLayout);
+  sw.samples += written;
+  if (writeFailed) {
+    movie->failed = true;
+    movie->error = "cannot write the sound";
+    return false;
+  }
+  if (!ok && !stopped) {
+    // An unreadable source adds nothing more; what it gave before the fault stays.
+    movie->error = error;
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- movies
+
+std::string EditableMovie::Path() const { return d_ ? d_->state->path : ""; }
+
+QTVideoTrack EditableMovie::NewVideoTrack(int width, int height, double frameRate) {
+  if (!(frameRate > 0) || !std::isfinite(frameRate)) return QTVideoTrack();
+  if (frameRate == std::floor(frameRate) && frameRate <= 1000)
+    return NewVideoTrack(width, height, static_cast<int>(frameRate), 1);
+  const AVRational q = av_d2q(frameRate, 100000);
+  return NewVideoTrack(width, height, q.num, q.den);
+}
+
+QTVideoTrack EditableMovie::NewVideoTrack(int width, int height, int timeScale,
+                                          int frameDuration) {
+  if (!d_) return QTVideoTrack();
+  auto& m = *d_->state;
+  std::lock_guard<std::mutex> lock(m.lock);
+  if (!m.building || m.closed || m.video) return QTVideoTrack();
+  if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide ||
+      timeScale < 1 || frameDuration < 1) {
+    m.error = "no video track of that size or rate";
+    return QTVideoTrack();
+  }
+  auto t = std::make_shared<TrackState>();
+  t->kind = TrackKind::Video;
+  t->movie = d_->state;
+  t->width = width;
+  t->height = height;
+  t->timeScale = timeScale;
+  t->frameDuration = frameDuration;
+  t->video = std::make_unique<moviedetail::VideoWriter>();
+  if (!t->video->side.Create(m.sideFolder, moviedetail::nameOf(m.path), ".frames")) {
+    m.error = "cannot make a side file in " + m.sideFolder;
+    return QTVideoTrack();
+  }
+  m.video = t;
+  return QTVideoTrack(t);
+}
+
+QTSoundTrack EditableMovie::NewSoundTrack() {
+  if (!d_) return QTSoundTrack();
+  auto& m = *d_->state;
+  std::lock_guard<std::mutex> lock(m.lock);
+  if (!m.building || m.closed || m.sound) return QTSoundTrack();
+  auto t = std::make_shared<TrackState>();
+  t->kind = TrackKind::Sound;
+  t->movie = d_->state;
+  t->timeScale = moviedetail::kSoundRate;
+  t->sound = std::make_unique<moviedetail::SoundWriter>();
+  if (!t->sound->side.Create(m.sideFolder, moviedetail::nameOf(m.path), ".sound")) {
+    m.error = "cannot make a side file in " + m.sideFolder;
+    return QTSoundTrack();
+  }
+  m.sound = t;
+  return QTSoundTrack(t);
+}
+
+QTVideoTrack EditableMovie::VideoTrack(int index) const {
+  if (!d_) return QTVideoTrack();
+  auto& m = *d_->state;
+  if (m.building) return index == 1 && m.video ? QTVideoTrack(m.video) : QTVideoTrack();
+  if (index < 1 || index > static_cast<int>(m.videos.size())) return QTVideoTrack();
+  return QTVideoTrack(m.videos[static_cast<std::size_t>(index - 1)]);
+}
+
+QTSoundTrack EditableMovie::SoundTrack(int index) const {
+  if (!d_) return QTSoundTrack();
+  auto& m = *d_->state;
+  if (m.building) return index == 1 && m.sound ? QTSoundTrack(m.sound) : QTSoundTrack();
+  if (index < 1 || index > static_cast<int>(m.sounds.size())) return QTSoundTrack();
+  return QTSoundTrack(m.sounds[static_cast<std::size_t>(index - 1)]);
+}
+
+double EditableMovie::Duration() const {
+  if (!d_) return 0;
+  double longest = 0;
+  const QTVideoTrack v = VideoTrack(1);
+  if (v) longest = v.Duration();
+  const QTSoundTrack s = SoundTrack(1);
+  if (s) longest = std::max(longest, s.Duration());
+  return longest;
+}
+
+bool EditableMovie::Close() {
+  if (!d_ || !d_->state->building) return false;
+  return moviedetail::finishMovie(*d_->state);
+}
+
+bool EditableMovie::Flatten(const std::string& dest, bool resourceFork, bool fastStart,
+                            bool showProgress) {
+  (void)resourceFork;
+  if (!d_) return false;
+  auto& m = *d_->state;
+  if (m.building) {
+    m.error = "a movie being built cannot be flattened";
+    return false;
+  }
+  const QTVideoTrack v = VideoTrack(1);
+  const std::string type = v ? v.CompressionType() : "";
+  const double quality = v ? v.CompressionQuality() : 100;
+  std::string error;
+  const bool ok =
+      moviedetail::FlattenFile(m.path, dest, type, quality, fastStart, showProgress, error);
+  m.error = ok ? "" : error;
+  return ok;
+}
+
+std::string EditableMovie::LastError() const { return d_ ? d_->state->error : ""; }
+
+EditableMovie CreateMovie(const std::string& path, const std::string& sideFolder) {
+  moviedetail::QuietFFmpegLog();
+  if (path.empty()) return EditableMovie();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return EditableMovie();
+    // An older movie must not pass for this one if this build fails.
+    if (::unlink(path.c_str()) != 0) return EditableMovie();
+  }
+  const std::string folder = moviedetail::folderOf(path);
+  if (::access(folder.c_str(), W_OK) != 0) return EditableMovie();
+  auto state = std::make_shared<MovieState>();
+  state->path = path;
+  state->sideFolder = sideFolder.empty() ? folder : sideFolder;
+  state->building = true;
+  auto owner = std::make_shared<MovieOwner>();
+  owner->state = state;
+  return EditableMovie(owner);
+}
+
+EditableMovie OpenEditableMovie(const std::string& path) {
+  std::string error;
+  moviedetail::InputPtr in = moviedetail::OpenInput(path, error);
+  if (!in) return EditableMovie();
+  auto state = std::make_shared<MovieState>();
+  state->path = path;
+  for (unsigned i = 0; i < in->nb_streams; ++i) {
+    AVStream* s = in->streams[i];
+    const AVCodecParameters* p = s->codecpar;
+    auto t = std::make_shared<TrackState>();
+    t->movie = state;
+    t->path = path;
+    t->stream = static_cast<int>(i);
+    if (p->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+      t->kind = TrackKind::Video;
+      t->width = p->width;
+      t->height = p->height;
+      // Time in the stream's own units when they are whole ticks of a second.
+      if (s->time_base.num == 1) {
+        t->timeScale = s->time_base.den;
+        t->openedDuration = s->duration != AV_NOPTS_VALUE ? s->duration : 0;
+      } else {
+        t->timeScale = 1000000;
+        t->openedDuration = s->duration != AV_NOPTS_VALUE
+                                ? av_rescale_q(s->duration, s->time_base, AVRational{1, 1000000})
+                                : 0;
+      }
+      t->openedFrames = s->nb_frames;
+      if (t->openedDuration <= 0 && in->duration > 0)
+        t->openedDuration = av_rescale_q(in->duration, AV_TIME_BASE_Q,
+                                         AVRational{1, static_cast<int>(t->timeScale)});
+      state->videos.push_back(t);
+    } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+      t->kind = TrackKind::Sound;
+      t->timeScale = p->sample_rate;
+      state->sounds.push_back(t);
+    }
+  }
+  auto owner = std::make_shared<MovieOwner>();
+  owner->state = state;
+  return EditableMovie(owner);
+}
+
+}  // namespace fw

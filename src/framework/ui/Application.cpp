@@ -1,0 +1,196 @@
+#include "framework/ui/Application.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QLibraryInfo>
+#include <QEventLoop>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+#include <QUrl>
+
+#include <filesystem>
+#include <iostream>
+
+#include "framework/core/SpecialFolder.h"
+#include "framework/ui/DialogScript.h"
+#include "framework/ui/Dialogs.h"
+#include "framework/ui/UiInternal.h"
+
+namespace fw {
+
+namespace {
+
+Application* g_current = nullptr;
+std::function<void(const std::string&)> g_reporter;
+
+// The toolkit's application with one addition: nothing thrown while an event is delivered goes
+// back into the toolkit. Handlers are already guarded one by one; this is the last net.
+class GuardedQApplication : public QApplication {
+ public:
+  GuardedQApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      Application::ReportException("event delivery", std::current_exception());
+      return false;
+    }
+  }
+};
+
+std::string DescribeException(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+    return "unknown error";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace
+
+struct Application::Platform {
+  std::unique_ptr<QApplication> app;  // null when the toolkit was already up
+  QTranslator qtTranslator;
+  int exitStatus = 0;
+};
+
+Application::Application(int& argc, char** argv) : platform_(std::make_unique<Platform>()) {
+  if (!QCoreApplication::instance()) {
+    platform_->app = std::make_unique<GuardedQApplication>(argc, argv);
+    QCoreApplication::setApplicationName("Maravel");
+    // The toolkit's own texts (standard dialogs, edit menus) in French when the catalogue exists.
+    if (platform_->qtTranslator.load(QLocale(QLocale::French), "qtbase", "_",
+                                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(&platform_->qtTranslator);
+  }
+  previous_ = g_current;
+  g_current = this;
+}
+
+Application::~Application() {
+  if (g_current == this) g_current = previous_;
+  if (platform_->app) {
+    detail::DestroyLayerWindows();
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+Application* Application::Instance() { return g_current; }
+
+void Application::Start() {
+  if (started_) return;
+  started_ = true;
+  detail::GuardedVoid("application open", [this] { Event_Open(); });
+  detail::OpenPendingWindows();
+}
+
+int Application::Run() {
+  Start();
+  if (quitting_) return platform_->exitStatus;
+  int status = QApplication::exec();
+  return quitting_ ? platform_->exitStatus : status;
+}
+
+void Application::Quit(int status) {
+  quitting_ = true;
+  platform_->exitStatus = status;
+  QCoreApplication::exit(status);
+}
+
+void Application::QuitCommand() {
+  // A window's close event may have quit already, with its own status.
+  if (detail::CloseAllWindows() && !quitting_) Quit(0);
+}
+
+void Application::DoEvents(int ms) {
+  if (ms > 0) {
+    // The loop runs for that long, handling events (and timers) as they come.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  } else {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+}
+
+void Application::SetMouseCursor(Cursor cursor) {
+  cursor_ = cursor;
+  if (cursor == Cursor::Wait) {
+    if (QGuiApplication::overrideCursor())
+      QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
+    else
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    // A plain setting, not a stack: however many wait cursors were set, the arrow shows now.
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+std::string Application::ExecutableFile() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return path.string();
+  return detail::FromQ(QCoreApplication::applicationFilePath());
+}
+
+std::string Application::ExecutableFolder() {
+  return std::filesystem::path(ExecutableFile()).parent_path().string();
+}
+
+int Application::MajorVersion() { return MARAVEL_VERSION_MAJOR; }
+int Application::MinorVersion() { return MARAVEL_VERSION_MINOR; }
+int Application::BugVersion() { return MARAVEL_VERSION_PATCH; }
+int Application::NonReleaseVersion() { return MARAVEL_NONRELEASE; }
+int Application::StageCode() { return MARAVEL_STAGE; }
+
+void Application::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {
+  menuHandlers_[itemName] = std::move(handler);
+}
+
+bool Application::HasMenuHandler(const std::string& itemName) const {
+  auto it = menuHandlers_.find(itemName);
+  return it != menuHandlers_.end() && it->second;
+}
+
+bool Application::HandleMenuCommand(const std::string& itemName) {
+  auto it = menuHandlers_.find(itemName);
+  if (it == menuHandlers_.end() || !it->second) return false;
+  auto handler = it->second;  // the handler may rebind its own entry
+  return detail::Guarded(("menu " + itemName).c_str(), false, handler);
+}
+
+bool Application::OpenURL(const std::string& url) {
+  if (DialogScript::Record("url", url)) return true;
+  return QDesktopServices::openUrl(QUrl::fromUserInput(detail::ToQ(url)));
+}
+
+std::string Application::PreferencesFolderPath() { return PreferencesFolder().AbsolutePath(); }
+
+std::string Application::TemporaryFolderPath() { return TemporaryFolder().AbsolutePath(); }
+
+void Application::SetExceptionReporter(std::function<void(const std::string&)> reporter) {
+  g_reporter = std::move(reporter);
+}
+
+void Application::ReportException(const std::string& where, std::exception_ptr error) {
+  static bool reporting = false;
+  std::string message = "Erreur inattendue (" + where + ") : " + DescribeException(error);
+  std::cerr << "Maravel: " << message << std::endl;
+  if (reporting) return;  // a failure inside the report itself goes to standard error only
+  reporting = true;
+  try {
+    if (g_reporter)
+      g_reporter(message);
+    else if (QCoreApplication::instance())
+      Dialogs::MsgBox(message);
+  } catch (...) {
+  }
+  reporting = false;
+}
+
+}  // namespace fw

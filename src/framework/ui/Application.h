@@ -1,0 +1,106 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace fw {
+
+class MenuBar;
+class MenuItem;
+
+enum class Cursor { Arrow, Wait };
+
+// The single application object. Program code derives its own application class from it,
+// binds its menu handlers by item name, and reaches it again through Application::Instance().
+//
+// Start-up: construct the object (it brings up the platform), give it its menu bar, bind the
+// menu handlers, create the main window, then Run(). Run() raises the application's open event
+// (Event_Open), then the open events of the windows created so far, in creation order, and then
+// runs the event loop until Quit(). Windows created after that open at once.
+class Application {
+ public:
+  // argc/argv must outlive the application (the platform keeps references to them).
+  Application(int& argc, char** argv);
+  virtual ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // The application object that exists (the most recently constructed one still alive).
+  static Application* Instance();
+
+  // Open events, then the event loop until Quit(); returns the exit status.
+  int Run();
+  // Open events only, without entering the loop (tests use this).
+  void Start();
+  bool Started() const { return started_; }
+  // Ends the event loop with the given status.
+  void Quit(int status = 0);
+  // The quit command: closes every open window (each runs its close event), then quits.
+  void QuitCommand();
+  bool Quitting() const { return quitting_; }
+
+  // One pass of the event loop; a positive ms runs the loop for that many milliseconds.
+  void DoEvents(int ms = -1);
+
+  // The mouse cursor as a plain setting: the last value set is what shows, however many times
+  // the wait cursor was set before.
+  void SetMouseCursor(Cursor cursor);
+  void SetCursor(Cursor cursor) { SetMouseCursor(cursor); }
+  Cursor MouseCursor() const { return cursor_; }
+
+  // The executable's absolute path and the folder that holds it.
+  static std::string ExecutableFile();
+  static std::string ExecutableFolder();
+
+  // Version of this build.
+  static int MajorVersion();
+  static int MinorVersion();
+  static int BugVersion();
+  static int NonReleaseVersion();
+  // 0 development, 1 alpha, 2 beta, 3 final.
+  static int StageCode();
+
+  // The menu bar shown by windows that do not name one of their own. Not owned.
+  void SetMenuBar(MenuBar* bar) { menuBar_ = bar; }
+  MenuBar* GetMenuBar() const { return menuBar_; }
+
+  // Menu commands: one handler per item name. A handler returns true when it handled the command.
+  void AddMenuHandler(const std::string& itemName, std::function<bool()> handler);
+  bool HasMenuHandler(const std::string& itemName) const;
+  // Runs the handler bound to the item name; false when none is bound or it did not handle it.
+  bool HandleMenuCommand(const std::string& itemName);
+
+  // Opens a web address in the user's browser; false when the platform refused.
+  static bool OpenURL(const std::string& url);
+
+  // The user's preferences folder and the system's temporary folder as absolute paths (the
+  // same folders as fw::PreferencesFolder() and fw::TemporaryFolder()).
+  static std::string PreferencesFolderPath();
+  static std::string TemporaryFolderPath();
+
+  // Report of an exception that no handler caught: standard error, then a message box.
+  // Program code never needs to call it: the layer catches every exception that would otherwise
+  // leave a handler and reports it here.
+  static void ReportException(const std::string& where, std::exception_ptr error);
+  // Replaces the report (tests); an empty function restores the default.
+  static void SetExceptionReporter(std::function<void(const std::string& message)> reporter);
+
+  // The application's open event, raised by Run()/Start() before any window opens.
+  virtual void Event_Open() {}
+
+  struct Platform;  // layer-internal
+
+ private:
+  std::unique_ptr<Platform> platform_;
+  Application* previous_ = nullptr;
+  MenuBar* menuBar_ = nullptr;
+  std::map<std::string, std::function<bool()>> menuHandlers_;
+  Cursor cursor_ = Cursor::Arrow;
+  bool started_ = false;
+  bool quitting_ = false;
+};
+
+}  // namespace fw

@@ -1,0 +1,16 @@
+#pragma once
+
+// Layer-internal: the text that KeyDown handlers receive for a key press.
+
+#include <string>
+
+class QKeyEvent;
+
+namespace fw {
+
+// One character: the typed character, or a control character for the keys that type none
+// (Return and Enter 13, Tab 9, Escape 27, Backspace 8, Delete 127, arrows 28-31, Home 1,
+// End 4, Page Up 11, Page Down 12). "" for keys that give neither (a lone modifier).
+std::string KeyText(const QKeyEvent& event);
+
+}  // namespace fw

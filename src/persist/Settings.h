@@ -1,0 +1,38 @@
+// The settings file Maravel.setting in the user's preferences folder: the output settings, the
+// import filter, the encoder thread count and the default title, kept from one run to the next.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Module1 {
+
+// Writes the settings file from the main window's controls and the module state, whole: the
+// new file replaces the old one only once it is completely written. A failure is logged.
+void savepreferences();
+
+// Restores the settings file into the controls and the module state, in the file's order
+// (setting a popup or a check box runs its change handler). A key whose value is missing,
+// empty, not of its form or out of its control's range is skipped and logged, and the keys
+// after it are still restored; a file that cannot be read counts as absent, except that the
+// complete keys before a point of damage are still restored.
+void OpenPreferences();
+
+}  // namespace Module1
+
+namespace persist {
+
+enum class ValueForm { Integer, Boolean, Text };
+
+struct SettingKey {
+  const char* element;
+  ValueForm form;
+};
+
+// The 36 keys in file order.
+const std::vector<SettingKey>& SettingKeys();
+
+// The settings file (it need not exist).
+std::string SettingsFilePath();
+
+}  // namespace persist

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/App.h"
+#include "app/MenuBar1.h"
+#include "app/Module1.h"
+#include "framework/ui/PopupMenu.h"
+#include "framework/ui/Window.h"
+#include "mainwindow/Window1.h"
+
+#include <memory>
+
+namespace {
+
+int argc0 = 1;
+char arg0[] = "maravel";
+char* argv0[] = {arg0, nullptr};
+
+int filled(const auto& table) {
+  int n = 0;
+  for (const std::string& entry : table) n += !entry.empty();
+  return n;
+}
+
+// Stands where the main window stands in the start-up: made before the application starts,
+// and reading the tables when it opens.
+class OpeningWindow : public fw::Window {
+ public:
+  int transitionsAtOpen = -1;
+  int frameSizesAtOpen = -1;
+  bool closedByCommand = false;
+
+ protected:
+  void Event_Open() override {
+    transitionsAtOpen = filled(Module1::smpte);
+    frameSizesAtOpen = filled(Module1::resolution);
+  }
+  void Event_Close() override { closedByCommand = true; }
+};
+
+TEST(ShellStartup, TablesAreFilledBeforeTheFirstWindowOpensAndQuitClosesIt) {
+  initialize();
+  ASSERT_EQ(filled(Module1::smpte), 0);
+  ASSERT_EQ(filled(Module1::resolution), 0);
+
+  App app(argc0, argv0);  // not started yet: windows made now open when it starts
+  app.SetMenuBar(&MenuBar1::instance());
+  ApplicationAddMenuHandlers(app);
+  EXPECT_EQ(&App::instance(), &app);
+  EXPECT_EQ(App::instance().GetMenuBar(), &MenuBar1::instance());
+
+  OpeningWindow& window = fw::Window::Implicit<OpeningWindow>();
+  EXPECT_FALSE(window.IsOpen());
+  app.Start();
+  ASSERT_TRUE(window.IsOpen());
+  EXPECT_EQ(window.transitionsAtOpen, 140);
+  EXPECT_EQ(window.frameSizesAtOpen, 15);
+
+  // Quitter closes the windows (their close handlers run, so the main window saves its
+  // settings), then ends the application.
+  MenuBar1::instance().FindItem("FileQuit")->Choose();
+  EXPECT_TRUE(window.closedByCommand);
+  EXPECT_TRUE(app.Quitting());
+}
+
+// The program's own start-up steps, up to the point where the event loop would run.
+TEST(ShellStartup, MainWindowOpensAfterTheApplicationWithTheListsFromTheTables) {
+  initialize();
+  std::unique_ptr<App> app(&NewAppInstance(argc0, argv0));
+  EXPECT_EQ(app->GetMenuBar(), &MenuBar1::instance());
+  ApplicationAddMenuHandlers(*app);
+  MakeDefaultView();
+  Window1* window = Window1::existing();
+  ASSERT_NE(window, nullptr);  // kept by the layer, not by the start-up
+  EXPECT_FALSE(window->IsOpen());
+  app->Start();
+  ASSERT_TRUE(window->IsOpen());
+  EXPECT_EQ(window->Title(), "Maravel");
+  EXPECT_EQ(window->GetMenuBar(), &MenuBar1::instance());
+  EXPECT_EQ(window->Control<fw::PopupMenu>("PopupMenu2").ListCount(), 7);
+  EXPECT_EQ(window->Control<fw::PopupMenu>("PopupMenu4").ListCount(), 15);
+  EXPECT_EQ(window->Control<fw::PopupMenu>("PopupMenu4").List(14), "HD1080 ou FULL HD");
+
+  window->Close();  // as the user would: settings saved, the application quits
+  EXPECT_TRUE(app->Quitting());
+  app->DoEvents();
+  Window1::AllowNewWindowForTesting();
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <locale>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace coretest {
+
+// A fresh folder for one test, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/coretest-XXXXXX";
+    if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = templ;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Sets an environment variable for the scope and puts back the former value.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Switches the process to a French locale (decimal comma) for the scope, building the locale
+// with localedef into a private folder when the system has none installed. active() is false
+// when neither works; the caller then skips.
+class FrenchLocale {
+ public:
+  FrenchLocale() {
+    active_ = tryLocale();
+    if (!active_ && std::system("command -v localedef >/dev/null 2>&1") == 0) {
+      const std::string cmd = "localedef -i fr_FR -f UTF-8 '" + (folder_ / "fr_FR.UTF-8") + "' >/dev/null 2>&1";
+      if (std::system(cmd.c_str()) >= 0) {
+        env_.emplace("LOCPATH", folder_.path());
+        active_ = tryLocale();
+      }
+    }
+  }
+  ~FrenchLocale() {
+    std::setlocale(LC_ALL, "C");
+    std::locale::global(std::locale::classic());
+  }
+  bool active() const { return active_; }
+
+ private:
+  static bool tryLocale() {
+#if defined(__SANITIZE_ADDRESS__)
+    // glibc's setlocale keeps a small buffer for LOCPATH that it never frees.
+    __lsan_disable();
+    const bool set = std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr;
+    __lsan_enable();
+#else
+    const bool set = std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr;
+#endif
+    if (!set) return false;
+    try {
+      std::locale::global(std::locale("fr_FR.UTF-8"));
+    } catch (const std::exception&) {
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.1f", 0.5);
+    return std::string(buf) == "0,5";
+  }
+  TempFolder folder_;
+  std::optional<ScopedEnv> env_;
+  bool active_ = false;
+};
+
+}  // namespace coretest

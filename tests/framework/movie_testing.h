@@ -1,0 +1,235 @@
+// Helpers for the movie layer's tests: scratch folders, generated pictures and WAV files, and
+// a reader that tells what a movie file holds, through FFmpeg's libraries directly.
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/core/Picture.h"
+
+namespace movietest {
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char tmpl[] = "/tmp/maravel-movie-test-XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // Every entry of the folder, hidden ones included.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path_))
+      names.push_back(e.path().filename().string());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+inline bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+inline std::int64_t FileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+inline fw::Picture Solid(int w, int h, fw::Color c) {
+  fw::Picture p(w, h);
+  for (int y = 0; y < h; ++y) {
+    std::uint32_t* row = p.ScanLine(y);
+    for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | c;
+  }
+  return p;
+}
+
+// A 16-bit PCM WAV of `samples` frames: a tone on the first channel, its opposite on the
+// second (so channels can be told apart), or the tone alone in mono.
+inline bool WriteWav(const std::string& path, int rate, int channels, std::int64_t samples,
+                     double hz = 440) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples * channels * 2);
+  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + dataBytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);
+  u16(static_cast<std::uint16_t>(channels));
+  u32(static_cast<std::uint32_t>(rate));
+  u32(static_cast<std::uint32_t>(rate * channels * 2));
+  u16(static_cast<std::uint16_t>(channels * 2));
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(dataBytes);
+  std::vector<std::int16_t> buf;
+  buf.reserve(static_cast<std::size_t>(samples * channels));
+  for (std::int64_t i = 0; i < samples; ++i) {
+    const auto v = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * hz * i / rate));
+    buf.push_back(v);
+    if (channels == 2) buf.push_back(static_cast<std::int16_t>(-v));
+  }
+  std::fwrite(buf.data(), 2, buf.size(), f);
+  return std::fclose(f) == 0;
+}
+
+// What a movie file holds, read with libavformat and libavcodec.
+struct MovieFacts {
+  bool opened = false;
+  // First video stream
+  bool hasVideo = false;
+  AVCodecID videoCodec = AV_CODEC_ID_NONE;
+  std::string videoTag;
+  int width = 0, height = 0;
+  AVRational videoTimeBase{0, 1};
+  std::int64_t videoPackets = 0;
+  std::int64_t videoEnd = 0;  // last pts + duration, in the time base
+  std::vector<std::int64_t> packetDurations;
+  std::int64_t decodedFrames = 0;
+  // Centre pixel of every decoded frame, as 0xRRGGBB.
+  std::vector<std::uint32_t> centres;
+  // First audio stream
+  bool hasAudio = false;
+  AVCodecID audioCodec = AV_CODEC_ID_NONE;
+  int sampleRate = 0, channels = 0;
+  std::int64_t audioSamples = 0;
+  std::vector<std::int16_t> pcm;  // interleaved, when s16 PCM
+
+  double VideoSeconds() const { return static_cast<double>(videoEnd) * av_q2d(videoTimeBase); }
+};
+
+inline std::string TagText(std::uint32_t tag) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((tag >> (8 * i)) & 0xFF);
+  return s;
+}
+
+inline MovieFacts ReadMovie(const std::string& path, bool decode = true) {
+  MovieFacts m;
+  AVFormatContext* in = nullptr;
+  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return m;
+  if (avformat_find_stream_info(in, nullptr) < 0) {
+    avformat_close_input(&in);
+    return m;
+  }
+  m.opened = true;
+  const int v = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const int a = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  AVCodecContext* dec = nullptr;
+  SwsContext* sws = nullptr;
+  if (v >= 0) {
+    const AVStream* s = in->streams[v];
+    m.hasVideo = true;
+    m.videoCodec = s->codecpar->codec_id;
+    m.videoTag = TagText(s->codecpar->codec_tag);
+    m.width = s->codecpar->width;
+    m.height = s->codecpar->height;
+    m.videoTimeBase = s->time_base;
+    if (decode) {
+      const AVCodec* c = avcodec_find_decoder(m.videoCodec);
+      dec = avcodec_alloc_context3(c);
+      avcodec_parameters_to_context(dec, s->codecpar);
+      avcodec_open2(dec, c, nullptr);
+    }
+  }
+  if (a >= 0) {
+    const AVStream* s = in->streams[a];
+    m.hasAudio = true;
+    m.audioCodec = s->codecpar->codec_id;
+    m.sampleRate = s->codecpar->sample_rate;
+    m.channels = s->codecpar->ch_layout.nb_channels;
+  }
+  AVPacket* pkt = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  std::vector<std::uint8_t> rgb;
+  auto takeFrames = [&] {
+    while (avcodec_receive_frame(dec, frame) == 0) {
+      ++m.decodedFrames;
+      if (!sws)
+        sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                             frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr,
+                             nullptr, nullptr);
+      rgb.resize(static_cast<std::size_t>(frame->width) * frame->height * 3);
+      std::uint8_t* dst[1] = {rgb.data()};
+      int stride[1] = {frame->width * 3};
+      sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+      // The centre of the picture proper, not of any padding.
+      const std::size_t at =
+          (static_cast<std::size_t>(m.height / 2) * frame->width + m.width / 2) * 3;
+      m.centres.push_back((rgb[at] << 16) | (rgb[at + 1] << 8) | rgb[at + 2]);
+      av_frame_unref(frame);
+    }
+  };
+  while (av_read_frame(in, pkt) >= 0) {
+    if (pkt->stream_index == v) {
+      ++m.videoPackets;
+      m.packetDurations.push_back(pkt->duration);
+      m.videoEnd = std::max(m.videoEnd, pkt->pts + pkt->duration);
+      if (dec) {
+        avcodec_send_packet(dec, pkt);
+        takeFrames();
+      }
+    } else if (pkt->stream_index == a) {
+      const AVCodecParameters* p = in->streams[a]->codecpar;
+      if (p->codec_id == AV_CODEC_ID_PCM_S16LE) {
+        const auto* s = reinterpret_cast<const std::int16_t*>(pkt->data);
+        m.pcm.insert(m.pcm.end(), s, s + pkt->size / 2);
+        m.audioSamples += pkt->size / (2 * m.channels);
+      } else {
+        m.audioSamples += av_rescale_q(pkt->duration, in->streams[a]->time_base,
+                                       AVRational{1, m.sampleRate});
+      }
+    }
+    av_packet_unref(pkt);
+  }
+  if (dec) {
+    avcodec_send_packet(dec, nullptr);
+    takeFrames();
+  }
+  av_frame_free(&frame);
+  av_packet_free(&pkt);
+  sws_freeContext(sws);
+  avcodec_free_context(&dec);
+  avformat_close_input(&in);
+  return m;
+}
+
+// Colour distance allowing for lossy compression.
+inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 12) {
+  for (int shift : {16, 8, 0}) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+        tolerance)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace movietest

@@ -1,0 +1,222 @@
+// Export: flattening the built movie into a QuickTime file of each compression type.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "framework/movie/Movie.h"
+#include "movie_testing.h"
+
+namespace {
+
+using movietest::Near;
+using movietest::ReadMovie;
+using movietest::ScratchDir;
+using movietest::Solid;
+
+// A small built movie: `frames` frames alternating two colours every 5, and a second of sound.
+std::string BuildSource(const ScratchDir& dir, int w, int h, int frames, bool sound = true) {
+  const std::string path = dir / "Movietemp";
+  fw::EditableMovie m = fw::CreateMovie(path);
+  fw::QTVideoTrack vt = m.NewVideoTrack(w, h, 30000, 1001);
+  const fw::Picture a = Solid(w, h, 0xD03020), b = Solid(w, h, 0x2050D0);
+  for (int i = 0; i < frames; ++i) EXPECT_TRUE(vt.AppendPicture((i / 5) % 2 ? b : a));
+  if (sound) {
+    const std::string wav = dir / "music.wav";
+    EXPECT_TRUE(movietest::WriteWav(wav, 44100, 2, 44100));
+    fw::QTSoundTrack st = m.NewSoundTrack();
+    EXPECT_TRUE(st.AppendSoundTrackSegment(fw::OpenEditableMovie(wav).SoundTrack(1), 0, 1.0,
+                                           true, false));
+  }
+  EXPECT_TRUE(m.Close()) << m.LastError();
+  return path;
+}
+
+struct TypeCase {
+  const char* type;
+  AVCodecID codec;
+  const char* tag;
+  int paddedW, paddedH;  // for a 65 x 49 movie
+};
+
+class FlattenType : public testing::TestWithParam<TypeCase> {};
+
+TEST_P(FlattenType, PlaysBackWithEveryFrame) {
+  const TypeCase& c = GetParam();
+  ScratchDir dir;
+  const std::string src = BuildSource(dir, 65, 49, 40);
+  fw::EditableMovie m = fw::OpenEditableMovie(src);
+  ASSERT_TRUE(m);
+  fw::QTVideoTrack vt = m.VideoTrack(1);
+  ASSERT_TRUE(vt);
+  EXPECT_EQ(vt.FrameCount(), 40);
+  vt.SetCompressionQuality(100.0);
+  vt.SetCompressionType(c.type);
+  const std::string dest = dir / "mon film.mov";
+  ASSERT_TRUE(m.Flatten(dest, false, false, true)) << m.LastError();
+  const auto facts = ReadMovie(dest);
+  ASSERT_TRUE(facts.hasVideo);
+  EXPECT_EQ(facts.videoCodec, c.codec);
+  EXPECT_EQ(facts.videoTag, c.tag);
+  EXPECT_EQ(facts.width, c.paddedW);
+  EXPECT_EQ(facts.height, c.paddedH);
+  EXPECT_EQ(facts.videoPackets, 40);
+  EXPECT_EQ(facts.decodedFrames, 40);
+  EXPECT_EQ(facts.videoTimeBase.den, 30000) << "NTSC keeps its 1/30000 time base";
+  EXPECT_NEAR(facts.VideoSeconds(), 40 * 1001 / 30000.0, 1e-9);
+  ASSERT_EQ(facts.centres.size(), 40u);
+  // Cinepak is a coarse vector quantiser; the others keep colours close.
+  const int tol = std::string(c.type) == "cvid" ? 40 : 16;
+  EXPECT_TRUE(Near(facts.centres[0], 0xD03020, tol)) << std::hex << facts.centres[0];
+  EXPECT_TRUE(Near(facts.centres[7], 0x2050D0, tol)) << std::hex << facts.centres[7];
+  EXPECT_TRUE(Near(facts.centres[39], 0x2050D0, tol)) << std::hex << facts.centres[39];
+  // The sound is copied untouched.
+  EXPECT_TRUE(facts.hasAudio);
+  EXPECT_EQ(facts.audioCodec, AV_CODEC_ID_PCM_S16LE);
+  EXPECT_EQ(facts.audioSamples, 48000);
+  EXPECT_EQ(dir.Entries().size(), 3u) << "source, music and the movie: no leftovers";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, FlattenType,
+    testing::Values(TypeCase{"avc1", AV_CODEC_ID_H264, "avc1", 66, 50},
+                    TypeCase{"mp4v", AV_CODEC_ID_MPEG4, "mp4v", 66, 50},
+                    TypeCase{"cvid", AV_CODEC_ID_CINEPAK, "cvid", 68, 52},
+                    TypeCase{"mjpa", AV_CODEC_ID_MJPEG, "mjpa", 65, 49},
+                    // No encoder for Motion JPEG B: written as Motion JPEG A.
+                    TypeCase{"mjpb", AV_CODEC_ID_MJPEG, "mjpa", 65, 49},
+                    // No type set: the frames are copied as they are.
+                    TypeCase{"", AV_CODEC_ID_MJPEG, "jpeg", 65, 49}),
+    [](const testing::TestParamInfo<TypeCase>& i) {
+      return std::string(*i.param.type ? i.param.type : "copy");
+    });
+
+// Higher quality never makes a smaller file.
+TEST(MovieFlatten, QualityIsMonotonic) {
+  ScratchDir dir;
+  const std::string src = dir / "Movietemp";
+  {
+    fw::EditableMovie m = fw::CreateMovie(src);
+    fw::QTVideoTrack vt = m.NewVideoTrack(96, 64, 25.0);
+    fw::Picture p(96, 64);
+    for (int i = 0; i < 12; ++i) {
+      for (int y = 0; y < 64; ++y) {
+        std::uint32_t* row = p.ScanLine(y);
+        for (int x = 0; x < 96; ++x)
+          row[x] = 0xFF000000u | (((x * 7 + i * 3) & 0xFF) << 16) | (((y * 5 + x * x) & 0xFF) << 8) |
+                   ((x * y + i) & 0xFF);
+      }
+      ASSERT_TRUE(vt.AppendPicture(p));
+    }
+  }
+  for (const char* type : {"avc1", "mp4v", "mjpa"}) {
+    std::int64_t last = 0;
+    for (double q : {1.0, 30.0, 60.0, 100.0}) {
+      fw::EditableMovie m = fw::OpenEditableMovie(src);
+      m.VideoTrack(1).SetCompressionType(type);
+      m.VideoTrack(1).SetCompressionQuality(q);
+      const std::string dest = dir / "q.mov";
+      ASSERT_TRUE(m.Flatten(dest, false, false, false)) << m.LastError();
+      const std::int64_t size = movietest::FileSize(dest);
+      EXPECT_GT(size, last) << type << " at quality " << q;
+      last = size;
+    }
+  }
+}
+
+TEST(MovieFlatten, ProgressFastStartAndSettings) {
+  ScratchDir dir;
+  const std::string src = BuildSource(dir, 32, 24, 30);
+  fw::EditableMovie m = fw::OpenEditableMovie(src);
+  fw::QTVideoTrack vt = m.VideoTrack(1);
+  EXPECT_EQ(vt.CompressionType(), "");
+  EXPECT_EQ(vt.CompressionQuality(), 100.0);
+  vt.SetCompressionQuality(250);
+  EXPECT_EQ(vt.CompressionQuality(), 100.0);
+  vt.SetCompressionQuality(-3);
+  EXPECT_EQ(vt.CompressionQuality(), 1.0);
+  vt.SetCompressionType("mjpa");
+  EXPECT_EQ(m.VideoTrack(1).CompressionType(), "mjpa") << "tracks are shared handles";
+
+  std::vector<double> seen;
+  fw::SetMovieProgressHook([&](double f) { seen.push_back(f); });
+  const std::string dest = dir / "fast.mov";
+  const bool ok = m.Flatten(dest, false, true, true);
+  fw::SetMovieProgressHook(nullptr);
+  ASSERT_TRUE(ok) << m.LastError();
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen.front(), 0.0);
+  EXPECT_EQ(seen.back(), 1.0);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  // Fast start: the index comes before the frames.
+  std::ifstream f(dest, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
+}
+
+TEST(MovieFlatten, CompressionDialogHook) {
+  ScratchDir dir;
+  const std::string src = BuildSource(dir, 16, 16, 2, false);
+  fw::EditableMovie m = fw::OpenEditableMovie(src);
+  fw::QTVideoTrack vt = m.VideoTrack(1);
+  vt.SetCompressionType("avc1");
+  vt.SetCompressionQuality(70);
+  EXPECT_FALSE(vt.SelectCompressionSettings()) << "no dialog installed: cancelled";
+  EXPECT_EQ(vt.CompressionType(), "avc1");
+
+  fw::CompressionSettings shown;
+  fw::SetCompressionDialogHook([&](fw::CompressionSettings& s) {
+    shown = s;
+    return false;
+  });
+  EXPECT_FALSE(vt.SelectCompressionSettings());
+  EXPECT_EQ(shown.type, "avc1");
+  EXPECT_EQ(shown.quality, 70);
+  EXPECT_EQ(vt.CompressionQuality(), 70);
+
+  fw::SetCompressionDialogHook([](fw::CompressionSettings& s) {
+    s.type = "cvid";
+    s.quality = 20;
+    return true;
+  });
+  EXPECT_TRUE(vt.SelectCompressionSettings());
+  fw::SetCompressionDialogHook(nullptr);
+  EXPECT_EQ(vt.CompressionType(), "cvid");
+  EXPECT_EQ(vt.CompressionQuality(), 20);
+  EXPECT_EQ(fw::CompressionTypes(),
+            (std::vector<std::string>{"avc1", "mp4v", "cvid", "mjpa", "mjpb"}));
+}
+
+// A flatten that fails leaves the destination as it was and nothing beside it.
+TEST(MovieFlatten, FailureLeavesNothing) {
+  ScratchDir dir;
+  const std::string src = BuildSource(dir, 16, 16, 3, false);
+  const std::string dest = dir / "out.mov";
+  { std::ofstream(dest) << "an earlier file"; }
+  const auto before = dir.Entries().size();
+
+  // A built movie cannot be flattened before it is closed.
+  fw::EditableMovie building = fw::CreateMovie(dir / "b.mov");
+  fw::QTVideoTrack bt = building.NewVideoTrack(16, 16, 25.0);
+  ASSERT_TRUE(bt.AppendPicture(Solid(16, 16, 0)));
+  EXPECT_FALSE(building.Flatten(dest, false, false, false));
+  EXPECT_FALSE(building.LastError().empty());
+  building = fw::EditableMovie();  // closed here: b.mov appears
+  EXPECT_TRUE(movietest::Exists(dir / "b.mov"));
+  ::unlink((dir / "b.mov").c_str());
+
+  fw::EditableMovie m = fw::OpenEditableMovie(src);
+  EXPECT_FALSE(m.Flatten(dir / "missing/out.mov", false, false, false));
+  // The source vanishes between opening and flattening.
+  std::filesystem::rename(src, dir / "elsewhere");
+  EXPECT_FALSE(m.Flatten(dest, false, false, true));
+  EXPECT_FALSE(m.LastError().empty());
+  std::ifstream f(dest);
+  std::string text;
+  std::getline(f, text);
+  EXPECT_EQ(text, "an earlier file");
+  EXPECT_EQ(dir.Entries().size(), before);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Dialogs go through the script in tests: queued answers are given in order, and a dialog
+// nobody expected is reported.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/ui/Application.h"
+#include "framework/ui/DialogScript.h"
+#include "framework/ui/Dialogs.h"
+
+using namespace fw;
+
+namespace {
+
+// Captures reports of unexpected dialogs instead of failing the running test.
+class CaptureFailures {
+ public:
+  CaptureFailures() {
+    previous_ = DialogScript::SetFailureHandler([this](const std::string& m) { messages.push_back(m); });
+  }
+  ~CaptureFailures() { DialogScript::SetFailureHandler(previous_); }
+  std::vector<std::string> messages;
+
+ private:
+  DialogScript::FailureHandler previous_;
+};
+
+}  // namespace
+
+TEST(UiDialogs, QueuedAnswersAreGivenInOrder) {
+  DialogScript::Queue(DialogAnswer::Ok());
+  DialogScript::Queue(DialogAnswer::Press(DialogButton::Alternate));
+  DialogScript::Queue(DialogAnswer::ChooseColor(RGB(255, 128, 0)));
+  DialogScript::Queue(DialogAnswer::ChoosePath("/tmp/photos/a.jpg"));
+  DialogScript::Queue(DialogAnswer::ChoosePath("/tmp/out/mon film.xml"));
+  DialogScript::Queue(DialogAnswer::Cancel());
+  DialogScript::Queue(DialogAnswer::Cancel());
+
+  MsgBox("Copie terminée");
+  MessageDialog question;
+  question.Icon = MessageDialog::Caution;
+  question.Message = "Le fichier existe déjà.";
+  question.ActionCaption = "Remplacer";
+  question.CancelCaption = "Annuler";
+  question.AlternateCaption = "Tout remplacer";
+  EXPECT_EQ(question.ShowModal(), DialogButton::Alternate);
+  Color c = 0;
+  EXPECT_TRUE(SelectColor(c, "Couleur de fond"));
+  EXPECT_EQ(c, RGB(255, 128, 0));
+  EXPECT_EQ(Dialogs::OpenFilePath({{"JPEG", "JPEG", {"jpg", "jpeg"}}}), "/tmp/photos/a.jpg");
+  EXPECT_EQ(Dialogs::SaveFilePath({{"XML", "TEXT", {"xml"}}}, "mon film.xml"), "/tmp/out/mon film.xml");
+  EXPECT_EQ(Dialogs::FolderPath(), "");
+  Color keep = RGB(1, 2, 3);
+  EXPECT_FALSE(SelectColor(keep, "Couleur du cadre"));
+  EXPECT_EQ(keep, RGB(1, 2, 3));
+
+  const auto& h = DialogScript::History();
+  ASSERT_EQ(h.size(), 7u);
+  EXPECT_EQ(h[0].kind, "message");
+  EXPECT_EQ(h[0].text, "Copie terminée");
+  EXPECT_EQ(h[1].kind, "question");
+  EXPECT_EQ(h[2].kind, "color");
+  EXPECT_EQ(h[2].text, "Couleur de fond");
+  EXPECT_EQ(h[3].kind, "open");
+  EXPECT_EQ(h[4].kind, "save");
+  EXPECT_EQ(h[4].text, "mon film.xml");
+  EXPECT_EQ(h[5].kind, "folder");
+}
+
+TEST(UiDialogs, ChoosersGiveFileItemsOrNone) {
+  DialogScript::Queue(DialogAnswer::ChoosePath("/tmp/photos"));
+  DialogScript::Queue(DialogAnswer::Cancel());
+  auto folder = SelectFolder("Dossier à importer");
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_EQ(folder->AbsolutePath(), "/tmp/photos");
+  EXPECT_FALSE(GetSaveFolderItem({{"XML", "TEXT", {"xml"}}}, "mon film.xml").has_value());
+}
+
+TEST(UiDialogs, ButtonThatTheDialogDoesNotShowCannotBePressed) {
+  DialogScript::Queue(DialogAnswer::Press(DialogButton::Alternate));
+  MessageDialog d;
+  d.Message = "Dossier DVD existant";
+  d.CancelCaption = "Annuler";
+  EXPECT_EQ(d.ShowModal(), DialogButton::Cancel);
+}
+
+TEST(UiDialogs, UnexpectedDialogIsReportedAndAnsweredAsCancelled) {
+  CaptureFailures failures;
+  MessageDialog d;
+  d.Message = "Ecraser ?";
+  d.CancelCaption = "Non";
+  EXPECT_EQ(d.ShowModal(), DialogButton::Cancel);
+  ASSERT_EQ(failures.messages.size(), 1u);
+  EXPECT_NE(failures.messages[0].find("Ecraser ?"), std::string::npos);
+
+  // An answer of the wrong kind is not used: it stays queued for the dialog it was meant for.
+  DialogScript::Queue(DialogAnswer::ChoosePath("/tmp/x"));
+  Color c = 0;
+  EXPECT_FALSE(SelectColor(c, "Couleur"));
+  EXPECT_EQ(failures.messages.size(), 2u);
+  EXPECT_EQ(DialogScript::Pending(), 1u);
+  EXPECT_EQ(Dialogs::FolderPath("Dossier"), "/tmp/x");
+}
+
+TEST(UiDialogs, UncaughtExceptionReportShowsAMessage) {
+  DialogScript::Queue(DialogAnswer::Ok());
+  Application::ReportException("test", std::make_exception_ptr(std::runtime_error("disque plein")));
+  ASSERT_EQ(DialogScript::History().size(), 1u);
+  EXPECT_EQ(DialogScript::History()[0].kind, "message");
+  EXPECT_NE(DialogScript::History()[0].text.find("disque plein"), std::string::npos);
+}
+
+TEST(UiDialogs, WebAddressIsRecordedNotOpenedUnderTheScript) {
+  EXPECT_TRUE(Application::OpenURL("https://example.org/maravel"));
+  ASSERT_EQ(DialogScript::History().size(), 1u);
+  EXPECT_EQ(DialogScript::History()[0].kind, "url");
+  EXPECT_EQ(DialogScript::History()[0].text, "https://example.org/maravel");
+}

@@ -1,0 +1,194 @@
+// Windows: controls found by name with a checked class, the implicit instance, the order of the
+// open events, modal windows answered by the dialog script, and closing.
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "framework/ui/Application.h"
+#include "framework/ui/Controls.h"
+#include "framework/ui/DialogScript.h"
+#include "ui_test_support.h"
+
+using namespace fw;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class Dialog : public Window {
+ public:
+  static Dialog& instance() { return Window::Implicit<Dialog>(); }
+  static int opens;
+  static int closes;
+
+ protected:
+  void Layout() override {
+    SetTitle("Durée image");
+    SetSize(300, 120);
+    SetVisibleAtOpen(false);
+  }
+  void CreateControls() override {
+    auto& field = AddControl<EditField>("EditField1");
+    field.SetBounds(10, 10, 100, 22);
+    auto& ok = AddControl<PushButton>("PushButton1");
+    ok.SetCaption("Continuer");
+    ok.SetDefault(true);
+    ok.Action = [this] {
+      g_log.push_back("continue " + Control<EditField>("EditField1").Text());
+      Close();
+    };
+    auto& cancel = AddControl<PushButton>("PushButton2");
+    cancel.SetCaption("Annuler");
+    cancel.SetCancel(true);
+    cancel.Action = [this] {
+      g_log.push_back("cancel");
+      Close();
+    };
+  }
+  void Event_Open() override {
+    ++opens;
+    g_log.push_back("dialog open");
+  }
+  void Event_Close() override { ++closes; }
+};
+int Dialog::opens = 0;
+int Dialog::closes = 0;
+
+class LateApp : public Application {
+ public:
+  using Application::Application;
+  void Event_Open() override { g_log.push_back("app open"); }
+};
+
+}  // namespace
+
+TEST(UiWindow, ControlLookupIsCheckedByNameAndClass) {
+  uitest::TestWindow w;
+  w.AddControl<PopupMenu>("PopupMenu2");
+  w.AddControl<Canvas>("Canvas1");
+  EXPECT_NO_THROW(w.Control<PopupMenu>("PopupMenu2"));
+  EXPECT_NO_THROW(w.Control<Control>("Canvas1"));  // a base class is a valid view of it
+  EXPECT_THROW(w.Control<ListBox>("PopupMenu2"), TypeMismatchException);
+  EXPECT_THROW(w.Control<PopupMenu>("PopupMenu9"), NilObjectException);
+  EXPECT_THROW(w.AddControl<PopupMenu>("PopupMenu2"), std::invalid_argument);
+  EXPECT_EQ(w.ControlCount(), 2);
+  EXPECT_EQ(w.Control<Canvas>("Canvas1").Widget()->objectName().toStdString(), "Canvas1");
+}
+
+TEST(UiWindow, ImplicitInstanceIsMadeOnceAndAgainAfterItClosed) {
+  g_log.clear();
+  Dialog::opens = Dialog::closes = 0;
+  Dialog& first = Dialog::instance();
+  EXPECT_EQ(&first, &Dialog::instance());
+  EXPECT_EQ(Dialog::opens, 1);
+  EXPECT_EQ(first.ControlCount(), 3);
+  first.Close();
+  EXPECT_EQ(Dialog::closes, 1);
+  EXPECT_EQ(Window::ExistingImplicit<Dialog>(), nullptr);
+  Application::Instance()->DoEvents();  // the closed window is collected
+  Dialog& second = Dialog::instance();
+  EXPECT_EQ(Dialog::opens, 2);
+  second.Close();
+  Application::Instance()->DoEvents();
+}
+
+TEST(UiWindow, ModalWindowIsAnsweredByTheScriptAndClosedAfterwards) {
+  g_log.clear();
+  DialogScript::Queue(DialogAnswer::InWindow([](Window& w) {
+    w.Control<EditField>("EditField1").SetText("00:00:05:00");
+    w.Control<PushButton>("PushButton1").Push();
+    Application::Instance()->DoEvents();  // closed, but not destroyed under the running dialog
+    EXPECT_TRUE(w.IsClosed());
+    EXPECT_EQ(w.Title(), "Durée image");
+  }));
+  Dialog::instance().ShowModal();
+  DialogScript::Queue(DialogAnswer::InWindow([](Window& w) { EXPECT_TRUE(w.IsModal()); }));
+  Dialog::instance().ShowModal();  // left open by the answer: closed like its close box would
+  EXPECT_EQ(g_log, (std::vector<std::string>{"dialog open", "continue 00:00:05:00", "dialog open"}));
+  ASSERT_GE(DialogScript::History().size(), 2u);
+  EXPECT_EQ(DialogScript::History()[0].kind, "window");
+  EXPECT_EQ(DialogScript::History()[0].text, "Durée image");
+  EXPECT_EQ(Window::ExistingImplicit<Dialog>(), nullptr);
+  Application::Instance()->DoEvents();
+}
+
+TEST(UiWindow, ReturnAndEscapePressTheDefaultAndCancelButtons) {
+  g_log.clear();
+  DialogScript::Queue(DialogAnswer::InWindow([](Window& w) {
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w.Widget(), &esc);
+  }));
+  Dialog::instance().ShowModal();
+  DialogScript::Queue(DialogAnswer::InWindow([](Window& w) {
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(w.Widget(), &ret);
+  }));
+  Dialog::instance().ShowModal();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"dialog open", "cancel", "dialog open", "continue "}));
+  Application::Instance()->DoEvents();
+}
+
+TEST(UiWindow, WindowsMadeBeforeStartOpenAfterTheApplication) {
+  g_log.clear();
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  {
+    LateApp app(argc, argv);  // the toolkit is already up; this is a second application object
+    EXPECT_EQ(Application::Instance(), &app);
+    Dialog& d = Dialog::instance();
+    EXPECT_FALSE(d.IsOpen());
+    app.Start();
+    EXPECT_TRUE(d.IsOpen());
+    d.Close();
+    app.DoEvents();
+  }
+  EXPECT_EQ(g_log, (std::vector<std::string>{"app open", "dialog open"}));
+  EXPECT_NE(Application::Instance(), nullptr);
+}
+
+TEST(UiWindow, QuitCommandClosesTheWindowsWhoseCloseEndsTheLoop) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  LateApp app(argc, argv);
+  struct Main : uitest::TestWindow {
+    explicit Main(Application& a) : app(a) {}
+    void Event_Close() override { app.Quit(3); }
+    Application& app;
+  } main(app);
+  main.Show();
+  QTimer::singleShot(0, [&] { app.QuitCommand(); });
+  EXPECT_EQ(app.Run(), 3);
+  EXPECT_TRUE(main.IsClosed());
+  EXPECT_TRUE(app.Quitting());
+}
+
+TEST(UiWindow, CancelCloseKeepsTheWindow) {
+  struct Stubborn : uitest::TestWindow {
+    bool CancelClose() override { return keep; }
+    void Event_Close() override { ++closes; }
+    bool keep = true;
+    int closes = 0;
+  } w;
+  w.Close();
+  EXPECT_FALSE(w.IsClosed());
+  EXPECT_EQ(w.closes, 0);
+  w.keep = false;
+  w.Close();
+  EXPECT_TRUE(w.IsClosed());
+  EXPECT_EQ(w.closes, 1);
+}
+
+TEST(UiWindow, FixedSizeWindowHasTheContentSizeItWasGiven) {
+  uitest::TestWindow w;
+  w.SetSize(765, 680);
+  EXPECT_EQ(w.ContentWidget()->width(), 765);
+  EXPECT_EQ(w.ContentWidget()->height(), 680);
+  EXPECT_EQ(w.Widget()->minimumSize(), w.Widget()->maximumSize());
+}
