@@ -7,6 +7,7 @@
 #include "framework/core/Errors.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/Text.h"
+#include "framework/ui/Application.h"
 #include "framework/ui/Canvas.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/ComboBox.h"
@@ -213,8 +214,14 @@ void Window1::Listbox1_Change() {
 
 bool Window1::Listbox1_MouseDown(int /*x*/, int /*y*/) {
   // The list reports no selection change in an empty list: a click there is the user's
-  // request to import, handled as the selection change of an empty list.
-  if (Control<fw::ListBox>("Listbox1").ListCount() == 0) Listbox1_Change();
+  // request to import, handled as the selection change of an empty list once the click is
+  // over (the import's dialog is modal).
+  if (Control<fw::ListBox>("Listbox1").ListCount() == 0) {
+    fw::Application::CallLater([] {
+      Window1* w = Window1::existing();
+      if (w && w->Control<fw::ListBox>("Listbox1").ListCount() == 0) w->Listbox1_Change();
+    });
+  }
   return false;
 }
 

@@ -308,9 +308,12 @@ TEST_F(PanelTest, AClickInTheEmptyListImportsAndEmptyingTheListNeverDoes) {
 
   DialogScript::Queue(DialogAnswer::ChoosePath(Photo("c.jpg")));
   EXPECT_FALSE(Window().Listbox1_MouseDown(10, 10));
+  EXPECT_TRUE(DialogScript::History().empty()) << "not inside the click";
+  TheApp().DoEvents();
   ASSERT_EQ(DialogScript::History().size(), 1u);
   EXPECT_EQ(DialogScript::History()[0].kind, "open");
   EXPECT_EQ(List().ListCount(), 1);
   EXPECT_FALSE(Window().Listbox1_MouseDown(10, 10)) << "a click in a list with rows imports nothing";
+  TheApp().DoEvents();
   EXPECT_EQ(DialogScript::History().size(), 1u);
 }
