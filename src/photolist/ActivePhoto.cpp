@@ -1,6 +1,8 @@
 // The active photo: loading the settings panel from a row, clearing it, and keeping
 // Module1::photo_active on the row the panel was loaded from whatever happens to the rows.
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <string>
 
 #include "app/CustomButton.h"
@@ -113,7 +115,9 @@ void LoadPanel() {
 
     auto& exif = w.Control<fw::ListBox>("Listbox2");
     exif.DeleteAllRows();
-    if (file) {
+    std::error_code ec;
+    // Only a plain file is read: a pipe put in the photo's place would never answer.
+    if (file && std::filesystem::is_regular_file(file->AbsolutePath(), ec)) {
       ExifInfo info;
       info.ProcessFile(file->AbsolutePath());
       for (std::size_t i = 0; i < info.ExifDict.Count(); ++i) {
@@ -125,11 +129,11 @@ void LoadPanel() {
     auto& titles = w.Control<fw::ListBox>("Listbox4");
     titles.DeleteAllRows();
     for (int slot = 0; slot <= 10; ++slot) {
-      const std::string spec = p.text.Get(slot);
-      const std::string text = fw::NthField(spec, "^", 1);
+      const std::string title = p.text.Get(slot);
+      const std::string text = fw::NthField(title, "^", 1);
       if (text.empty()) continue;
       titles.AddRow(text);
-      titles.SetCellTag(titles.ListCount() - 1, 0, spec);
+      titles.SetCellTag(titles.ListCount() - 1, 0, title);
     }
 
     SetSwatch(w, "CustomButton1", p.background);
