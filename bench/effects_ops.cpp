@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "effects/ImageEffects.h"
+#include "effects/Internal.h"
 
 namespace IE = ImageEffects;
 
@@ -173,6 +174,9 @@ int main(int argc, char** argv) {
   // rendering run that keeps them; otherwise each new 6000 x 4000 picture pays for fresh
   // pages (about 0.45 s on a virtual machine), which measures the host, not the code.
   // MARAVEL_BENCH_FRESH_PAGES=1 measures that cost instead.
+  // MARAVEL_BENCH_ONE_THREAD=1 keeps every operation on one thread (the per-core cost).
+  if (std::getenv("MARAVEL_BENCH_ONE_THREAD"))
+    ImageEffects::detail::PixelsPerSlice() = std::int64_t{1} << 40;
   if (!std::getenv("MARAVEL_BENCH_FRESH_PAGES")) {
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);

@@ -6,6 +6,11 @@ function(maravel_warnings target)
     return()
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12 at -O3 reports impossible overlaps inside libstdc++'s own string code
+  # (GCC bug 105329); the warning says nothing about our code there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(MARAVEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -38,11 +38,12 @@ void applyTable(fw::Picture& picture, const ToneTable& table) {
   });
 }
 
-// Equal weights, remainder dropped: (r + g + b) * 0xAAAB >> 17 is exactly (r + g + b) \ 3 for
-// every sum up to 765, without a division.
+// Equal weights, remainder dropped: (r + g + b) * 21846 >> 16 is exactly (r + g + b) \ 3 for
+// every sum up to 765, and in 16-bit lanes it is one high-half multiply.
 inline std::uint32_t greyPixel(std::uint32_t v) {
-  const std::uint32_t s = ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);
-  return kOpaque | (((s * 0xAAABu) >> 17) * 0x010101u);
+  const auto s = static_cast<std::uint16_t>(((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF));
+  const std::uint32_t g = static_cast<std::uint16_t>((static_cast<std::uint32_t>(s) * 21846u) >> 16);
+  return kOpaque | (g << 16) | (g << 8) | g;
 }
 
 // Separate source and destination rows (the copy), or one row greyed where it is: distinct
