@@ -114,12 +114,7 @@ bool App::FichierOuvrir_Action() { return true; }
 bool App::FichierNouveau_Action() { return true; }
 bool App::FichierPreferences_Action() { return true; }
 
-// ---------------------------------------------------------------- commands of movie assembly
-// Their work arrives with movie assembly and the music list.
-
-bool App::InsererMusique_Action() { return true; }
-bool App::AjusterlongueurdudiaporamaAuneduree_Action() { return true; }
-bool App::AjusterlongueurdudiaporamaAlamusique_Action() { return true; }
+// The commands of movie assembly and the music list are in movie/MovieCommands.cpp.
 
 // ---------------------------------------------------------------- start-up
 

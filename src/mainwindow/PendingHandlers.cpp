@@ -59,14 +59,6 @@ void Window1::Slider12_ValueChanged() {}
 void Window1::Slider13_ValueChanged() {}
 void Window1::Slider14_ValueChanged() {}
 
-// Movie assembly.
-void Window1::BevelButton4_Action() {}
-void Window1::Listbox3_DoubleClick() {}
-bool Window1::Listbox3_ConstructContextualMenu(fw::MenuItem& /*base*/, int /*x*/, int /*y*/) { return false; }
-bool Window1::Listbox3_ContextualMenuAction(fw::MenuItem& /*item*/) { return false; }
-bool Window1::Listbox3_MouseDown(int /*x*/, int /*y*/) { return false; }
-void Window1::BevelButton7_Action() {}
-
 // Encoding runs.
 void Window1::BevelButton10_Action() {}
 void Window1::BevelButton11_Action() {}

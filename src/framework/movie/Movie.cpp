@@ -1025,6 +1025,25 @@ bool EditableMovie::Close() {
   return moviedetail::finishMovie(*d_->state);
 }
 
+bool EditableMovie::Discard() {
+  if (!d_ || !d_->state->building) return false;
+  auto& m = *d_->state;
+  std::lock_guard<std::mutex> lock(m.lock);
+  if (m.closed) return false;
+  m.closed = true;
+  for (auto* t : {m.video.get(), m.sound.get()}) {
+    if (!t) continue;
+    if (t->video) {
+      t->video->side.Remove();
+      t->video->enc.reset();
+      t->video->last = Picture();
+    }
+    if (t->sound) t->sound->side.Remove();
+  }
+  m.error = "discarded";
+  return true;
+}
+
 bool EditableMovie::Flatten(const std::string& dest, bool resourceFork, bool fastStart,
                             bool showProgress) {
   (void)resourceFork;

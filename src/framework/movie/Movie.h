@@ -180,6 +180,9 @@ class EditableMovie {
   // removed. False when it could not be written (no file is left then) or was already closed.
   // Dropping the last EditableMovie handle closes it too. Nothing for an opened movie.
   bool Close();
+  // Abandons a movie being built (a build that failed half-way): the side files are removed
+  // and no movie file is written. False when the movie was not being built or is closed.
+  bool Discard();
   // Why the last operation failed ("" when it did not).
   std::string LastError() const;
 

@@ -118,6 +118,17 @@ void Application::DoEvents(int ms) {
   }
 }
 
+void Application::CallLater(std::function<void()> fn) {
+  if (!fn || !QCoreApplication::instance()) return;
+  QTimer::singleShot(0, QCoreApplication::instance(), [fn = std::move(fn)] {
+    try {
+      fn();
+    } catch (...) {
+      ReportException("deferred call", std::current_exception());
+    }
+  });
+}
+
 void Application::SetMouseCursor(Cursor cursor) {
   cursor_ = cursor;
   if (cursor == Cursor::Wait) {

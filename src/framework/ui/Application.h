@@ -44,6 +44,10 @@ class Application {
 
   // One pass of the event loop; a positive ms runs the loop for that many milliseconds.
   void DoEvents(int ms = -1);
+  // Runs `fn` on a later pass of the event loop, once the event being handled is over (a
+  // handler that must not open a modal dialog inside a mouse press, for instance). An
+  // exception that leaves `fn` is reported like one that leaves any handler.
+  static void CallLater(std::function<void()> fn);
 
   // The mouse cursor as a plain setting: the last value set is what shows, however many times
   // the wait cursor was set before.

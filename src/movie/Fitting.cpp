@@ -1,0 +1,120 @@
+#include "movie/Fitting.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "framework/core/Errors.h"
+#include "framework/core/FolderItem.h"
+#include "framework/movie/Movie.h"
+#include "movie/MovieInternal.h"
+#include "movie/TimeCode.h"
+
+namespace {
+
+// Sums over the photo rows, the row count read anew before each row (the event loop may change
+// the list between two rows). Totals are kept wide and limited to 32 bits at the end.
+template <class PerRow>
+std::int32_t SumRows(PerRow perRow) {
+  fw::ListBox& list = movie::PhotoList();
+  double total = 0;
+  for (int row = 0; row < list.ListCount(); ++row) {
+    Module1::photo p;
+    if (movie::ReadPhoto(list, row, p)) total += perRow(p);
+    if (!movie::YieldToEvents()) break;
+  }
+  return movie::ToInt32Guarded(total);
+}
+
+// A fitted duration is never left below one frame: a photo of 0 frames or less would vanish
+// from the movie.
+constexpr std::int32_t kLeastDuration = 1;
+
+}  // namespace
+
+namespace Module1 {
+
+std::int32_t get_filmduration() {
+  return SumRows([](const photo& p) { return static_cast<double>(p.duration) + p.duration_transition; });
+}
+
+std::int32_t Get_Filmduration_Sequence() {
+  return SumRows([](const photo& p) { return static_cast<double>(p.duration); });
+}
+
+std::int32_t get_filmnbrsequence() {
+  fw::ListBox& list = movie::PhotoList();
+  std::int32_t count = 0;
+  for (int row = 0; row < list.ListCount(); ++row) {
+    ++count;
+    if (!movie::YieldToEvents()) break;
+  }
+  return count;
+}
+
+void Adjust2music() {
+  fw::ListBox& music = movie::MusicList();
+  if (music.ListCount() == 0) return;
+
+  double seconds = 0;
+  for (int k = 0; k < music.ListCount(); ++k) {
+    const std::string path = movie::MusicPath(music, k);
+    if (!fw::GetFolderItem(path)) throw fw::NilObjectException("music file not found: " + path);
+    const fw::EditableMovie m = fw::OpenEditableMovie(path);
+    if (m) seconds += m.Duration();
+    if (!movie::YieldToEvents()) return;
+  }
+
+  const double M = std::ceil(seconds * Frame_rate());
+  const double F = get_filmduration();
+  const std::int32_t rows = get_filmnbrsequence();
+  if (rows == 0) return;
+  const double per = std::floor(std::abs(M - F) / rows);
+  const bool lengthen = F < M;
+
+  fw::ListBox& list = movie::PhotoList();
+  for (int row = 0; row < list.ListCount(); ++row) {
+    photo p;
+    if (movie::ReadPhoto(list, row, p)) {
+      const double d = lengthen ? p.duration + per : p.duration - per;
+      p.duration = std::max(kLeastDuration, movie::ToInt32Guarded(d));
+      movie::WritePhoto(list, row, p);
+    }
+    if (!movie::YieldToEvents()) return;
+  }
+}
+
+void Adjust2Time(double frames) {
+  if (movie::PhotoList().ListCount() == 0) return;
+
+  const std::int32_t shown = Get_Filmduration_Sequence();
+  const double S = shown;
+  const double Tr = std::abs(static_cast<double>(static_cast<std::int64_t>(get_filmduration()) - shown));
+  const std::int32_t rows = get_filmnbrsequence();
+  if (rows == 0) return;
+  const double P = std::floor(frames / rows);
+  // With no time at all to share out, every frame goes to the photo.
+  const double ratio = S + Tr == 0 ? 1.0 : S / (S + Tr);
+  const std::int32_t fitted = movie::ToInt32Guarded(std::floor(P * ratio));
+  const std::int32_t duration = std::max(kLeastDuration, fitted);
+  const double share = movie::ToInt32Guarded(P);
+  // A duration raised to the least one takes its frame from the transition, never below 0.
+  const std::int32_t transition =
+      duration == fitted ? movie::ToInt32Guarded(std::abs(share - duration))
+                         : movie::ToInt32Guarded(std::max(0.0, share - duration));
+
+  // Looked up again: the measures ran the event loop.
+  fw::ListBox& list = movie::PhotoList();
+  for (int row = 0; row < list.ListCount(); ++row) {
+    photo p;
+    if (movie::ReadPhoto(list, row, p)) {
+      p.duration = duration;
+      p.duration_transition = transition;
+      movie::WritePhoto(list, row, p);
+      list.InvalidateCell(row, 0);
+    }
+    if (!movie::YieldToEvents()) return;
+  }
+}
+
+}  // namespace Module1

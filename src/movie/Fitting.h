@@ -1,0 +1,27 @@
+// The slideshow's length in frames and the fitting of every photo's timing to the music or to
+// a chosen length. All of them act on every row of the photo list, ticked or not.
+#pragma once
+
+#include <cstdint>
+
+namespace Module1 {
+
+// Sum over the photo rows of duration + duration_transition.
+std::int32_t get_filmduration();
+// Sum over the photo rows of duration.
+std::int32_t Get_Filmduration_Sequence();
+// Number of photo rows.
+std::int32_t get_filmnbrsequence();
+
+// Spreads the difference between the music's length (rounded up to whole frames) and the
+// slideshow's length evenly over the photos' durations; transitions keep theirs. Nothing
+// happens without music rows or photo rows. A music row whose path leads nowhere raises
+// fw::NilObjectException before any photo changes. No duration is left below 1 frame.
+void Adjust2music();
+
+// Gives every photo the same share of `frames` (rounded down per photo), split between its
+// duration and its transition in the proportion of the slideshow's total shown time to its
+// total transition time (all shown time when both are 0). No duration is left below 1 frame.
+void Adjust2Time(double frames);
+
+}  // namespace Module1

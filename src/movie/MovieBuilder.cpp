@@ -1,0 +1,235 @@
+#include "movie/MovieBuilder.h"
+
+#include <string>
+
+#include "app/Module1.h"
+#include "framework/core/SpecialFolder.h"
+#include "framework/movie/Movie.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/ProgressBar.h"
+#include "mainwindow/Window1.h"
+#include "movie/MovieInternal.h"
+#include "render/Render.h"
+
+namespace {
+
+bool g_building = false;
+bool g_exporting = false;
+
+// Set for the length of one build.
+class BuildFlag {
+ public:
+  BuildFlag() { g_building = true; }
+  ~BuildFlag() { g_building = false; }
+  BuildFlag(const BuildFlag&) = delete;
+  BuildFlag& operator=(const BuildFlag&) = delete;
+};
+
+// The event loop runs inside a build: the user may close the main window meanwhile, and a
+// closed window goes on a later pass of the loop. Nothing of it is touched once it is closing.
+bool WindowAlive(const Window1& win) { return Window1::existing() == &win; }
+
+// What every build leaves, finished or not: the bar hidden, the arrow, no preview.
+class WindowRestore {
+ public:
+  WindowRestore(Window1& win, fw::ProgressBar& bar) : win_(win), bar_(bar) {
+    if (auto* app = fw::Application::Instance()) app->SetMouseCursor(fw::Cursor::Wait);
+    bar_.SetVisible(true);
+  }
+  ~WindowRestore() {
+    if (auto* app = fw::Application::Instance()) app->SetMouseCursor(fw::Cursor::Arrow);
+    if (!WindowAlive(win_)) return;
+    bar_.SetVisible(false);
+    win_.Control<fw::Canvas>("Canvas1").SetBackdrop(fw::Picture());
+  }
+  WindowRestore(const WindowRestore&) = delete;
+  WindowRestore& operator=(const WindowRestore&) = delete;
+
+ private:
+  Window1& win_;
+  fw::ProgressBar& bar_;
+};
+
+fw::Picture Black(int w, int h) {
+  fw::Picture pic(w, h);
+  if (pic.IsNull()) return pic;
+  fw::Graphics g = pic.Graphics();
+  g.SetForeColor(fw::RGB(0, 0, 0));
+  g.FillRect(0, 0, w, h);
+  return pic;
+}
+
+// The first ticked row at or after `start` and its slide (none when it cannot be rendered);
+// -1 when no ticked row follows. The row count is read anew before each row.
+int NextTicked(fw::ListBox& list, int start, int w, int h, Module1::photo& record, fw::Picture& slide) {
+  slide = fw::Picture();
+  if (start < 0) start = 0;
+  for (int i = start; i < list.ListCount(); ++i) {
+    if (!list.CellCheck(i, 0)) continue;
+    if (!movie::ReadPhoto(list, i, record)) return i;
+    slide = Module1::Make_picture(record.shellpath.Get(), w, h, record, fw::Picture());
+    return i;
+  }
+  return -1;
+}
+
+// A slide rendered ahead for a transition, kept for its own row: the same row, holding the
+// same record, renders the same slide, so its file is not read a second time.
+struct RenderedAhead {
+  std::int64_t rowId = 0;
+  std::string image;
+  fw::Picture slide;
+};
+
+// Appends `pic` as one frame and shows it in the preview. False when the track refused it or
+// the window has gone.
+bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, const fw::Picture& pic) {
+  if (!WindowAlive(win) || !track.AppendPicture(pic)) return false;
+  Module1::Progress_Picture(pic);
+  return true;
+}
+
+// The frames of the ticked rows; false when a frame could not be written or the window has
+// gone (the build is then abandoned).
+bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, int w, int h) {
+  fw::ListBox& list = win.Control<fw::ListBox>("Listbox1");
+  int ticked = 0;
+  for (int i = 0; i < list.ListCount(); ++i) ticked += list.CellCheck(i, 0) ? 1 : 0;
+  bar.SetMaximum(ticked);
+  bar.SetValue(0);
+
+  const fw::Picture black = Black(w, h);
+  RenderedAhead ahead;
+  for (int i = 0; i < list.ListCount(); ++i) {
+    if (list.CellCheck(i, 0)) {
+      Module1::photo p;
+      if (movie::ReadPhoto(list, i, p)) {
+        fw::Picture pic;
+        const std::string image = p.StringValue(true);
+        if (!ahead.slide.IsNull() && ahead.rowId == list.RowId(i) && ahead.image == image) {
+          pic = ahead.slide;
+        } else {
+          pic = Module1::Make_picture(p.shellpath.Get(), w, h, p, fw::Picture());
+          if (!WindowAlive(win)) return false;
+        }
+        ahead = RenderedAhead{};
+        // A slide that cannot be rendered is black for its own time.
+        if (pic.IsNull()) pic = black;
+        for (std::int32_t k = 1; k <= p.duration; ++k)
+          if (!AppendFrame(win, track, pic)) return false;
+
+        if (p.transition != -1) {
+          Module1::photo nextRecord;
+          fw::Picture next;
+          const int nextRow = NextTicked(list, i + 1, w, h, nextRecord, next);
+          if (!WindowAlive(win)) return false;
+          // No transition leads into a slide that cannot be rendered.
+          if (!next.IsNull()) {
+            const fw::QTEffect effect =
+                p.transition == 0 ? fw::GetQTCrossFadeEffect() : fw::GetQTSMPTEEffect(p.transition);
+            fw::QTEffectSequence sequence(effect, pic, next, p.duration_transition);
+            for (std::int32_t j = 1; j <= p.duration_transition; ++j) {
+              sequence.SetFrame(j);
+              if (!AppendFrame(win, track, sequence.Image())) return false;
+            }
+            ahead = RenderedAhead{list.RowId(nextRow), nextRecord.StringValue(true), next};
+          }
+        }
+      }
+      if (!WindowAlive(win)) return false;
+      bar.SetValue(bar.Value() + 1);
+    }
+    win.UpdateNow();
+    movie::YieldToEvents();
+    if (!WindowAlive(win)) return false;
+  }
+  return true;
+}
+
+// The music rows end to end from time 0, cut where the video ends.
+void AppendMusic(Window1& win, fw::EditableMovie& movie, const fw::QTVideoTrack& video) {
+  fw::ListBox& music = win.Control<fw::ListBox>("Listbox3");
+  if (music.ListCount() == 0) return;
+  fw::QTSoundTrack sound = movie.NewSoundTrack();
+  if (!sound) return;
+  const std::int64_t scale = video.TimeScale();
+  const double V = scale > 0 ? static_cast<double>(video.TimeDuration()) * (1.0 / static_cast<double>(scale)) : 0.0;
+  for (int k = 0; k < music.ListCount(); ++k) {
+    const std::string path = movie::MusicPath(music, k);
+    if (!fw::GetFolderItem(path)) continue;
+    const fw::EditableMovie source = fw::OpenEditableMovie(path);
+    if (!source) continue;
+    const fw::QTSoundTrack track = source.SoundTrack(1);
+    if (!track) continue;
+    // Asking for what is left of the video gives the whole file when it is shorter: the file
+    // is decoded once, here, and not first measured.
+    const double left = V - sound.Duration();
+    if (left <= 0) break;
+    sound.AppendSoundTrackSegment(track, 0.0, left, true, true);
+  }
+}
+
+}  // namespace
+
+namespace movie {
+
+std::optional<fw::FolderItem> TemporaryMovie(const char* name) {
+  const std::optional<fw::FolderItem> folder = fw::RunTemporaryFolder();
+  if (!folder) return std::nullopt;
+  return folder->Child(name);
+}
+
+bool ExportBusy() { return g_building || g_exporting; }
+
+ExportSession::ExportSession() {
+  if (ExportBusy()) return;
+  g_exporting = true;
+  acquired_ = true;
+}
+
+ExportSession::~ExportSession() {
+  if (acquired_) g_exporting = false;
+}
+
+}  // namespace movie
+
+namespace Module1 {
+
+fw::Picture find_nextpicture(std::int32_t start, std::int32_t w, std::int32_t h) {
+  fw::ListBox& list = movie::PhotoList();
+  photo record;
+  fw::Picture slide;
+  NextTicked(list, start, w, h, record, slide);
+  return slide;
+}
+
+bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps) {
+  if (g_building) return false;
+  BuildFlag building;
+  movie::InstallMovieHooks();
+  Window1& win = Window1::instance();
+  fw::ProgressBar& bar = win.Control<fw::ProgressBar>("ProgressBar1");
+  WindowRestore restore(win, bar);
+
+  const std::optional<fw::FolderItem> file = movie::TemporaryMovie("Movietemp");
+  if (!file) return false;
+  const std::optional<fw::FolderItem> folder = file->Parent();
+  fw::EditableMovie movie = fw::CreateMovie(file->NativePath(), folder ? folder->NativePath() : "");
+  if (!movie) return false;
+
+  try {
+    fw::QTVideoTrack video = fps == 25.0 ? movie.NewVideoTrack(w, h, 25.0) : movie.NewVideoTrack(w, h, 30000, 1001);
+    if (!video || !AppendSlides(win, bar, video, w, h)) {
+      movie.Discard();
+      return false;
+    }
+    AppendMusic(win, movie, video);
+  } catch (...) {
+    movie.Discard();
+    throw;
+  }
+  return movie.Close();
+}
+
+}  // namespace Module1

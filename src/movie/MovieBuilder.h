@@ -1,0 +1,63 @@
+// The movie builder: the ticked photos of the photo list, their transitions and the music
+// list become the temporary movie "Movietemp" that every export starts from.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "framework/core/FolderItem.h"
+#include "framework/core/Picture.h"
+
+namespace Module1 {
+
+// Builds "Movietemp" at w x h: 25 frames per second when fps is exactly 25.0, 30000/1001
+// otherwise. Each ticked photo is shown for its duration, followed by its transition into the
+// next ticked photo; a photo that cannot be rendered shows black for its duration. The music
+// rows are laid end to end on the sound track, cut where the video ends.
+//
+// True when the movie file was written complete. False, with no movie file left, when none
+// could be made (no temporary folder, a frame size below 1 x 1, a failed write) or when a
+// build is already running (the event loop runs inside the build). An error raised while
+// building ends the build the same way and then reaches the caller. In every case the progress
+// bar is hidden, the cursor is the arrow and the preview canvas has no backdrop afterwards.
+bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps);
+
+// The slide of the first ticked row at or after `start`, rendered at w x h; none when no
+// ticked row follows or that row cannot be rendered.
+fw::Picture find_nextpicture(std::int32_t start, std::int32_t w, std::int32_t h);
+
+}  // namespace Module1
+
+namespace movie {
+
+// The file of a temporary movie ("Movietemp", "Movietemp2") in this run's private temporary
+// folder, which goes when the application quits; none when that folder cannot be made.
+std::optional<fw::FolderItem> TemporaryMovie(const char* name);
+
+// Whether a movie build or an export is running. Export commands do nothing meanwhile.
+bool ExportBusy();
+
+// Held by an export for its whole run: while one is held, ExportBusy() is true and a second
+// one is not acquired.
+class ExportSession {
+ public:
+  ExportSession();
+  ~ExportSession();
+  ExportSession(const ExportSession&) = delete;
+  ExportSession& operator=(const ExportSession&) = delete;
+  bool Acquired() const { return acquired_; }
+
+ private:
+  bool acquired_ = false;
+};
+
+// Shows the movie layer's progress (writing a movie file, laying the music) on the main
+// window's ProgressBar1, and installs the compression settings dialog. Called before any
+// movie work; calling it again changes nothing.
+void InstallMovieHooks();
+
+// The progress hook: ProgressBar1 shows the fraction from 0.0 on, and gets back its own state
+// (a build's count of photos, hidden or shown) at 1.0.
+void ShowMovieProgress(double fraction);
+
+}  // namespace movie

@@ -1,0 +1,126 @@
+// The "Quicktime" tab's export: the slideshow built into the temporary movie, then written
+// into the file the user chose with the tab's codec and quality.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Module1.h"
+#include "framework/core/Text.h"
+#include "framework/movie/Movie.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/Dialogs.h"
+#include "framework/ui/EditField.h"
+#include "framework/ui/PopupMenu.h"
+#include "framework/ui/ProgressBar.h"
+#include "framework/ui/Slider.h"
+#include "mainwindow/Window1.h"
+#include "movie/CompressionDialog.h"
+#include "movie/MovieBuilder.h"
+#include "movie/MovieInternal.h"
+#include "movie/TimeCode.h"
+
+namespace movie {
+
+void ShowMovieProgress(double fraction) {
+  Window1* win = Window1::existing();
+  if (!win || win->IsClosed()) return;
+  static bool active = false;
+  static bool wasVisible = false;
+  static int oldMaximum = 0;
+  static int oldValue = 0;
+  constexpr int kSteps = 1000;
+  auto& bar = win->Control<fw::ProgressBar>("ProgressBar1");
+  if (!active) {
+    active = true;
+    wasVisible = bar.Visible();
+    oldMaximum = bar.Maximum();
+    oldValue = bar.Value();
+    bar.SetMaximum(kSteps);
+    bar.SetVisible(true);
+  }
+  bar.SetValue(movie::ToInt32Guarded(fraction * kSteps));
+  if (fraction >= 1.0) {
+    active = false;
+    bar.SetMaximum(oldMaximum);
+    bar.SetValue(oldValue);
+    bar.SetVisible(wasVisible);
+  }
+  bar.UpdateNow();
+}
+
+}  // namespace movie
+
+namespace {
+
+// The codec chosen on the tab, by the popup's text; "" leaves the track's own.
+std::string CompressionTypeOf(const std::string& codec) {
+  if (codec == "H.264") return "avc1";
+  if (codec == "MPEG-4") return "mp4v";
+  if (codec == "Cinepak") return "cvid";
+  if (codec == "MotionJPEGA") return "mjpa";
+  if (codec == "MotionJPEGB") return "mjpb";
+  return "";
+}
+
+// Removes the temporary movie when the export ends, however it ends.
+class TemporaryMovieCleanup {
+ public:
+  ~TemporaryMovieCleanup() {
+    if (const auto f = movie::TemporaryMovie("Movietemp"); f && f->Exists()) f->Delete();
+  }
+};
+
+}  // namespace
+
+namespace movie {
+
+void InstallMovieHooks() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  fw::SetMovieProgressHook(&ShowMovieProgress);
+  fw::SetCompressionDialogHook([](fw::CompressionSettings& settings) { return CompressionDialog::Run(settings); });
+}
+
+}  // namespace movie
+
+void Window1::BevelButton4_Action() {
+  // The event loop runs inside a build: a second press meanwhile does nothing.
+  movie::ExportSession session;
+  if (!session.Acquired()) return;
+  if (Control<fw::ListBox>("Listbox1").ListCount() == 0) return;
+  movie::InstallMovieHooks();
+
+  const std::vector<fw::FileType> types = {{"video/MOV", "MOV", {"mov"}}};
+  const std::optional<fw::FolderItem> dest = fw::GetSaveFolderItem(types, "mon film");
+  if (!dest) return;
+  Module1::trace("Fichier sélectionné = " + dest->ShellPath());
+
+  const std::int32_t w = movie::ToInt32Guarded(fw::Val(Control<fw::EditField>("video_width").Text()));
+  const std::int32_t h = movie::ToInt32Guarded(fw::Val(Control<fw::EditField>("video_height").Text()));
+  const double fps = Control<fw::PopupMenu>("PopupMenu6").ListIndex() == 1 ? 30000.0 / 1001.0 : 25.0;
+
+  TemporaryMovieCleanup cleanup;
+  if (!Module1::Make_Quicktime(w, h, fps)) return;
+  const std::optional<fw::FolderItem> temp = movie::TemporaryMovie("Movietemp");
+  if (!temp) return;
+  bool written = false;
+  bool view = false;
+  {
+    fw::EditableMovie m = fw::OpenEditableMovie(temp->NativePath());
+    if (!m) return;
+    fw::QTVideoTrack track = m.VideoTrack(1);
+    if (!track) return;
+    track.SetCompressionQuality(Control<fw::Slider>("Slider1").Value());
+    const std::string type = CompressionTypeOf(Control<fw::PopupMenu>("PopupMenu5").Text());
+    if (!type.empty()) track.SetCompressionType(type);
+    // Read before the compression dialog runs its own event loop.
+    view = Control<fw::CheckBox>("CheckBox6").Value();
+    // Whether the user confirms or cancels, the export goes on with what the track then has.
+    if (Control<fw::CheckBox>("CheckBox7").Value()) track.SelectCompressionSettings();
+    written = m.Flatten(dest->NativePath(), false, false, true);
+  }
+  if (temp->Exists()) temp->Delete();
+  // A file that was there before a failed export is not this export's result: it is not opened.
+  if (written && view && dest->Exists()) movie::LaunchFile(*dest);
+}

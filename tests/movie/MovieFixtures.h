@@ -1,0 +1,146 @@
+// A main window with photo rows and music rows made by the test, at a tiny frame size; the
+// temporary movie and its reading back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Module1.h"
+#include "framework/movie_testing.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/ListBox.h"
+#include "framework/ui/ProgressBar.h"
+#include "mainwindow/MainWindowFixture.h"
+#include "movie/MovieBuilder.h"
+
+namespace mvt {
+
+constexpr int kW = 64;
+constexpr int kH = 48;
+
+// A colour slide: drawn entirely in its background colour, needing no file.
+inline Module1::photo ColourSlide(fw::Color colour, std::int32_t duration, std::int32_t transition,
+                                  std::int32_t durationTransition) {
+  Module1::photo p;
+  p.slidekind = 1;
+  p.filename.Set("Fond de couleur");
+  p.background = colour;
+  p.resize = 100;
+  p.duration = duration;
+  p.transition = transition;
+  p.duration_transition = durationTransition;
+  return p;
+}
+
+// A photo whose file is `path` (which need not exist or be a picture).
+inline Module1::photo PhotoFile(const std::string& path, std::int32_t duration, std::int32_t transition,
+                                std::int32_t durationTransition) {
+  Module1::photo p;
+  p.shellpath.Set(path);
+  p.resize = 100;
+  p.duration = duration;
+  p.transition = transition;
+  p.duration_transition = durationTransition;
+  return p;
+}
+
+// A 16-bit stereo WAV at 48 kHz whose every sample is `level`, so that where each file's
+// sound lies in a track can be read back.
+inline bool WriteLevelWav(const std::string& path, double seconds, std::int16_t level) {
+  const auto samples = static_cast<std::int64_t>(seconds * 48000 + 0.5);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const auto dataBytes = static_cast<std::uint32_t>(samples * 4);
+  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + dataBytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(48000);
+  u32(48000 * 4);
+  u16(4);
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(dataBytes);
+  const std::vector<std::int16_t> buf(static_cast<std::size_t>(samples * 2), level);
+  std::fwrite(buf.data(), 2, buf.size(), f);
+  return std::fclose(f) == 0;
+}
+
+class MovieTest : public testmw::MainWindowTest {
+ protected:
+  void SetUp() override {
+    testmw::MainWindowTest::SetUp();
+    Field("video_width").SetText(std::to_string(kW));
+    Field("video_height").SetText(std::to_string(kH));
+    Popup("PopupMenu6").SetListIndex(0);
+    Photos().DeleteAllRows();
+    Music().DeleteAllRows();
+    RemoveTemporaryMovie();
+  }
+  void TearDown() override {
+    RemoveTemporaryMovie();
+    testmw::MainWindowTest::TearDown();
+  }
+
+  fw::ListBox& Photos() { return C<fw::ListBox>("Listbox1"); }
+  fw::ListBox& Music() { return C<fw::ListBox>("Listbox3"); }
+  fw::ProgressBar& Bar() { return C<fw::ProgressBar>("ProgressBar1"); }
+
+  void AddPhoto(const Module1::photo& p, bool ticked = true) {
+    fw::ListBox& list = Photos();
+    list.AddRow(p.filename.Get());
+    const int row = list.LastIndex();
+    list.SetCellCheck(row, 0, ticked);
+    list.SetCellTag(row, 1, p);
+  }
+  Module1::photo PhotoAt(int row) { return Photos().CellTag(row, 1).As<Module1::photo>(); }
+
+  void AddMusic(const std::string& path) {
+    Music().AddRow(fw::FolderItem(path).DisplayName());
+    Music().SetCellTag(Music().LastIndex(), 0, path);
+  }
+  std::vector<std::string> MusicTexts() {
+    std::vector<std::string> out;
+    for (int i = 0; i < Music().ListCount(); ++i) out.push_back(Music().List(i));
+    return out;
+  }
+  std::vector<std::string> MusicPaths() {
+    std::vector<std::string> out;
+    for (int i = 0; i < Music().ListCount(); ++i) out.push_back(Music().CellTag(i, 0).As<std::string>());
+    return out;
+  }
+
+  static std::string TemporaryMoviePath() {
+    const auto f = movie::TemporaryMovie("Movietemp");
+    return f ? f->NativePath() : std::string();
+  }
+  static void RemoveTemporaryMovie() {
+    const std::string path = TemporaryMoviePath();
+    if (!path.empty()) std::remove(path.c_str());
+  }
+
+  // What every build leaves in the window.
+  void ExpectWindowRestored() {
+    EXPECT_FALSE(Bar().Visible());
+    EXPECT_EQ(fw::Application::Instance()->MouseCursor(), fw::Cursor::Arrow);
+    EXPECT_TRUE(C<fw::Canvas>("Canvas1").Backdrop().IsNull());
+    EXPECT_FALSE(movie::ExportBusy());
+  }
+
+  // A scratch folder for files made by a test.
+  const movietest::ScratchDir& Scratch() { return scratch_; }
+
+ private:
+  movietest::ScratchDir scratch_;
+};
+
+}  // namespace mvt

@@ -1,0 +1,257 @@
+// The "Quicktime" tab's export into a file chosen in the save dialog, and the compression
+// settings dialog.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/Shell.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/DialogScript.h"
+#include "framework/ui/PopupMenu.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/Slider.h"
+#include "movie/CompressionDialog.h"
+#include "MovieFixtures.h"
+
+namespace {
+
+using fw::DialogAnswer;
+using fw::DialogScript;
+using mvt::ColourSlide;
+
+class QuickTimeExportTest : public mvt::MovieTest {
+ protected:
+  void SetUp() override {
+    MovieTest::SetUp();
+    Popup("PopupMenu5").SetListIndex(0);
+    C<fw::Slider>("Slider1").SetValue(100);
+    Check("CheckBox6").SetValue(false);
+    Check("CheckBox7").SetValue(false);
+  }
+  void TwoSlides() {
+    AddPhoto(ColourSlide(fw::RGB(200, 40, 40), 6, 0, 4));
+    AddPhoto(ColourSlide(fw::RGB(40, 40, 200), 6, 0, 4));
+  }
+  // A picture whose every pixel differs, so that the quality shows in the file size.
+  void DetailedSlides() {
+    const std::string a = Scratch() / "detail.png";
+    fw::Picture p(mvt::kW, mvt::kH);
+    for (int y = 0; y < mvt::kH; ++y)
+      for (int x = 0; x < mvt::kW; ++x) p.ScanLine(y)[x] = 0xFF000000u | fw::RGB(x * 37 % 256, y * 53 % 256, (x * y) % 256);
+    ASSERT_TRUE(p.Save(a));
+    AddPhoto(mvt::PhotoFile(a, 8, -1, 0));
+  }
+  // `then`: the answers to the dialogs that follow the save dialog.
+  std::string Export(const std::string& name, std::vector<DialogAnswer> then = {}) {
+    const std::string dest = Scratch() / name;
+    DialogScript::Queue(DialogAnswer::ChoosePath(dest));
+    for (auto& a : then) DialogScript::Queue(std::move(a));
+    Window().BevelButton4_Action();
+    return dest;
+  }
+  int Shown(const std::string& kind) {
+    int n = 0;
+    for (const auto& r : DialogScript::History()) n += r.kind == kind ? 1 : 0;
+    return n;
+  }
+};
+
+struct CodecCase {
+  const char* popupText;
+  const char* tag;
+};
+
+TEST_F(QuickTimeExportTest, EachCodecOfThePopupWithTheBuildersFrameCount) {
+  TwoSlides();
+  const CodecCase cases[] = {
+      {"H.264", "avc1"}, {"MPEG-4", "mp4v"}, {"Cinepak", "cvid"}, {"MotionJPEGA", "mjpa"}, {"MotionJPEGB", "mjpa"}};
+  auto& popup = Popup("PopupMenu5");
+  ASSERT_EQ(popup.ListCount(), 5);
+  for (int row = 0; row < 5; ++row) {
+    popup.SetListIndex(row);
+    ASSERT_EQ(popup.Text(), cases[row].popupText);
+    const std::string dest = Export("film" + std::to_string(row) + ".mov");
+    const auto m = movietest::ReadMovie(dest);
+    ASSERT_TRUE(m.opened) << cases[row].popupText;
+    EXPECT_EQ(m.videoTag, cases[row].tag) << cases[row].popupText;
+    EXPECT_EQ(m.decodedFrames, 16) << cases[row].popupText;
+    EXPECT_FALSE(movietest::Exists(TemporaryMoviePath())) << "temporary movie left";
+    ExpectWindowRestored();
+  }
+}
+
+TEST_F(QuickTimeExportTest, LogsTheChosenFileAndPassesTheRateOfTheStandard) {
+  TwoSlides();
+  Popup("PopupMenu6").SetListIndex(1);
+  const std::string dest = Export("mon film.mov");
+  const auto m = movietest::ReadMovie(dest, false);
+  EXPECT_EQ(m.videoPackets, 16);
+  EXPECT_NEAR(m.VideoSeconds(), 16 * 1001 / 30000.0, 1e-9);
+  const std::string log = testmw::ReadFile(Root() + "/config/Maraveldbg.txt");
+  EXPECT_NE(log.find(" :: Fichier sélectionné = " + dest + "\n"), std::string::npos);
+  ASSERT_FALSE(DialogScript::History().empty());
+  EXPECT_EQ(DialogScript::History().front().kind, "save");
+}
+
+TEST_F(QuickTimeExportTest, HigherQualityKeepsMoreDetail) {
+  DetailedSlides();
+  C<fw::Slider>("Slider1").SetValue(1);
+  const std::string low = Export("low.mov");
+  C<fw::Slider>("Slider1").SetValue(100);
+  const std::string high = Export("high.mov");
+  EXPECT_GT(movietest::FileSize(high), movietest::FileSize(low));
+}
+
+TEST_F(QuickTimeExportTest, NothingWithoutRowsOrWhenTheDialogIsCancelled) {
+  Window().BevelButton4_Action();
+  EXPECT_EQ(Shown("save"), 0);
+
+  // Rows, none ticked: the dialog still shows; cancelled, nothing is logged or written.
+  AddPhoto(ColourSlide(fw::RGB(1, 2, 3), 5, 0, 5), false);
+  const std::string before = testmw::ReadFile(Root() + "/config/Maraveldbg.txt");
+  DialogScript::Queue(DialogAnswer::Cancel());
+  Window().BevelButton4_Action();
+  EXPECT_EQ(Shown("save"), 1);
+  EXPECT_EQ(testmw::ReadFile(Root() + "/config/Maraveldbg.txt"), before);
+  EXPECT_TRUE(Scratch().Entries().empty());
+}
+
+TEST_F(QuickTimeExportTest, ViewingTheResultOpensOnlyAnExistingFile) {
+  TwoSlides();
+  Check("CheckBox6").SetValue(true);
+  const std::string dest = Export("vu.mov");
+  ASSERT_EQ(Shown("url"), 1);
+  EXPECT_EQ(DialogScript::History().back().text, dest);
+
+  // A frame size of 0 builds no movie: nothing is written and nothing opens.
+  Field("video_width").SetText("");
+  const std::string none = Export("rien.mov");
+  EXPECT_FALSE(movietest::Exists(none));
+  EXPECT_EQ(Shown("url"), 1);
+  ExpectWindowRestored();
+
+  // A movie that cannot be written there (a folder of that name) opens nothing either.
+  Field("video_width").SetText(std::to_string(mvt::kW));
+  const std::string folder = Scratch() / "dossier.mov";
+  ASSERT_TRUE(fw::FolderItem(folder).CreateAsFolder());
+  Export("dossier.mov");
+  EXPECT_EQ(Shown("url"), 1);
+  EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+}
+
+TEST_F(QuickTimeExportTest, CompressionDialogChoiceOrCancel) {
+  TwoSlides();
+  Check("CheckBox7").SetValue(true);
+  // The dialog starts from the tab's codec and quality; OK takes its choice.
+  const DialogAnswer choose = DialogAnswer::InWindow([](fw::Window& w) {
+    auto& types = w.Control<fw::PopupMenu>("PopupMenu1");
+    EXPECT_EQ(types.Text(), "H.264");
+    EXPECT_EQ(w.Control<fw::Slider>("Slider1").Value(), 100);
+    for (int i = 0; i < types.ListCount(); ++i)
+      if (types.List(i) == "MPEG-4") types.SetListIndex(i);
+    w.Control<fw::PushButton>("PushButton1").Push();
+  });
+  const auto chosen = movietest::ReadMovie(Export("choisi.mov", {choose}), false);
+  EXPECT_EQ(chosen.videoTag, "mp4v");
+  EXPECT_EQ(Shown("window"), 1);
+
+  // Cancelled: the file is still written, with the tab's codec.
+  const auto kept = movietest::ReadMovie(Export("annule.mov", {DialogAnswer::Cancel()}), false);
+  EXPECT_EQ(kept.videoTag, "avc1");
+  EXPECT_EQ(kept.videoPackets, 16);
+}
+
+TEST_F(QuickTimeExportTest, ASecondPressDuringTheExportDoesNothing) {
+  TwoSlides();
+  int pressed = 0;
+  fw::Application::CallLater([&] {
+    ++pressed;
+    Window().BevelButton4_Action();  // would ask for a file if it ran
+  });
+  const std::string dest = Export("une fois.mov");
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(Shown("save"), 1);
+  EXPECT_TRUE(movietest::Exists(dest));
+  EXPECT_FALSE(movie::ExportBusy());
+}
+
+TEST(CompressionDialogTest, OffersEveryTypeOfTheMovieLayer) {
+  fw::CompressionSettings s{"cvid", 40};
+  DialogScript::Queue(DialogAnswer::InWindow([](fw::Window& w) {
+    EXPECT_EQ(w.Title(), "Réglages de compression");
+    auto& types = w.Control<fw::PopupMenu>("PopupMenu1");
+    ASSERT_EQ(types.ListCount(), static_cast<int>(fw::CompressionTypes().size()));
+    EXPECT_EQ(types.Text(), "Cinepak");
+    EXPECT_EQ(w.Control<fw::Slider>("Slider1").Value(), 40);
+    w.Control<fw::Slider>("Slider1").SetValue(75);
+    w.Control<fw::PushButton>("PushButton1").Push();
+  }));
+  EXPECT_TRUE(CompressionDialog::Run(s));
+  EXPECT_EQ(s.type, "cvid");
+  EXPECT_EQ(s.quality, 75);
+
+  DialogScript::Queue(DialogAnswer::InWindow([](fw::Window& w) {
+    w.Control<fw::Slider>("Slider1").SetValue(5);
+    w.Control<fw::PushButton>("PushButton2").Push();
+  }));
+  EXPECT_FALSE(CompressionDialog::Run(s));
+  EXPECT_EQ(s.quality, 75);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuickTimeExportTest, LongMovieWorkShowsOnTheBarWhichThenGetsItsStateBack) {
+  auto& bar = Bar();
+  bar.SetVisible(false);
+  bar.SetMaximum(5);
+  bar.SetValue(2);
+  movie::ShowMovieProgress(0.0);
+  EXPECT_TRUE(bar.Visible());
+  EXPECT_EQ(bar.Maximum(), 1000);
+  EXPECT_EQ(bar.Value(), 0);
+  movie::ShowMovieProgress(0.5);
+  EXPECT_EQ(bar.Value(), 500);
+  movie::ShowMovieProgress(1.0);
+  EXPECT_FALSE(bar.Visible());
+  EXPECT_EQ(bar.Maximum(), 5);
+  EXPECT_EQ(bar.Value(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road: photo files, their transitions and an MP3 under them, written as H.264 with
+// the music as the movie's sound.
+TEST_F(QuickTimeExportTest, PhotosTransitionsAndAnMp3InTheChosenFile) {
+  const std::string mp3 = Scratch() / "musique.mp3";
+  fw::Shell shell;
+  if (!shell.Execute("/usr/bin/ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                         "sine=frequency=440:duration=10", "-ac", "2", "-b:a", "128k", mp3}) ||
+      shell.ExitCode() != 0 || !movietest::Exists(mp3))
+    GTEST_SKIP() << "no ffmpeg to make an MP3 with";
+  const fw::Color colours[] = {fw::RGB(220, 40, 40), fw::RGB(40, 200, 40), fw::RGB(40, 40, 220)};
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = Scratch() / ("photo" + std::to_string(i) + ".jpg");
+    ASSERT_TRUE(movietest::Solid(400, 300, colours[i]).Save(path));
+    AddPhoto(mvt::PhotoFile(path, 25, i == 0 ? 0 : 101, 10));
+  }
+  AddMusic(mp3);
+  const auto m = movietest::ReadMovie(Export("mon film.mov"));
+  ASSERT_TRUE(m.opened);
+  EXPECT_EQ(m.videoTag, "avc1");
+  // 3 x 25 frames and two transitions of 10; the last photo's transition is unused.
+  ASSERT_EQ(m.decodedFrames, 95);
+  EXPECT_TRUE(movietest::Near(m.centres[10], colours[0], 20));
+  EXPECT_TRUE(movietest::Near(m.centres[50], colours[1], 20));
+  EXPECT_TRUE(movietest::Near(m.centres[90], colours[2], 20));
+  ASSERT_TRUE(m.hasAudio);
+  // The sound ends with the video: 3.8 s.
+  EXPECT_NEAR(static_cast<double>(m.audioSamples) / m.sampleRate, 3.8, 0.05);
+}
+
+}  // namespace
