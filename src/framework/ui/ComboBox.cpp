@@ -38,17 +38,7 @@ void ComboBox::Restore() {
 void ComboBox::AddRow(const std::string& text) { InsertRow(ListCount(), text); }
 
 void ComboBox::SetInitialValue(const std::string& rows) {
-  std::string line;
-  for (size_t i = 0; i <= rows.size(); ++i) {
-    char c = i < rows.size() ? rows[i] : '\n';
-    if (c == '\r' || c == '\n') {
-      if (i < rows.size() || !line.empty()) AddRow(line);
-      line.clear();
-      if (c == '\r' && i + 1 < rows.size() && rows[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
+  for (const auto& row : detail::SplitInitialRows(rows)) AddRow(row);
 }
 
 void ComboBox::InsertRow(int index, const std::string& text) {

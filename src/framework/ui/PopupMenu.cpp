@@ -39,17 +39,7 @@ void PopupMenu::AddRow(const std::string& text, fw::Tag tag) {
 }
 
 void PopupMenu::SetInitialValue(const std::string& rows) {
-  std::string line;
-  for (size_t i = 0; i <= rows.size(); ++i) {
-    char c = i < rows.size() ? rows[i] : '\n';
-    if (c == '\r' || c == '\n') {
-      if (i < rows.size() || !line.empty()) AddRow(line);
-      line.clear();
-      if (c == '\r' && i + 1 < rows.size() && rows[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
+  for (const auto& row : detail::SplitInitialRows(rows)) AddRow(row);
 }
 
 void PopupMenu::InsertRow(int index, const std::string& text) {

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "framework/core/Picture.h"
@@ -17,6 +18,23 @@ namespace fw::detail {
 
 inline QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::string FromQ(const QString& s) { return s.toStdString(); }
+
+// Splits a design-time row list ("a\rb\r\nc") into its rows; a final line end adds no row.
+inline std::vector<std::string> SplitInitialRows(const std::string& rows) {
+  std::vector<std::string> out;
+  std::string line;
+  for (size_t i = 0; i <= rows.size(); ++i) {
+    char c = i < rows.size() ? rows[i] : '\n';
+    if (c == '\r' || c == '\n') {
+      if (i < rows.size() || !line.empty()) out.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < rows.size() && rows[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  return out;
+}
 
 // Runs program code called from the platform's event delivery. No exception may travel back
 // into the toolkit: it is reported, and `fallback` is returned instead.

@@ -87,13 +87,7 @@ Window::Window() : impl_(std::make_unique<Impl>()) {
 Window::~Window() {
   auto& all = AllWindows();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
-  for (auto it = Implicits().begin(); it != Implicits().end();) {
-    if (it->second == this)
-      it = Implicits().erase(it);
-    else
-      ++it;
-  }
-  if (impl_->modalLoop) impl_->modalLoop->quit();
+  ForgetImplicitAndEndModal();
   // Controls go before their widgets' window, children before parents.
   while (!controls_.empty()) controls_.pop_back();
   delete impl_->widget.data();
@@ -291,9 +285,7 @@ void Window::HandleCloseRequest(bool& accept) {
   FinishClose();
 }
 
-void Window::FinishClose() {
-  closed_ = true;
-  closing_ = false;
+void Window::ForgetImplicitAndEndModal() {
   for (auto it = Implicits().begin(); it != Implicits().end();) {
     if (it->second == this)
       it = Implicits().erase(it);
@@ -301,6 +293,12 @@ void Window::FinishClose() {
       ++it;
   }
   if (impl_->modalLoop) impl_->modalLoop->quit();
+}
+
+void Window::FinishClose() {
+  closed_ = true;
+  closing_ = false;
+  ForgetImplicitAndEndModal();
   if (ownedByLayer_ && modalDepth_ == 0) ScheduleDelete();
 }
 

@@ -161,6 +161,7 @@ class Window {
   static void RegisterImplicit(std::type_index type, Window* window);
   void Register(std::unique_ptr<fw::Control> control);
   void FinishClose();
+  void ForgetImplicitAndEndModal();
   void ScheduleDelete();
   void ApplyFlags();
 
