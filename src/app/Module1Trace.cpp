@@ -1,7 +1,7 @@
 #include "app/Module1Trace.h"
 
 #include "framework/core/Date.h"
-#include "framework/core/SpecialFolder.h"
+#include "framework/core/StandardFolders.h"
 #include "framework/core/TextOutputStream.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/Module1.h"
-#include "framework/core/SpecialFolder.h"
+#include "framework/core/StandardFolders.h"
 #include "framework/movie/Movie.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Canvas.h"

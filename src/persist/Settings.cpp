@@ -11,7 +11,7 @@
 
 #include "app/Module1.h"
 #include "framework/core/FolderItem.h"
-#include "framework/core/SpecialFolder.h"
+#include "framework/core/StandardFolders.h"
 #include "framework/core/Text.h"
 #include "framework/core/XmlDocument.h"
 #include "mainwindow/Window1.h"

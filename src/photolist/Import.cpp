@@ -4,7 +4,7 @@
 
 #include "framework/core/Errors.h"
 #include "framework/core/FolderItem.h"
-#include "framework/core/SpecialFolder.h"
+#include "framework/core/StandardFolders.h"
 #include "framework/core/Text.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Dialogs.h"

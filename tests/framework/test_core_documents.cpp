@@ -1,6 +1,6 @@
 // The user's documents folder: the folder settings first, then ~/Documents, then home.
 
-#include "framework/core/SpecialFolder.h"
+#include "framework/core/StandardFolders.h"
 
 #include "framework/CoreTestUtil.h"
 

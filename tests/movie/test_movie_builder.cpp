@@ -5,7 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "framework/core/SpecialFolder.h"
+#include "framework/core/StandardFolders.h"
 #include "framework/movie/Movie.h"
 #include "framework/ui/Application.h"
 #include "movie/MovieBuilder.h"

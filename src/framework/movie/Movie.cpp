@@ -404,6 +404,19 @@ namespace {
 
 bool finishMovie(MovieState& m);
 
+// The side files and the encoder go once a movie is finished or abandoned, whatever happened.
+void releaseSideFiles(MovieState& m) {
+  for (auto* t : {m.video.get(), m.sound.get()}) {
+    if (!t) continue;
+    if (t->video) {
+      t->video->side.Remove();
+      t->video->enc.reset();
+      t->video->last = Picture();
+    }
+    if (t->sound) t->sound->side.Remove();
+  }
+}
+
 }  // namespace
 
 MovieOwner::~MovieOwner() {
@@ -702,16 +715,7 @@ bool finishMovie(MovieState& m) {
     error = std::string("cannot put the movie in place: ") + std::strerror(errno);
   }
   if (!ok && !part.empty()) ::unlink(part.c_str());
-  // The side files and the encoder go now, whatever happened.
-  for (auto* t : {m.video.get(), m.sound.get()}) {
-    if (!t) continue;
-    if (t->video) {
-      t->video->side.Remove();
-      t->video->enc.reset();
-      t->video->last = Picture();
-    }
-    if (t->sound) t->sound->side.Remove();
-  }
+  releaseSideFiles(m);
   m.error = ok ? "" : error;
   return ok;
 }
@@ -1031,15 +1035,7 @@ bool EditableMovie::Discard() {
   std::lock_guard<std::mutex> lock(m.lock);
   if (m.closed) return false;
   m.closed = true;
-  for (auto* t : {m.video.get(), m.sound.get()}) {
-    if (!t) continue;
-    if (t->video) {
-      t->video->side.Remove();
-      t->video->enc.reset();
-      t->video->last = Picture();
-    }
-    if (t->sound) t->sound->side.Remove();
-  }
+  moviedetail::releaseSideFiles(m);
   m.error = "discarded";
   return true;
 }

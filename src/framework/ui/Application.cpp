@@ -15,7 +15,7 @@
 #include <iostream>
 #include <map>
 
-#include "framework/core/SpecialFolder.h"
+#include "framework/core/StandardFolders.h"
 #include "framework/ui/DialogScript.h"
 #include "framework/ui/KeyText.h"
 #include "framework/ui/Dialogs.h"

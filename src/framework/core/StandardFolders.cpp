@@ -1,4 +1,4 @@
-#include "framework/core/SpecialFolder.h"
+#include "framework/core/StandardFolders.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
