@@ -1,4 +1,5 @@
 // Building movies: frame counts and timing as written, repeated pictures, failures.
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -180,6 +181,20 @@ TEST(MovieBuild, SizesAndOddInputs) {
   ASSERT_EQ(facts.centres.size(), 2u);
   EXPECT_TRUE(Near(facts.centres[0], 0x406080));
   EXPECT_TRUE(Near(facts.centres[1], 0x804020));
+}
+
+TEST(MovieBuild, FinishedMovieHasTheUsersFilePermissions) {
+  ScratchDir dir;
+  const std::string path = dir / "film.mov";
+  const mode_t old = ::umask(022);
+  fw::EditableMovie m = fw::CreateMovie(path);
+  fw::QTVideoTrack vt = m.NewVideoTrack(32, 24, 25.0);
+  ASSERT_TRUE(vt.AppendPicture(Solid(32, 24, 0x808080)));
+  ASSERT_TRUE(m.Close()) << m.LastError();
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST(MovieBuild, CreateReplacesAnOldMovieAtOnce) {

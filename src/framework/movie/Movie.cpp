@@ -98,6 +98,11 @@ std::string uniqueFileIn(const std::string& folder, const std::string& stem,
   buf.push_back('\0');
   const int fd = mkstemps(buf.data(), static_cast<int>(suffix.size()));
   if (fd < 0) return {};
+  // mkstemps makes the file private; a finished movie gets the permissions of any new file
+  // (the user's umask), since it is renamed onto the name the user chose.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   ::close(fd);
   return std::string(buf.data());
 }
