@@ -69,13 +69,12 @@ inline fw::Picture Solid(int w, int h, fw::Color c) {
   return p;
 }
 
-// A 16-bit PCM WAV of `samples` frames: a tone on the first channel, its opposite on the
-// second (so channels can be told apart), or the tone alone in mono.
-inline bool WriteWav(const std::string& path, int rate, int channels, std::int64_t samples,
-                     double hz = 440) {
+// A 16-bit PCM WAV holding `interleaved` samples of `channels` channels.
+inline bool WriteWavSamples(const std::string& path, int rate, int channels,
+                            const std::vector<std::int16_t>& interleaved) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples * channels * 2);
+  const auto dataBytes = static_cast<std::uint32_t>(interleaved.size() * 2);
   auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
   auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
   std::fwrite("RIFF", 1, 4, f);
@@ -90,6 +89,14 @@ inline bool WriteWav(const std::string& path, int rate, int channels, std::int64
   u16(16);
   std::fwrite("data", 1, 4, f);
   u32(dataBytes);
+  std::fwrite(interleaved.data(), 2, interleaved.size(), f);
+  return std::fclose(f) == 0;
+}
+
+// A 16-bit PCM WAV of `samples` frames: a tone on the first channel, its opposite on the
+// second (so channels can be told apart), or the tone alone in mono.
+inline bool WriteWav(const std::string& path, int rate, int channels, std::int64_t samples,
+                     double hz = 440) {
   std::vector<std::int16_t> buf;
   buf.reserve(static_cast<std::size_t>(samples * channels));
   for (std::int64_t i = 0; i < samples; ++i) {
@@ -97,8 +104,7 @@ inline bool WriteWav(const std::string& path, int rate, int channels, std::int64
     buf.push_back(v);
     if (channels == 2) buf.push_back(static_cast<std::int16_t>(-v));
   }
-  std::fwrite(buf.data(), 2, buf.size(), f);
-  return std::fclose(f) == 0;
+  return WriteWavSamples(path, rate, channels, buf);
 }
 
 // What a movie file holds, read with libavformat and libavcodec.

@@ -53,26 +53,8 @@ inline Module1::photo PhotoFile(const std::string& path, std::int32_t duration, 
 // sound lies in a track can be read back.
 inline bool WriteLevelWav(const std::string& path, double seconds, std::int16_t level) {
   const auto samples = static_cast<std::int64_t>(seconds * 48000 + 0.5);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const auto dataBytes = static_cast<std::uint32_t>(samples * 4);
-  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
-  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + dataBytes);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(48000);
-  u32(48000 * 4);
-  u16(4);
-  u16(16);
-  std::fwrite("data", 1, 4, f);
-  u32(dataBytes);
-  const std::vector<std::int16_t> buf(static_cast<std::size_t>(samples * 2), level);
-  std::fwrite(buf.data(), 2, buf.size(), f);
-  return std::fclose(f) == 0;
+  return movietest::WriteWavSamples(
+      path, 48000, 2, std::vector<std::int16_t>(static_cast<std::size_t>(samples * 2), level));
 }
 
 class MovieTest : public testmw::MainWindowTest {
