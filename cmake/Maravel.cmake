@@ -35,7 +35,8 @@ function(maravel_library folder)
 endfunction()
 
 # maravel_test(<folder> [LIBS targets...] [QT])
-# One test program per test folder, every .cpp in it; each GoogleTest case becomes a CTest test.
+# One test program per test folder, every .cpp in it; each GoogleTest case becomes a CTest test
+# labelled with the folder's name (ctest -L selects folders).
 # QT: the program starts the application object (offscreen in CI) before running the cases.
 function(maravel_test folder)
   cmake_parse_arguments(MT "QT" "" "LIBS" ${ARGN})
@@ -57,5 +58,5 @@ function(maravel_test folder)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS ${folder})
 endfunction()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Maravel and runs every test, headless.
 # A second build with AddressSanitizer and UndefinedBehaviorSanitizer runs the tests again
-# (set MARAVEL_SANITIZE=0 to skip it).
+# (set MARAVEL_SANITIZE=0 to skip it), and a third with ThreadSanitizer runs the tests of the
+# code that splits work over threads: the platform layer, the image effects and movie assembly
+# (set MARAVEL_TSAN=0 to skip it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,4 +38,12 @@ if [ "${MARAVEL_SANITIZE:-1}" != "0" ]; then
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DMARAVEL_SANITIZE=ON -DMARAVEL_BUILD_BENCH=OFF
+fi
+
+if [ "${MARAVEL_TSAN:-1}" != "0" ]; then
+  export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARAVEL_TSAN=ON \
+    -DMARAVEL_BUILD_BENCH=OFF
+  cmake --build build-tsan -j "$jobs" --target test_framework test_effects test_movie
+  ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 900 -L '^(framework|effects|movie)$'
 fi

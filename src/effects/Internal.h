@@ -34,11 +34,12 @@ struct Rows {
   std::ptrdiff_t stride;
 };
 
-// Runs fn(first, last) over contiguous slices of [0, count) covering it exactly, on several
-// threads when the work (`pixels`) is large enough to gain from it, else once on this thread.
-// Every slice is done before it returns; slices must not write what another reads.
+// Runs fn(first, last) over contiguous slices of [0, count) covering it exactly, on the
+// layer's worker threads when the work (`pixels`) is large enough to gain from it, else once
+// on this thread. Every slice is done before it returns; slices must not write what another
+// reads.
 void ForSlices(int count, std::int64_t pixels, const std::function<void(int, int)>& fn);
-// Runs fn(0) .. fn(n - 1), each on its own thread (fn(0) on this one); all done on return.
+// Runs fn(0) .. fn(n - 1) on the layer's worker threads and this one; all done on return.
 void ForEachSlice(int n, const std::function<void(int)>& fn);
 // The least work, in pixels, worth a slice of its own (tests lower it to split small pictures).
 std::int64_t& PixelsPerSlice();

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "framework/movie/FFmpeg.h"
-#include "framework/movie/Parallel.h"
+#include "framework/movie/FrameRows.h"
 
 namespace fw {
 
@@ -502,7 +502,7 @@ bool collectPackets(TrackState& t, std::string& error) {
 // averages its 2 x 2 pixels (the edge pixel counts twice on odd sizes).
 void ToJpegYuv420(const Picture& pic, AVFrame* f) {
   const int w = pic.Width(), h = pic.Height();
-  ParallelRows(h, [&](int y0, int y1) {
+  ForFrameRows(h, [&](int y0, int y1) {
     for (int y = y0; y < y1; y += 2) {
       const std::uint32_t* r0 = pic.ScanLine(y);
       const std::uint32_t* r1 = pic.ScanLine(std::min(y + 1, h - 1));

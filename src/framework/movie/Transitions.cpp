@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "framework/movie/Movie.h"
-#include "framework/movie/Parallel.h"
+#include "framework/movie/FrameRows.h"
 
 namespace fw {
 
@@ -844,7 +844,7 @@ Picture QTEffectSequence::Image() const {
     // Cross-fade: round(a (1 - p) + b p) per channel, in 1/256 steps, two channels at once.
     const std::uint32_t wb = static_cast<std::uint32_t>(std::lround(p * 256));
     const std::uint32_t wa = 256 - wb;
-    moviedetail::ParallelRows(h, [&](int y0, int y1) {
+    moviedetail::ForFrameRows(h, [&](int y0, int y1) {
       for (int y = y0; y < y1; ++y) {
         const std::uint32_t* ra = a.ScanLine(y);
         const std::uint32_t* rb = b.ScanLine(y);
@@ -861,7 +861,7 @@ Picture QTEffectSequence::Image() const {
     });
   } else {
     const std::uint32_t t = static_cast<std::uint32_t>(std::lround(p * 65535));
-    moviedetail::ParallelRows(h, [&](int y0, int y1) {
+    moviedetail::ForFrameRows(h, [&](int y0, int y1) {
       for (int y = y0; y < y1; ++y) {
         const std::uint32_t* ra = a.ScanLine(y);
         const std::uint32_t* rb = b.ScanLine(y);
