@@ -212,5 +212,6 @@ void Window1::BevelButton12_Action() {
 
   bar.SetVisible(false);
   app->SetMouseCursor(fw::Cursor::Arrow);
-  if (!stopped) run.Left().Report();
+  if (stopped) Module1::trace("Copie interrompue");
+  else run.Left().Report();
 }
