@@ -9,6 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libjpeg62-turbo-dev
   ffmpeg dvdauthor genisoimage
+  imagemagick
   fonts-liberation fonts-dejavu-core fontconfig
   libgtest-dev libbenchmark-dev
   xvfb xauth

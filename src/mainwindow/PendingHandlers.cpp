@@ -54,9 +54,3 @@ void Window1::BevelButton18_Action() {}
 // Slideshow default title.
 void Window1::EditField8_LostFocus() {}
 void Window1::BevelButton13_Action() {}
-
-// Photo copy.
-void Window1::BevelButton12_Action() {}
-void Window1::Change_name_LostFocus() {}
-bool Window1::Change_name_ConstructContextualMenu(fw::MenuItem& /*base*/, int /*x*/, int /*y*/) { return false; }
-bool Window1::Change_name_ContextualMenuAction(fw::MenuItem& /*item*/) { return false; }

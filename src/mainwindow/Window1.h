@@ -22,6 +22,17 @@
 #include "framework/ui/Timer.h"
 #include "framework/ui/Window.h"
 
+namespace Module1 {
+struct photo;
+}
+namespace fw {
+class FolderItem;
+class QTGraphicsExporter;
+}  // namespace fw
+namespace PhotoCopy {
+enum class CopyStatus : int;
+}
+
 class Window1 : public fw::Window {
  public:
   // The main window, made (and opened) on first use. Once it has begun to close it is never
@@ -135,6 +146,11 @@ class Window1 : public fw::Window {
   void video_width1_LostFocus();
   bool video_width1_KeyDown(const std::string& key);
   void BevelButton18_Action();
+
+  // The copy of one photo during the copy run ("Copier"): writes `target` from `source` as the
+  // copy options say and tells how it went (src/copy/).
+  PhotoCopy::CopyStatus Copymode(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
+                                 fw::QTGraphicsExporter* exporter);
 
   // Lets tests make a new main window after one was closed.
   static void AllowNewWindowForTesting();

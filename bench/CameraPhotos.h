@@ -1,0 +1,77 @@
+// Camera-like photos for the benchmarks: 12-megapixel pictures with a photo's detail, saved as
+// JPEGs with a camera's EXIF block.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "../tests/metadata/MetadataFixtures.h"
+#include "framework/core/Picture.h"
+
+namespace benchphotos {
+
+constexpr int kW = 4000, kH = 3000;
+
+// A photo-like picture: smooth gradients in the photo's own hue, a grid, and fine texture so
+// that the JPEG holds as much detail as a camera's does.
+inline fw::Picture MakePicture(int index) {
+  fw::Picture p(kW, kH);
+  const int r0 = (index * 67) % 160, g0 = (index * 131) % 160, b0 = (index * 29) % 160;
+  std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(index);
+  for (int y = 0; y < kH; ++y) {
+    std::uint32_t* row = p.ScanLine(y);
+    const int gy = y * 60 / kH;
+    for (int x = 0; x < kW; ++x) {
+      noise ^= noise << 13;
+      noise ^= noise >> 17;
+      noise ^= noise << 5;
+      const int n = static_cast<int>(noise & 15);
+      const bool line = (x % 250) < 2 || (y % 250) < 2;
+      const int r = line ? 250 : r0 + x * 60 / kW + n;
+      const int g = line ? 250 : g0 + gy + n;
+      const int b = line ? 250 : b0 + ((x ^ y) & 31) + n;
+      row[x] = 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
+               static_cast<std::uint32_t>(b);
+    }
+  }
+  return p;
+}
+
+// A camera's EXIF block: maker, model, orientation, dates and exposure settings.
+inline std::string ExifSegment(int orientation) {
+  fixtures::Tiff t(true);
+  auto& e = t.e;
+  t.Add(e.Ascii(0x010F, "Canon"))
+      .Add(e.Ascii(0x0110, "Canon EOS 450D"))
+      .Add(e.Short(0x0112, {static_cast<std::uint16_t>(orientation)}))
+      .Add(e.Rational(0x011A, {{72, 1}}))
+      .Add(e.Rational(0x011B, {{72, 1}}))
+      .Add(e.Ascii(0x0132, "2009:03:05 14:07:09"))
+      .Add(e.SubIfdPointer());
+  t.Sub(e.Rational(0x829A, {{1, 250}}))
+      .Sub(e.Rational(0x829D, {{56, 10}}))
+      .Sub(e.Short(0x8827, {200}))
+      .Sub(e.Ascii(0x9003, "2009:03:05 14:07:09"))
+      .Sub(e.Ascii(0x9004, "2009:03:05 14:07:09"))
+      .Sub(e.Rational(0x920A, {{18, 1}}))
+      .Sub(e.Long(0xA002, {kW}))
+      .Sub(e.Long(0xA003, {kH}));
+  return fixtures::App1Exif(t.Build());
+}
+
+// Photo `index` saved at `path` as a camera JPEG (quality 90) with its EXIF block; `temp` is a
+// scratch file name ending in ".jpg".
+inline void WriteCameraJpeg(int index, int orientation, const std::string& path, const std::string& temp) {
+  MakePicture(index).Save(temp, "jpg", 90);
+  std::string bytes;
+  {
+    std::ifstream in(temp, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bytes.insert(2, ExifSegment(orientation));
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace benchphotos

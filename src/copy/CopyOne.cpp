@@ -1,0 +1,106 @@
+// Copying one photo: its file's bytes as they are, or its picture decoded, resized, rendered with
+// its slideshow settings and written in the run's format; then, if asked, the source's date.
+#include <string>
+
+#include "copy/PhotoCopy.h"
+#include "effects/ImageEffects.h"
+#include "framework/core/AtomicFile.h"
+#include "framework/core/Picture.h"
+#include "framework/core/Text.h"
+#include "framework/ui/GraphicsExporter.h"
+#include "mainwindow/Window1.h"
+#include "render/Render.h"
+
+namespace PhotoCopy {
+
+std::string ExporterType(std::int32_t row) {
+  static const char* const kTypes[] = {"JPEG", "JPEG", "BMPf", "PNTG", "PNGf", "8BPS", "TPIC", ".SGI"};
+  if (row < 0 || row >= static_cast<std::int32_t>(std::size(kTypes))) return {};
+  return kTypes[row];
+}
+
+bool ResizeSize(int width, int height, const std::string& widthText, const std::string& heightText, int& newWidth,
+                int& newHeight) {
+  if (width < 1 || height < 1) return false;
+  const double ratio = static_cast<double>(width) / static_cast<double>(height);
+  if (ratio > 1.0) {
+    const double v = fw::Val(widthText);
+    newWidth = fw::ToInt32(v);
+    newHeight = fw::ToInt32(v / ratio);
+  } else {
+    const double v = fw::Val(heightText);
+    newWidth = fw::ToInt32(v * ratio);
+    newHeight = fw::ToInt32(v);
+  }
+  return newWidth >= 1 && newHeight >= 1 && newWidth <= fw::kMaxPictureSide && newHeight <= fw::kMaxPictureSide &&
+         static_cast<std::int64_t>(newWidth) * newHeight <= fw::kMaxPicturePixels;
+}
+
+std::string Describe(CopyStatus status) {
+  switch (status) {
+    case CopyStatus::Copied: return "copiée";
+    case CopyStatus::Unreadable: return "image illisible";
+    case CopyStatus::BadSize: return "taille de redimensionnement impossible";
+    case CopyStatus::NotRendered: return "les réglages diaporama ne laissent aucune image";
+    case CopyStatus::NoExporter: return "aucun format de conversion";
+    case CopyStatus::WriteFailed: return "écriture impossible";
+  }
+  return {};
+}
+
+}  // namespace PhotoCopy
+
+using PhotoCopy::CopyStatus;
+
+namespace {
+
+// The decoded picture of the source, resized by the rule of the size fields when asked. Only
+// the resize's own size is decoded where the decoder can scale down (a JPEG at 1/2, 1/4 or 1/8);
+// the rule itself uses the picture's full size, from the file's header.
+CopyStatus Decode(Window1& w, const fw::FolderItem& source, bool resize, fw::Picture& picture) {
+  const std::string& path = source.NativePath();
+  if (!resize) {
+    picture = fw::Picture::Open(path);
+    return picture ? CopyStatus::Copied : CopyStatus::Unreadable;
+  }
+  int width = 0, height = 0, newWidth = 0, newHeight = 0;
+  if (!fw::Picture::ImageSize(path, width, height)) return CopyStatus::Unreadable;
+  if (!PhotoCopy::ResizeSize(width, height, w.Control<fw::EditField>("video_width1").Text(),
+                             w.Control<fw::EditField>("video_height1").Text(), newWidth, newHeight))
+    return CopyStatus::BadSize;
+  const fw::Picture decoded = fw::Picture::OpenReduced(path, newWidth, newHeight);
+  if (!decoded) return CopyStatus::Unreadable;
+  picture = ImageEffects::ScalePicture(decoded, newWidth, newHeight);
+  return picture ? CopyStatus::Copied : CopyStatus::BadSize;
+}
+
+}  // namespace
+
+CopyStatus Window1::Copymode(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
+                             fw::QTGraphicsExporter* exporter) {
+  const bool settings = Control<fw::CheckBox>("CheckBox9").Value();
+  const bool resize = Control<fw::CheckBox>("CheckBox10").Value();
+  if (!settings && !resize && !exporter) {
+    // The file's bytes, never decoded.
+    fw::AtomicFile out(target);
+    if (!out.CopyFrom(source) || !out.Commit()) return CopyStatus::WriteFailed;
+  } else {
+    if (!exporter) return CopyStatus::NoExporter;
+    fw::Picture picture;
+    const CopyStatus decoded = Decode(*this, source, resize, picture);
+    if (decoded != CopyStatus::Copied) return decoded;
+    if (settings) {
+      picture = Module1::Make_picture1(p, picture);
+      if (!picture) return CopyStatus::NotRendered;
+    }
+    if (!exporter->SavePicture(target, picture)) return CopyStatus::WriteFailed;
+  }
+  // Only a file that was written takes the source's date.
+  if (Control<fw::CheckBox>("CheckBox8").Value()) {
+    if (const std::optional<fw::Date> created = source.CreationDate()) {
+      if (!target.SetCreationDate(*created))
+        Module1::trace("Copie : date non reportée sur " + target.NativePath());
+    }
+  }
+  return CopyStatus::Copied;
+}

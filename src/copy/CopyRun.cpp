@@ -1,0 +1,217 @@
+// The copy run: the "Copier" button copies every ticked photo into a chosen folder, under the
+// names of the naming mask, asking before it writes over a file, and tells at the end which
+// photos it could not copy.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "copy/PhotoCopy.h"
+#include "framework/core/Errors.h"
+#include "framework/core/FolderItem.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Dialogs.h"
+#include "framework/ui/GraphicsExporter.h"
+#include "mainwindow/Window1.h"
+#include "photolist/PhotoList.h"
+
+namespace {
+
+// Photos the run left out, with the reason, told once at the end.
+class Omissions {
+ public:
+  void Add(const std::string& name, const std::string& reason) {
+    Module1::trace("Copie non faite : " + name + " : " + reason);
+    lines_.push_back(name + " : " + reason);
+  }
+
+  // The one message of a run that left photos out; a clean run shows nothing.
+  void Report() const {
+    if (lines_.empty()) return;
+    const std::size_t n = lines_.size();
+    std::string text = n == 1 ? "1 photo n'a pas été copiée :" : std::to_string(n) + " photos n'ont pas été copiées :";
+    constexpr std::size_t kShown = 5;
+    for (std::size_t i = 0; i < n && i < kShown; ++i) text += "\n" + lines_[i];
+    if (n > kShown) text += "\n… et " + std::to_string(n - kShown) + " autres.";
+    text += "\n\nLa liste complète est dans le journal Maraveldbg.txt.";
+    fw::MsgBox(text);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+std::string PhotoName(const Module1::photo& p) {
+  const std::string name = p.filename.Get();
+  return name.empty() ? Module1::sans_chemin(p.shellpath.Get()) : name;
+}
+
+bool IsPlainFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// Whether writing `target` would replace the source itself (the same path, a hard link to it,
+// or a link that leads to it).
+bool IsSourceItself(const std::string& target, const std::string& source) {
+  std::error_code ec;
+  return std::filesystem::equivalent(target, source, ec) && !ec;
+}
+
+fw::DialogButton AskOverwrite(const fw::FolderItem& target) {
+  fw::MessageDialog d;
+  d.Icon = fw::MessageDialog::Caution;
+  d.Message = "Le fichier " + target.DisplayName() + " existe déjà.\nVoulez vous l'écraser ?";
+  d.ActionCaption = "Ecraser";
+  d.CancelCaption = "Annuler";
+  d.AlternateCaption = "Tout écraser";
+  return fw::Dialogs::Question(d);
+}
+
+// One run: its destination, its exporter, its overwrite answer and what it left out.
+class CopyRun {
+ public:
+  CopyRun(Window1& w, fw::FolderItem destination, std::unique_ptr<fw::QTGraphicsExporter> exporter)
+      : w_(w), destination_(std::move(destination)), exporter_(std::move(exporter)) {}
+
+  void Photo(int row);
+  const Omissions& Left() const { return left_; }
+
+ private:
+  void CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
+                const std::string& name);
+
+  Window1& w_;
+  fw::FolderItem destination_;
+  std::unique_ptr<fw::QTGraphicsExporter> exporter_;
+  bool askOverwrite_ = true;
+  Omissions left_;
+};
+
+void CopyRun::Photo(int row) {
+  auto& list = w_.Control<fw::ListBox>("Listbox1");
+  Module1::photo p;
+  try {
+    p = PhotoList::Record(list, row);
+  } catch (const fw::TypeMismatchException&) {
+    left_.Add("ligne " + std::to_string(row + 1), "aucune photo");
+    return;
+  }
+  const std::string name = PhotoName(p);
+  const std::string shellpath = p.shellpath.Get();
+  if (p.slidekind == 1 || shellpath.empty()) {
+    left_.Add(name, "fond de couleur, sans fichier à copier");
+    return;
+  }
+  const std::optional<fw::FolderItem> source = fw::GetFolderItem(shellpath, true);
+  if (!source || !IsPlainFile(source->NativePath())) {
+    left_.Add(name, "fichier introuvable");
+    return;
+  }
+
+  const auto& format = w_.Control<fw::PopupMenu>("PopupMenu7");
+  const std::int32_t formatRow =
+      w_.Control<fw::CheckBox>("CheckBox9").Value() || format.ListIndex() > 0 ? format.ListIndex() : 0;
+  const std::string path = Module1::Make_filename(shellpath, "", destination_.AbsolutePath(), p, formatRow);
+  if (path.empty()) {
+    left_.Add(name, source->CreationDate() ? "nom de copie vide" : "date de création illisible");
+    return;
+  }
+  const std::optional<fw::FolderItem> target =
+      PhotoCopy::MakeTargetFolders(destination_.AbsolutePath(), path) ? fw::GetFolderItem(path, false) : std::nullopt;
+  if (!target) {
+    left_.Add(name, "dossier de destination impossible à créer");
+    return;
+  }
+
+  if (target->Exists()) {
+    // A folder (or a pipe, a device...) of that name is never replaced; a link is, itself.
+    if (target->Directory() || (!target->IsAlias() && !IsPlainFile(target->NativePath()))) {
+      left_.Add(name, target->Name() + " n'est pas un fichier");
+      return;
+    }
+    if (IsSourceItself(target->NativePath(), source->NativePath())) {
+      left_.Add(name, "la copie remplacerait l'original");
+      return;
+    }
+    if (askOverwrite_) {
+      switch (AskOverwrite(*target)) {
+        case fw::DialogButton::Action: CopyStep(*source, *target, p, name); return;
+        case fw::DialogButton::Alternate:
+          CopyStep(*source, *target, p, name);
+          askOverwrite_ = false;
+          return;
+        case fw::DialogButton::Cancel: return;
+      }
+    }
+  }
+  CopyStep(*source, *target, p, name);
+}
+
+void CopyRun::CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
+                       const std::string& name) {
+  const PhotoCopy::CopyStatus status = w_.Copymode(source, target, p, exporter_.get());
+  if (status != PhotoCopy::CopyStatus::Copied) left_.Add(name, PhotoCopy::Describe(status));
+  auto& bar = w_.Control<fw::ProgressBar>("ProgressBar1");
+  bar.SetValue(bar.Value() + 1);
+}
+
+}  // namespace
+
+void Window1::BevelButton12_Action() {
+  // One long command at a time: while a run (or an import) goes on, "Copier" does nothing.
+  PhotoList::LongCommand command;
+  if (command.Refused()) return;
+  fw::Application* app = fw::Application::Instance();
+  if (!app) throw fw::NilObjectException("no application object");
+
+  const std::optional<fw::FolderItem> destination = fw::Dialogs::SelectFolder();
+  auto& list = Control<fw::ListBox>("Listbox1");
+  int ticked = 0;
+  for (int row = 0; row < list.ListCount(); ++row)
+    if (list.CellCheck(row, 0)) ++ticked;
+  if (list.ListCount() == 0 || ticked == 0 || !destination) return;
+  Module1::trace("Copie vers " + destination->AbsolutePath());
+
+  app->SetMouseCursor(fw::Cursor::Wait);
+  auto& bar = Control<fw::ProgressBar>("ProgressBar1");
+  bar.SetVisible(true);
+  bar.SetMaximum(ticked);
+  bar.SetValue(0);
+
+  // One exporter for the whole run, from the options as they stand now.
+  std::unique_ptr<fw::QTGraphicsExporter> exporter;
+  const int formatRow = Control<fw::PopupMenu>("PopupMenu7").ListIndex();
+  if (Control<fw::CheckBox>("CheckBox9").Value() || Control<fw::CheckBox>("CheckBox10").Value() || formatRow > 0) {
+    const std::string type = PhotoCopy::ExporterType(formatRow);
+    exporter = fw::GetQTGraphicsExporter(type);
+    if (exporter) {
+      exporter->SetOutputFileType(type);
+      exporter->SetCompressionQuality(512);
+      exporter->SetOutputFileCreator("Maravel");
+      // Its answer changes nothing: after "Annuler" the run goes on with the settings as they are.
+      exporter->RequestSettings();
+    }
+  }
+
+  CopyRun run(*this, *destination, std::move(exporter));
+  app->ResetUserCancelled();
+  bool stopped = false;
+  for (int row = 0; row < list.ListCount(); ++row) {
+    if (!list.CellCheck(row, 0)) continue;
+    app->DoEvents(-1);
+    // Closing the main window (or Escape) stops the run between two photos.
+    if (app->UserCancelled()) {
+      stopped = true;
+      break;
+    }
+    if (row >= list.ListCount()) break;
+    run.Photo(row);
+  }
+
+  bar.SetVisible(false);
+  app->SetMouseCursor(fw::Cursor::Arrow);
+  if (stopped) Module1::trace("Copie interrompue");
+  else run.Left().Report();
+}

@@ -1,0 +1,136 @@
+#include "framework/core/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace fw {
+
+namespace {
+
+mode_t DefaultFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const FolderItem& target) : target_(target) {
+  const std::optional<FolderItem> folder = target.Parent();
+  if (target.IsNull() || !folder) {
+    error_ = ENOENT;
+    return;
+  }
+  // A short fixed name: the target's own name may already be as long as a name can be.
+  std::string pattern = (folder->NativePath() == "/" ? std::string() : folder->NativePath()) + "/.maravel-XXXXXX";
+  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
+  temp_ = pattern;
+}
+
+AtomicFile::~AtomicFile() {
+  if (!committed_) Discard();
+}
+
+void AtomicFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+bool AtomicFile::Fail(int error) {
+  if (error_ == 0) error_ = error;
+  Discard();
+  return false;
+}
+
+bool AtomicFile::Write(const void* data, std::size_t size) {
+  if (fd_ < 0 || error_ != 0) return false;
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno);
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool AtomicFile::CopyFrom(const FolderItem& source) {
+  if (fd_ < 0 || error_ != 0) return false;
+  const int in = ::open(source.NativePath().c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Fail(errno);
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int e = S_ISDIR(st.st_mode) ? EISDIR : (errno != 0 ? errno : EINVAL);
+    ::close(in);
+    return Fail(e);
+  }
+  // The kernel copies (or shares) the blocks itself where it can; plain reads and writes
+  // otherwise.
+  bool kernelCopy = true;
+  std::vector<char> buffer;
+  for (;;) {
+    if (kernelCopy) {
+      const ssize_t n = ::copy_file_range(in, nullptr, fd_, nullptr, std::size_t{1} << 30, 0);
+      if (n > 0) continue;
+      if (n == 0) break;
+      if (errno == EINTR) continue;
+      if (errno != ENOSYS && errno != EXDEV && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM) {
+        const int e = errno;
+        ::close(in);
+        return Fail(e);
+      }
+      kernelCopy = false;
+      buffer.resize(std::size_t{1} << 20);
+    }
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(in);
+      return Fail(e);
+    }
+    if (!Write(buffer.data(), static_cast<std::size_t>(n))) {
+      ::close(in);
+      return false;
+    }
+  }
+  ::close(in);
+  return true;
+}
+
+bool AtomicFile::Commit() {
+  if (fd_ < 0 || error_ != 0 || committed_) return false;
+  mode_t mode = DefaultFileMode();
+  struct stat st {};
+  if (::lstat(target_.NativePath().c_str(), &st) == 0) {
+    if (S_ISREG(st.st_mode))
+      mode = st.st_mode & 07777;
+    else if (!S_ISLNK(st.st_mode))
+      return Fail(S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
+  }
+  if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) return Fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return Fail(errno);
+  if (::rename(temp_.c_str(), target_.NativePath().c_str()) != 0) return Fail(errno);
+  temp_.clear();
+  committed_ = true;
+  return true;
+}
+
+}  // namespace fw

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "framework/core/FolderItem.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+// A file written piece by piece that appears whole or not at all. The pieces go to a temporary
+// file in the target's folder; Commit flushes it to disk and renames it over the target. Until
+// then the target is untouched, and a writer dropped without Commit (or whose writing failed)
+// removes its temporary file and leaves the target as it was, or absent.
+//
+// The target is the item at the path itself: when the path holds a symbolic link, Commit
+// replaces the link and never writes to what it points to. A folder or any other item that is
+// not a regular file or a link is never replaced (Commit fails).
+//
+// Permissions: a regular file that is replaced keeps its permission bits; a new file gets the
+// user's default ones (0666 less the umask).
+class AtomicFile {
+ public:
+  explicit AtomicFile(const FolderItem& target);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Whether the temporary file could be made (false when the folder is missing or read-only).
+  bool IsOpen() const { return fd_ >= 0; }
+  // Appends bytes; false once anything failed (every later call fails too).
+  bool Write(const void* data, std::size_t size);
+  bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  // Appends the whole content of a regular file (links followed), without decoding anything.
+  bool CopyFrom(const FolderItem& source);
+  // Puts the file in place; false (and the target unchanged) when anything failed.
+  bool Commit();
+
+  // The errno of the first failure (0 when none).
+  int LastErrorCode() const { return error_; }
+
+ private:
+  bool Fail(int error);
+  void Discard();
+
+  FolderItem target_;
+  std::string temp_;
+  int fd_ = -1;
+  int error_ = 0;
+  bool committed_ = false;
+};
+
+}  // namespace fw

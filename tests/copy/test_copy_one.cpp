@@ -1,0 +1,226 @@
+// Copying one photo: each case of the options with the sizes it saves, read back by ImageMagick
+// in each of the seven formats; the plain copy that never decodes; the date; the failures.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "CopyFixture.h"
+#include "framework/ui/GraphicsExporter.h"
+
+using copytest::CoderOfRow;
+using copytest::CopyTest;
+using PhotoCopy::CopyStatus;
+
+namespace {
+
+class CopyOne : public CopyTest {
+ public:
+  // Copies row `row` of the list into `target` with the options as they stand and an exporter
+  // for `formatRow` (none for -1).
+  CopyStatus Copy(int row, const std::string& target, int formatRow) {
+    std::unique_ptr<fw::QTGraphicsExporter> exporter;
+    if (formatRow >= 0) exporter = fw::GetQTGraphicsExporter(PhotoCopy::ExporterType(formatRow));
+    const Module1::photo p = Rec(row);
+    return Window().Copymode(fw::FolderItem(p.shellpath.Get()), fw::FolderItem(target), p, exporter.get());
+  }
+};
+
+TEST_F(CopyOne, ResizeRule) {
+  struct Case {
+    int w, h;
+    const char* fieldW;
+    const char* fieldH;
+    bool ok;
+    int rw, rh;
+  };
+  const Case cases[] = {
+      {4000, 3000, "1280", "720", true, 1280, 960},  {3000, 4000, "1280", "720", true, 540, 720},
+      {2000, 2000, "1280", "720", true, 720, 720},   {640, 480, "1280", "720", true, 1280, 960},
+      {3872, 2592, "1280", "720", true, 1280, 856},  {4000, 3000, "0", "720", false, 0, 0},
+      {3000, 4000, "1280", "0", false, 0, 0},        {4000, 3000, "100000", "720", false, 0, 0},
+      {4000, 3000, "30000", "720", false, 0, 0},     {4000, 2, "1280", "720", false, 0, 0},
+      {3000, 4000, "0", "720", true, 540, 720},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.fieldW + " " + c.fieldH);
+    int w = 0, h = 0;
+    EXPECT_EQ(PhotoCopy::ResizeSize(c.w, c.h, c.fieldW, c.fieldH, w, h), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(w, c.rw);
+      EXPECT_EQ(h, c.rh);
+    }
+  }
+  EXPECT_EQ(PhotoCopy::ExporterType(0), "JPEG");
+  EXPECT_EQ(PhotoCopy::ExporterType(3), "PNTG");
+  EXPECT_EQ(PhotoCopy::ExporterType(7), ".SGI");
+  EXPECT_EQ(PhotoCopy::ExporterType(8), "");
+}
+
+TEST_F(CopyOne, EachCaseInEachFormat) {
+  READBACK_REQUIRE_TOOLS();
+  const fw::Color colour = fw::RGB(40, 90, 200);
+  const int large = Row(DatedPhoto("large.jpg", 4000, 3000, fw::Date(2007, 3, 5), colour));
+  const int small = Row(DatedPhoto("small.jpg", 640, 480, fw::Date(2007, 3, 5), colour));
+  // A frame of 10 red pixels, zoom 100 (as a new row has it), no rotation.
+  for (const int row : {large, small})
+    Edit(row, [](Module1::photo& p) {
+      p.frame = true;
+      p.frameThickness = 10;
+      p.framecolor = fw::RGB(255, 0, 0);
+    });
+  struct Case {
+    int number;
+    bool settings, resize;
+    int row;
+    int width, height;
+  };
+  const Case cases[] = {
+      {1, true, true, large, 1300, 980},   // resized to 1280 x 960, then framed
+      {2, true, false, small, 660, 500},   // framed at full size
+      {3, false, true, large, 1280, 960},  // resized only: no frame
+      {4, false, false, small, 640, 480},  // converted only
+  };
+  for (int format = 1; format <= 7; ++format) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("case " + std::to_string(c.number) + ", format row " + std::to_string(format));
+      Options(format, c.settings, c.resize);
+      const std::string target = Dest() + "/case" + std::to_string(c.number) + "-" + std::to_string(format);
+      ASSERT_EQ(Copy(c.row, target, format), CopyStatus::Copied);
+      const char* coder = CoderOfRow(format);
+      if (format == 3) {
+        // MacPaint has one page size; the picture is fitted into it.
+        EXPECT_EQ(readback::Identify(target, coder), "MAC 576x720");
+        continue;
+      }
+      const readback::Image image = readback::ReadWithImageMagick(target, coder);
+      ASSERT_EQ(image.width, c.width);
+      ASSERT_EQ(image.height, c.height);
+      const fw::Color centre = image.Pixel(c.width / 2, c.height / 2);
+      EXPECT_NEAR(fw::Red(centre), 40, 8);
+      EXPECT_NEAR(fw::Green(centre), 90, 8);
+      EXPECT_NEAR(fw::Blue(centre), 200, 8);
+      const fw::Color corner = image.Pixel(2, 2);
+      if (c.settings) EXPECT_GT(fw::Red(corner), 200) << "the frame";
+      else EXPECT_LT(fw::Red(corner), 80) << "no frame";
+    }
+  }
+}
+
+TEST_F(CopyOne, RotationOnlyWithTheSlideshowSettings) {
+  READBACK_REQUIRE_TOOLS();
+  const int row = Row(DatedPhoto("turn.jpg", 4000, 3000, fw::Date(2007, 3, 5)));
+  Edit(row, [](Module1::photo& p) { p.angle = 90; });
+  Options(4, false, true);
+  ASSERT_EQ(Copy(row, Dest() + "/resized.png", 4), CopyStatus::Copied);
+  EXPECT_EQ(readback::Identify(Dest() + "/resized.png", "PNG"), "PNG 1280x960") << "resize alone turns nothing";
+  Options(4, true, true);
+  ASSERT_EQ(Copy(row, Dest() + "/turned.png", 4), CopyStatus::Copied);
+  EXPECT_EQ(readback::Identify(Dest() + "/turned.png", "PNG"), "PNG 960x1280") << "resized first, then turned";
+}
+
+TEST_F(CopyOne, OtherSizesOfTheResize) {
+  READBACK_REQUIRE_TOOLS();
+  struct Case {
+    int w, h;
+    const char* result;
+  };
+  const Case cases[] = {
+      {3000, 4000, "PNG 540x720"}, {2000, 2000, "PNG 720x720"}, {640, 480, "PNG 1280x960"}, {3872, 2592, "PNG 1280x856"}};
+  Options(4, false, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    const int row = Row(DatedPhoto("p" + std::to_string(c.w) + ".jpg", c.w, c.h, fw::Date(2007, 3, 5)));
+    const std::string target = Dest() + "/p" + std::to_string(c.w) + ".png";
+    ASSERT_EQ(Copy(row, target, 4), CopyStatus::Copied);
+    EXPECT_EQ(readback::Identify(target, "PNG"), c.result);
+  }
+}
+
+TEST_F(CopyOne, PlainCopyNeverDecodesAndCarriesTheDate) {
+  // Not a picture at all: a copy that decoded would fail.
+  const std::string real = DatedPhoto("real.jpg", 64, 48, fw::Date(2007, 3, 5));
+  const int row = Row(real);
+  std::string bytes = "not a picture";
+  for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i % 251));
+  testmw::WriteFile(real, bytes);
+  const fw::Date created(2006, 12, 24, 18, 30, 0);
+  Date(real, created);
+
+  Options(0, false, false);
+  Check("CheckBox8").SetValue(true);
+  ASSERT_EQ(Copy(row, Dest() + "/copy.jpg", -1), CopyStatus::Copied);
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/copy.jpg"), bytes);
+  EXPECT_DOUBLE_EQ(ModifiedAt(Dest() + "/copy.jpg"), created.TotalSeconds());
+
+  // An existing target is replaced; without the date option it keeps the time of its writing.
+  Check("CheckBox8").SetValue(false);
+  testmw::WriteFile(Dest() + "/copy.jpg", "older");
+  ASSERT_EQ(Copy(row, Dest() + "/copy.jpg", -1), CopyStatus::Copied);
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/copy.jpg"), bytes);
+  EXPECT_GT(ModifiedAt(Dest() + "/copy.jpg"), static_cast<double>(std::time(nullptr)) - 600);
+}
+
+TEST_F(CopyOne, ConvertedCopyCarriesTheDate) {
+  const fw::Date created(2007, 3, 5, 14, 7, 9);
+  const int row = Row(DatedPhoto("dated.jpg", 64, 48, created));
+  Options(2, false, false);
+  Check("CheckBox8").SetValue(true);
+  ASSERT_EQ(Copy(row, Dest() + "/dated.BMP", 2), CopyStatus::Copied);
+  EXPECT_DOUBLE_EQ(ModifiedAt(Dest() + "/dated.BMP"), created.TotalSeconds());
+}
+
+TEST_F(CopyOne, FailuresWriteNothingAndKeepTheTarget) {
+  const fw::Date created(2007, 3, 5);
+  const int good = Row(DatedPhoto("good.jpg", 640, 480, created));
+  const int bad = Row(DatedPhoto("bad.jpg", 64, 48, created));
+  testmw::WriteFile(Photos() + "/bad.jpg", "not a picture");
+  Date(Photos() + "/bad.jpg", created);
+  Check("CheckBox8").SetValue(true);
+  const std::string target = Dest() + "/target";
+  testmw::WriteFile(target, "keep");
+  Date(target, fw::Date(2020, 1, 1));
+  const double before = ModifiedAt(target);
+
+  struct Case {
+    const char* what;
+    int row;
+    bool settings, resize;
+    const char* width;
+    int exporterRow;
+    CopyStatus status;
+  };
+  const Case cases[] = {
+      {"undecodable source", bad, false, false, "1280", 1, CopyStatus::Unreadable},
+      {"undecodable source, resized", bad, false, true, "1280", 1, CopyStatus::Unreadable},
+      {"size 0", good, false, true, "0", 1, CopyStatus::BadSize},
+      {"size beyond the limits", good, false, true, "100000", 1, CopyStatus::BadSize},
+      {"no exporter for a conversion", good, false, true, "1280", -1, CopyStatus::NoExporter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options(1, c.settings, c.resize);
+    Field("video_width1").SetText(c.width);
+    EXPECT_EQ(Copy(c.row, target, c.exporterRow), c.status);
+    EXPECT_EQ(testmw::ReadFile(target), "keep");
+    EXPECT_DOUBLE_EQ(ModifiedAt(target), before) << "no date on a file that was not written";
+  }
+  // Crop margins that leave nothing.
+  Edit(good, [](Module1::photo& p) {
+    p.cropleft = 50;
+    p.cropright = 50;
+  });
+  Options(1, true, false);
+  EXPECT_EQ(Copy(good, target, 1), CopyStatus::NotRendered);
+  EXPECT_EQ(testmw::ReadFile(target), "keep");
+  // A folder that is not there.
+  Options(0, false, false);
+  EXPECT_EQ(Copy(good, Dest() + "/missing/x.jpg", -1), CopyStatus::WriteFailed);
+  for (const CopyStatus s : {CopyStatus::Unreadable, CopyStatus::BadSize, CopyStatus::NotRendered,
+                             CopyStatus::NoExporter, CopyStatus::WriteFailed})
+    EXPECT_FALSE(PhotoCopy::Describe(s).empty());
+}
+
+}  // namespace

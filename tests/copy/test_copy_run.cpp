@@ -1,0 +1,296 @@
+// The copy run behind "Copier": folders made from the mask, the overwrite questions, photos it
+// must leave alone, and the one message that tells what it left out.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "CopyFixture.h"
+#include "framework/ui/BevelButton.h"
+
+using copytest::CopyTest;
+using fw::DialogAnswer;
+using fw::DialogButton;
+using fw::DialogScript;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Gives the timer of an ActLater time to be due at the run's first turn of the event loop.
+void LetTimerBeDue() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
+class CopyRun : public CopyTest {
+ public:
+  // Presses "Copier", answers the folder dialog with `folder` ("" cancels it) and the dialogs
+  // that follow with `then`.
+  void Press(const std::string& folder, const std::vector<DialogAnswer>& then = {}) {
+    DialogScript::Queue(folder.empty() ? DialogAnswer::Cancel() : DialogAnswer::ChoosePath(folder));
+    for (const DialogAnswer& a : then) DialogScript::Queue(a);
+    C<fw::BevelButton>("BevelButton12").Push();
+  }
+
+  // The dialogs shown since the last call, as "kind: text".
+  std::vector<std::string> Shown() {
+    std::vector<std::string> out;
+    const auto& history = DialogScript::History();
+    for (std::size_t i = seen_; i < history.size(); ++i) out.push_back(history[i].kind + ": " + history[i].text);
+    seen_ = history.size();
+    return out;
+  }
+
+  // Three photos: two of March 2007, one of December 2008.
+  void ThreePhotos() {
+    paths_ = {DatedPhoto("IMG_1.JPG", 64, 48, fw::Date(2007, 3, 5, 10, 0, 0), fw::RGB(200, 0, 0)),
+              DatedPhoto("IMG_2.JPG", 48, 64, fw::Date(2007, 3, 6, 11, 0, 0), fw::RGB(0, 200, 0)),
+              DatedPhoto("IMG_3.JPG", 50, 50, fw::Date(2008, 12, 31, 23, 59, 0), fw::RGB(0, 0, 200))};
+    for (const auto& p : paths_) Row(p);
+  }
+
+  std::vector<std::string> paths_;
+
+ private:
+  std::size_t seen_ = 0;
+};
+
+TEST_F(CopyRun, NothingToCopyEndsAfterTheFolderDialog) {
+  Press(Dest());
+  EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "}) << "empty list: the dialog, then nothing";
+  ThreePhotos();
+  for (int r = 0; r < List().ListCount(); ++r) List().SetCellCheck(r, 0, false);
+  Press(Dest());
+  EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "});
+  List().SetCellCheck(1, 0, true);
+  Press("");
+  EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "}) << "cancelled";
+  EXPECT_TRUE(fs::is_empty(Dest()));
+  EXPECT_FALSE(C<fw::ProgressBar>("ProgressBar1").Visible());
+  EXPECT_EQ(TheApp().MouseCursor(), fw::Cursor::Arrow);
+}
+
+TEST_F(CopyRun, CopiesTickedPhotosIntoDatedFolders) {
+  ThreePhotos();
+  List().SetCellCheck(1, 0, false);
+  Mask("%A:%M:%S");
+  Options(0, false, false);
+  ASSERT_TRUE(Check("CheckBox8").Value()) << "the window opens with the date option ticked";
+  Press(Dest());
+  EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "}) << "no exporter dialog, no question, no message";
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/2007/03/IMG_1.JPG"), testmw::ReadFile(paths_[0]));
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/2008/12/IMG_3.JPG"), testmw::ReadFile(paths_[2]));
+  EXPECT_FALSE(fs::exists(Dest() + "/2007/03/IMG_2.JPG")) << "unticked";
+  EXPECT_DOUBLE_EQ(ModifiedAt(Dest() + "/2008/12/IMG_3.JPG"), fw::Date(2008, 12, 31, 23, 59, 0).TotalSeconds());
+  const auto& bar = C<fw::ProgressBar>("ProgressBar1");
+  EXPECT_FALSE(bar.Visible());
+  EXPECT_EQ(bar.Maximum(), 2);
+  EXPECT_EQ(bar.Value(), 2);
+  EXPECT_EQ(TheApp().MouseCursor(), fw::Cursor::Arrow);
+}
+
+TEST_F(CopyRun, ConvertsWithOneExporterMadeAtTheStart) {
+  READBACK_REQUIRE_TOOLS();
+  ThreePhotos();
+  Mask("%S");
+  Options(4, false, true);  // PNG, resized
+  // The format is changed at the run's first turn of the event loop: the names follow it, the
+  // files keep the exporter's format.
+  pltest::ActLater later([this] { Popup("PopupMenu7").SetListIndex(2); });
+  LetTimerBeDue();
+  Press(Dest(), {DialogAnswer::Cancel()});  // the exporter's settings: cancelling goes on
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", "window: Réglages d'exportation"}));
+  for (const char* name : {"IMG_1", "IMG_2", "IMG_3"}) {
+    const std::string target = Dest() + "/" + name + ".BMP";
+    ASSERT_TRUE(fs::exists(target)) << target;
+    EXPECT_EQ(readback::Identify(target, "PNG").substr(0, 4), "PNG ") << target;
+  }
+  EXPECT_EQ(readback::Identify(Dest() + "/IMG_1.BMP", "PNG"), "PNG 1280x960");
+  EXPECT_EQ(readback::Identify(Dest() + "/IMG_2.BMP", "PNG"), "PNG 540x720");
+  EXPECT_EQ(readback::Identify(Dest() + "/IMG_3.BMP", "PNG"), "PNG 720x720");
+}
+
+TEST_F(CopyRun, OverwriteQuestions) {
+  ThreePhotos();
+  paths_.push_back(DatedPhoto("IMG_4.JPG", 30, 20, fw::Date(2009, 1, 1)));
+  Row(paths_.back());
+  Mask("%S");
+  Options(0, false, false);
+  for (const char* name : {"IMG_1", "IMG_2", "IMG_3", "IMG_4"}) testmw::WriteFile(Dest() + "/" + name + ".JPG", "old");
+
+  DialogScript::Queue(DialogAnswer::ChoosePath(Dest()));
+  DialogScript::Queue(DialogAnswer::Press(DialogButton::Action));     // Ecraser
+  DialogScript::Queue(DialogAnswer::Press(DialogButton::Cancel));     // Annuler
+  DialogScript::Queue(DialogAnswer::Press(DialogButton::Alternate));  // Tout écraser
+  C<fw::BevelButton>("BevelButton12").Push();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{
+                         "folder: ",
+                         "question: Le fichier IMG_1.JPG existe déjà.\nVoulez vous l'écraser ?",
+                         "question: Le fichier IMG_2.JPG existe déjà.\nVoulez vous l'écraser ?",
+                         "question: Le fichier IMG_3.JPG existe déjà.\nVoulez vous l'écraser ?",
+                     }));
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/IMG_1.JPG"), testmw::ReadFile(paths_[0]));
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/IMG_2.JPG"), "old") << "Annuler";
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/IMG_3.JPG"), testmw::ReadFile(paths_[2]));
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/IMG_4.JPG"), testmw::ReadFile(paths_[3])) << "no question after Tout écraser";
+  EXPECT_EQ(C<fw::ProgressBar>("ProgressBar1").Value(), 3) << "Annuler does not advance the bar";
+
+  // The next run asks again; two photos under one name ask for the second.
+  Mask("meme");
+  DialogScript::Queue(DialogAnswer::ChoosePath(Dest()));
+  DialogScript::Queue(DialogAnswer::Press(DialogButton::Cancel));
+  DialogScript::Queue(DialogAnswer::Press(DialogButton::Cancel));
+  DialogScript::Queue(DialogAnswer::Press(DialogButton::Cancel));
+  C<fw::BevelButton>("BevelButton12").Push();
+  EXPECT_EQ(Shown().size(), 4u);
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/meme.JPG"), testmw::ReadFile(paths_[0]));
+}
+
+TEST_F(CopyRun, TheirOwnFolderLeavesEveryOriginalIntact) {
+  ThreePhotos();
+  std::vector<std::string> before;
+  for (const auto& p : paths_) before.push_back(testmw::ReadFile(p));
+  Mask("%S");
+  for (const int format : {0, 1}) {
+    SCOPED_TRACE(format);
+    Options(format, false, false);
+    std::vector<DialogAnswer> then;
+    if (format > 0) then.push_back(DialogAnswer::Cancel());  // the exporter's settings
+    then.push_back(DialogAnswer::Ok());                      // the summary
+    Press(Photos(), then);
+    const std::vector<std::string> shown = Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(),
+              "message: 3 photos n'ont pas été copiées :\n"
+              "IMG_1.JPG : la copie remplacerait l'original\n"
+              "IMG_2.JPG : la copie remplacerait l'original\n"
+              "IMG_3.JPG : la copie remplacerait l'original\n\n"
+              "La liste complète est dans le journal Maraveldbg.txt.");
+    for (std::size_t i = 0; i < paths_.size(); ++i) EXPECT_EQ(testmw::ReadFile(paths_[i]), before[i]);
+  }
+  // Even through a link that leads to the source.
+  fs::create_symlink(paths_[0], Dest() + "/IMG_1.JPG");
+  Options(0, false, false);
+  Press(Dest(), {DialogAnswer::Ok()});
+  EXPECT_NE(Shown().back().find("1 photo n'a pas été copiée :\nIMG_1.JPG : la copie remplacerait l'original"),
+            std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(Dest() + "/IMG_1.JPG"));
+  EXPECT_EQ(testmw::ReadFile(paths_[0]), before[0]);
+}
+
+TEST_F(CopyRun, LinksInTheDestinationAreNotFollowedOut) {
+  ThreePhotos();
+  const std::string outside = Root() + "/outside";
+  fs::create_directories(outside);
+  testmw::WriteFile(outside + "/IMG_2.JPG", "theirs");
+  // A year folder that is a link out, and a target that is a link to a file out.
+  fs::create_directory_symlink(outside, Dest() + "/2008");
+  fs::create_directories(Dest() + "/2007");
+  fs::create_symlink(outside + "/IMG_2.JPG", Dest() + "/2007/IMG_2.JPG");
+  Mask("%A:%S");
+  Options(0, false, false);
+  DialogScript::Queue(DialogAnswer::ChoosePath(Dest()));
+  DialogScript::Queue(DialogAnswer::Press(DialogButton::Action));  // IMG_2 exists (the link): Ecraser
+  DialogScript::Queue(DialogAnswer::Ok());
+  C<fw::BevelButton>("BevelButton12").Push();
+  const std::vector<std::string> shown = Shown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2],
+            "message: 1 photo n'a pas été copiée :\nIMG_3.JPG : dossier de destination impossible à créer\n\n"
+            "La liste complète est dans le journal Maraveldbg.txt.");
+  EXPECT_EQ(testmw::ReadFile(outside + "/IMG_2.JPG"), "theirs");
+  EXPECT_FALSE(fs::is_symlink(Dest() + "/2007/IMG_2.JPG")) << "the link itself was replaced";
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/2007/IMG_2.JPG"), testmw::ReadFile(paths_[1]));
+  EXPECT_EQ(fs::directory_iterator(outside) == fs::directory_iterator(), false);
+  EXPECT_FALSE(fs::exists(outside + "/IMG_3.JPG"));
+}
+
+TEST_F(CopyRun, ReadOnlyDestinationIsReported) {
+  ThreePhotos();
+  Mask("%S");
+  Options(0, false, false);
+  // Permissions do not stop the superuser: /proc refuses new files to everyone.
+  std::string folder = Root() + "/readonly";
+  if (::geteuid() == 0) {
+    folder = "/proc";
+  } else {
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  Press(folder, {DialogAnswer::Ok()});
+  const std::vector<std::string> shown = Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1],
+            "message: 3 photos n'ont pas été copiées :\n"
+            "IMG_1.JPG : écriture impossible\nIMG_2.JPG : écriture impossible\nIMG_3.JPG : écriture impossible\n\n"
+            "La liste complète est dans le journal Maraveldbg.txt.");
+  if (folder != "/proc") fs::permissions(folder, fs::perms::owner_all);
+}
+
+TEST_F(CopyRun, SlidesMissingFilesAndUnreadablePhotosAreToldOnce) {
+  ThreePhotos();
+  Module1::add_picture(List(), "", fw::RGB(10, 20, 30));  // a colour slide
+  fs::remove(paths_[1]);
+  testmw::WriteFile(paths_[2], "no longer a picture");
+  Mask("%S");
+  Options(4, false, false);
+  ClearLog();
+  Press(Dest(), {DialogAnswer::Cancel(), DialogAnswer::Ok()});  // exporter settings, summary
+  const std::vector<std::string> shown = Shown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2],
+            "message: 3 photos n'ont pas été copiées :\n"
+            "IMG_2.JPG : fichier introuvable\n"
+            "IMG_3.JPG : image illisible\n"
+            "Fond de couleur : fond de couleur, sans fichier à copier\n\n"
+            "La liste complète est dans le journal Maraveldbg.txt.");
+  EXPECT_TRUE(fs::exists(Dest() + "/IMG_1.PNG"));
+  EXPECT_FALSE(fs::exists(Dest() + "/IMG_3.PNG"));
+  const std::vector<std::string> log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Copie non faite : IMG_2.JPG : fichier introuvable"), log.end());
+  EXPECT_EQ(C<fw::ProgressBar>("ProgressBar1").Value(), 2) << "a missing file does not advance the bar";
+}
+
+TEST_F(CopyRun, LongListsAreCutInTheMessage) {
+  for (int i = 0; i < 7; ++i) Module1::add_picture(List(), "", fw::RGB(10, 20, 30));
+  Press(Dest(), {DialogAnswer::Ok()});
+  const std::vector<std::string> shown = Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[1].find("7 photos n'ont pas été copiées"), std::string::npos);
+  EXPECT_NE(shown[1].find("\n… et 2 autres.\n"), std::string::npos);
+}
+
+TEST_F(CopyRun, CopierDoesNothingWhileARunGoesOn) {
+  ThreePhotos();
+  Mask("%S");
+  Options(0, false, false);
+  int presses = 0;
+  pltest::ActLater later([&] {
+    ++presses;
+    C<fw::BevelButton>("BevelButton12").Push();  // no second folder dialog may appear
+  });
+  LetTimerBeDue();
+  Press(Dest());
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "});
+  for (const auto& p : paths_) EXPECT_TRUE(fs::exists(Dest() + "/" + fs::path(p).filename().string()));
+  EXPECT_FALSE(PhotoList::LongCommand::Running());
+}
+
+TEST_F(CopyRun, ClosingTheWindowStopsTheRun) {
+  ThreePhotos();
+  Mask("%S");
+  Options(0, false, false);
+  pltest::ActLater later([&] { Window().Close(); });
+  LetTimerBeDue();
+  Press(Dest());
+  EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "}) << "no message for a run stopped by closing";
+  EXPECT_TRUE(fs::is_empty(Dest()));
+  EXPECT_TRUE(Window1::existing() == nullptr || Window1::existing()->IsClosed());
+}
+
+}  // namespace
