@@ -10,6 +10,7 @@
 #include "framework/core/XmlDocument.h"
 #include "framework/ui/ComboBox.h"
 #include "framework/ui/DialogScript.h"
+#include "movie/MovieFixtures.h"
 #include "persist/Project.h"
 #include "photolist/PhotoListFixture.h"
 
@@ -44,20 +45,9 @@ class ProjectTest : public pltest::PhotoListTest {
   fw::ComboBox& Combo(const std::string& name) { return C<fw::ComboBox>(name); }
   std::string File(const std::string& name) const { return Root() + "/" + name; }
 
-  void AddMusic(const std::string& path) {
-    Music().AddRow(fw::FolderItem(path).DisplayName());
-    Music().SetCellTag(Music().LastIndex(), 0, path);
-  }
-  std::vector<std::string> MusicTexts() {
-    std::vector<std::string> out;
-    for (int i = 0; i < Music().ListCount(); ++i) out.push_back(Music().List(i));
-    return out;
-  }
-  std::vector<std::string> MusicPaths() {
-    std::vector<std::string> out;
-    for (int i = 0; i < Music().ListCount(); ++i) out.push_back(Music().CellTag(i, 0).As<std::string>());
-    return out;
-  }
+  void AddMusic(const std::string& path) { mvt::AddMusicRow(Music(), path); }
+  std::vector<std::string> MusicTexts() { return mvt::MusicRowTexts(Music()); }
+  std::vector<std::string> MusicPaths() { return mvt::MusicRowPaths(Music()); }
   static std::vector<std::string> Rows(const fw::ComboBox& combo) {
     std::vector<std::string> out;
     for (int i = 0; i < combo.ListCount(); ++i) out.push_back(combo.List(i));
