@@ -202,15 +202,8 @@ bool App::EditionCouper_Action() {
   return true;
 }
 
-// ---------------------------------------------------------------- commands of the project files
-// Their work arrives with the project and settings files.
-
-bool App::FichierSauver_Action() { return true; }
-bool App::FichierOuvrir_Action() { return true; }
-bool App::FichierNouveau_Action() { return true; }
-bool App::FichierPreferences_Action() { return true; }
-
-// The commands of movie assembly and the music list are in movie/MovieCommands.cpp.
+// The commands of movie assembly and the music list are in movie/MovieCommands.cpp, those of
+// the project files and the preferences in persist/ProjectCommands.cpp.
 
 // ---------------------------------------------------------------- start-up
 

@@ -186,9 +186,12 @@ TEST(CoreAtomicWrite, ReplacesWholeOrLeavesTheFormerFile) {
   small.rlim_cur = 4096;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const bool written = WriteFileAtomically(f, std::string(1 << 20, 'x'));
+  // Smaller than any write buffer: the failure comes only when the bytes reach the file.
+  const bool writtenSmall = WriteFileAtomically(f, std::string(5000, 'y'));
   ::setrlimit(RLIMIT_FSIZE, &old);
   ::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(written);
+  EXPECT_FALSE(writtenSmall);
   EXPECT_EQ(readFile(f.NativePath()), "short");
   EXPECT_EQ(FolderItem(t.path()).Count(), 1) << "no partial file remains";
 }

@@ -57,6 +57,22 @@ inline bool WriteLevelWav(const std::string& path, double seconds, std::int16_t 
       path, 48000, 2, std::vector<std::int16_t>(static_cast<std::size_t>(samples * 2), level));
 }
 
+// A music row as the music list makes it: the file's name as text, its path in the tag.
+inline void AddMusicRow(fw::ListBox& music, const std::string& path) {
+  music.AddRow(fw::FolderItem(path).DisplayName());
+  music.SetCellTag(music.LastIndex(), 0, path);
+}
+inline std::vector<std::string> MusicRowTexts(const fw::ListBox& music) {
+  std::vector<std::string> out;
+  for (int i = 0; i < music.ListCount(); ++i) out.push_back(music.List(i));
+  return out;
+}
+inline std::vector<std::string> MusicRowPaths(const fw::ListBox& music) {
+  std::vector<std::string> out;
+  for (int i = 0; i < music.ListCount(); ++i) out.push_back(music.CellTag(i, 0).As<std::string>());
+  return out;
+}
+
 class MovieTest : public testmw::MainWindowTest {
  protected:
   void SetUp() override {
@@ -86,20 +102,9 @@ class MovieTest : public testmw::MainWindowTest {
   }
   Module1::photo PhotoAt(int row) { return Photos().CellTag(row, 1).As<Module1::photo>(); }
 
-  void AddMusic(const std::string& path) {
-    Music().AddRow(fw::FolderItem(path).DisplayName());
-    Music().SetCellTag(Music().LastIndex(), 0, path);
-  }
-  std::vector<std::string> MusicTexts() {
-    std::vector<std::string> out;
-    for (int i = 0; i < Music().ListCount(); ++i) out.push_back(Music().List(i));
-    return out;
-  }
-  std::vector<std::string> MusicPaths() {
-    std::vector<std::string> out;
-    for (int i = 0; i < Music().ListCount(); ++i) out.push_back(Music().CellTag(i, 0).As<std::string>());
-    return out;
-  }
+  void AddMusic(const std::string& path) { AddMusicRow(Music(), path); }
+  std::vector<std::string> MusicTexts() { return MusicRowTexts(Music()); }
+  std::vector<std::string> MusicPaths() { return MusicRowPaths(Music()); }
 
   static std::string TemporaryMoviePath() {
     const auto f = movie::TemporaryMovie("Movietemp");

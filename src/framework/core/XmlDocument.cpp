@@ -4,6 +4,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 
 namespace fw {
 
@@ -14,7 +15,14 @@ struct XmlNode::Impl {
 
 struct XmlDocument::Impl {
   QDomDocument doc;
-  QString error;
+  XmlCheck error;
+  XmlReadLimits limits;
+
+  bool Fail(XmlCheck check) {
+    doc = QDomDocument();
+    error = std::move(check);
+    return false;
+  }
 };
 
 namespace {
@@ -183,35 +191,56 @@ XmlNode XmlDocument::DocumentElement() const {
 }
 
 bool XmlDocument::LoadXmlString(std::string_view text) {
+  // Checked through once before anything is built: the document object model has no limits of
+  // its own and takes time that grows with the square of the nesting.
+  XmlCheck check = CheckXml(text, impl_->limits);
+  if (!check) return impl_->Fail(std::move(check));
   QDomDocument doc;
   QString error;
   int line = 0, column = 0;
   if (!doc.setContent(QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error, &line, &column)) {
-    impl_->doc = QDomDocument();
-    impl_->error = QStringLiteral("%1 (line %2, column %3)").arg(error).arg(line).arg(column);
-    return false;
+    check.error = XmlError::NotWellFormed;
+    check.message = error.toStdString();
+    check.line = line;
+    check.column = column;
+    return impl_->Fail(std::move(check));
   }
   // The declaration is written afresh on saving (always UTF-8), so the loaded one is dropped.
   for (QDomNode n = doc.firstChild(); !n.isNull() && n.isProcessingInstruction() && n.nodeName() == QLatin1String("xml");
        n = doc.firstChild())
     doc.removeChild(n);
   impl_->doc = doc;
-  impl_->error.clear();
+  impl_->error = XmlCheck();
   return true;
 }
 
 bool XmlDocument::LoadXml(const FolderItem& file) {
-  QFile in(QString::fromStdString(file.NativePath()));
-  if (file.IsNull() || !in.open(QIODevice::ReadOnly)) {
-    impl_->doc = QDomDocument();
-    impl_->error = QStringLiteral("cannot open %1").arg(QString::fromStdString(file.NativePath()));
-    return false;
+  const QString path = QString::fromStdString(file.NativePath());
+  QFile in(path);
+  if (file.IsNull() || !QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly)) {
+    XmlCheck check;
+    check.error = XmlError::CannotRead;
+    check.message = "cannot read " + file.NativePath();
+    return impl_->Fail(std::move(check));
   }
-  const QByteArray data = in.readAll();
+  // One byte more than the limit is enough to know the file is too large.
+  const QByteArray data = in.read(static_cast<qint64>(impl_->limits.maxBytes) + 1);
   return LoadXmlString(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
 }
 
-std::string XmlDocument::ErrorMessage() const { return impl_->error.toStdString(); }
+XmlError XmlDocument::LastError() const { return impl_->error.error; }
+
+std::string XmlDocument::ErrorMessage() const {
+  const XmlCheck& e = impl_->error;
+  if (e.line <= 0) return e.message;
+  return e.message + " (line " + std::to_string(e.line) + ", column " + std::to_string(e.column) + ")";
+}
+
+std::int64_t XmlDocument::ErrorLine() const { return impl_->error.line; }
+
+void XmlDocument::SetReadLimits(const XmlReadLimits& limits) { impl_->limits = limits; }
+
+const XmlReadLimits& XmlDocument::ReadLimits() const { return impl_->limits; }
 
 std::string XmlDocument::ToString() const {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + impl_->doc.toString(2).toStdString();

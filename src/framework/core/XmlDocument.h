@@ -2,7 +2,9 @@
 
 #include "framework/core/FolderItem.h"
 #include "framework/core/XmlNode.h"
+#include "framework/core/XmlReadLimits.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,11 +37,19 @@ class XmlDocument {
   // The root element.
   XmlNode DocumentElement() const;
 
-  // Replace the content with the document in file / in text. False, with ErrorMessage() set and
-  // the document left empty, when it cannot be read or is not well-formed.
+  // Replace the content with the document in file / in text. False, with the error set and the
+  // document left empty, when it cannot be read, is not well-formed or goes past the read limits.
+  // Only a regular file is read (never a pipe or a device, which could keep a read waiting).
   bool LoadXml(const FolderItem& file);
   bool LoadXmlString(std::string_view text);
+  // Why the last load failed (XmlError::None after a success), in English for the debug log,
+  // and the line where the reading stopped (0 when the error has no place).
+  XmlError LastError() const;
   std::string ErrorMessage() const;
+  std::int64_t ErrorLine() const;
+  // The limits the next loads keep to (XmlReadLimits' defaults unless set).
+  void SetReadLimits(const XmlReadLimits& limits);
+  const XmlReadLimits& ReadLimits() const;
 
   // The document as text, with an XML declaration and indentation.
   std::string ToString() const;
