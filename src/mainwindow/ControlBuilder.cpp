@@ -122,6 +122,8 @@ fw::Control& BuildControl(fw::Window& window, const ControlSpec& spec) {
     case Kind::ComboBox: {
       auto& c = window.AddControl<fw::ComboBox>(spec.name);
       c.SetAutoComplete(spec.autoComplete);
+      for (const auto& row : spec.rows) c.AddRow(row);
+      c.SetListIndex(spec.listIndex);
       control = &c;
       break;
     }
