@@ -233,6 +233,9 @@ void Titre_format::Event_Open() {
   auto& size = Control<fw::ComboBox>("ComboBox1");
   size.SetText(Field(spec, 3));
   if (size.Text().empty()) size.SetText("10");
+  // Its list opens on the size shown when it is one of the list's.
+  for (int i = 0; i < size.ListCount(); ++i)
+    if (size.List(i) == size.Text()) size.SetListIndex(i);
   // Values outside a slider's range take its nearest end.
   Control<fw::Slider>("Slider3").SetValue(Number(spec, 4));
   Control<fw::Slider>("Slider2").SetValue(Number(spec, 5));
