@@ -1,8 +1,6 @@
 #include "editing/TitleFormat.h"
 
 #include <algorithm>
-#include <functional>
-#include <map>
 
 #include "app/CustomButton.h"
 #include "app/Module1.h"
@@ -173,50 +171,29 @@ void Titre_format::Layout() {
 
 void Titre_format::CreateControls() {
   mainwindow::BuildControls(*this, Controls());
-  using Handler = std::function<void(Titre_format&)>;
-  static const std::map<std::string, Handler> kBindings = {
-      {"Slider1", [](Titre_format& w) { w.Control<fw::Slider>("Slider1").ValueChanged = [&w] { w.Slider1_ValueChanged(); }; }},
-      {"CustomButton1",
-       [](Titre_format& w) {
-         w.Control<CustomButton>("CustomButton1").MouseDown = [&w](int x, int y) { return w.CustomButton1_MouseDown(x, y); };
-       }},
-      {"Slider2", [](Titre_format& w) { w.Control<fw::Slider>("Slider2").ValueChanged = [&w] { w.Slider2_ValueChanged(); }; }},
-      {"Slider3", [](Titre_format& w) { w.Control<fw::Slider>("Slider3").ValueChanged = [&w] { w.Slider3_ValueChanged(); }; }},
-      {"CustomButton2",
-       [](Titre_format& w) {
-         w.Control<CustomButton>("CustomButton2").MouseDown = [&w](int x, int y) { return w.CustomButton2_MouseDown(x, y); };
-       }},
-      {"ComboBox1",
-       [](Titre_format& w) {
-         auto& c = w.Control<fw::ComboBox>("ComboBox1");
-         c.KeyDown = [&w](const std::string& key) { return w.ComboBox1_KeyDown(key); };
-         c.LostFocus = [&w] { w.ComboBox1_LostFocus(); };
-         c.Change = [&w] { w.ComboBox1_Change(); };
-         c.TextChange = [&w] { w.ComboBox1_TextChange(); };
-       }},
-      {"PopupMenu1", [](Titre_format& w) { w.Control<fw::PopupMenu>("PopupMenu1").Change = [&w] { w.PopupMenu1_Change(); }; }},
-      {"EditField1",
-       [](Titre_format& w) {
-         auto& c = w.Control<fw::EditField>("EditField1");
-         c.KeyDown = [&w](const std::string& key) { return w.EditField1_KeyDown(key); };
-         c.ConstructContextualMenu = [&w](fw::MenuItem& base, int x, int y) {
-           return w.EditField1_ConstructContextualMenu(base, x, y);
-         };
-         c.LostFocus = [&w] { w.EditField1_LostFocus(); };
-         c.ContextualMenuAction = [&w](fw::MenuItem& item) { return w.EditField1_ContextualMenuAction(item); };
-         c.TextChange = [&w] { w.EditField1_TextChange(); };
-       }},
-      {"BevelButton1", [](Titre_format& w) { w.Control<fw::BevelButton>("BevelButton1").Action = [&w] { w.BevelButton1_Action(); }; }},
-      {"BevelButton2", [](Titre_format& w) { w.Control<fw::BevelButton>("BevelButton2").Action = [&w] { w.BevelButton2_Action(); }; }},
-      {"Canvas1",
-       [](Titre_format& w) {
-         w.Control<fw::Canvas>("Canvas1").MouseDown = [&w](int x, int y) { return w.Canvas1_MouseDown(x, y); };
-       }},
+  // The handlers of the events that the table lists, control by control.
+  Control<fw::Slider>("Slider1").ValueChanged = [this] { Slider1_ValueChanged(); };
+  Control<CustomButton>("CustomButton1").MouseDown = [this](int x, int y) { return CustomButton1_MouseDown(x, y); };
+  Control<fw::Slider>("Slider2").ValueChanged = [this] { Slider2_ValueChanged(); };
+  Control<fw::Slider>("Slider3").ValueChanged = [this] { Slider3_ValueChanged(); };
+  Control<CustomButton>("CustomButton2").MouseDown = [this](int x, int y) { return CustomButton2_MouseDown(x, y); };
+  auto& size = Control<fw::ComboBox>("ComboBox1");
+  size.KeyDown = [this](const std::string& key) { return ComboBox1_KeyDown(key); };
+  size.LostFocus = [this] { ComboBox1_LostFocus(); };
+  size.Change = [this] { ComboBox1_Change(); };
+  size.TextChange = [this] { ComboBox1_TextChange(); };
+  Control<fw::PopupMenu>("PopupMenu1").Change = [this] { PopupMenu1_Change(); };
+  auto& text = Control<fw::EditField>("EditField1");
+  text.KeyDown = [this](const std::string& key) { return EditField1_KeyDown(key); };
+  text.ConstructContextualMenu = [this](fw::MenuItem& base, int x, int y) {
+    return EditField1_ConstructContextualMenu(base, x, y);
   };
-  for (const ControlSpec& spec : Controls()) {
-    auto it = kBindings.find(spec.name);
-    if (it != kBindings.end()) it->second(*this);
-  }
+  text.LostFocus = [this] { EditField1_LostFocus(); };
+  text.ContextualMenuAction = [this](fw::MenuItem& item) { return EditField1_ContextualMenuAction(item); };
+  text.TextChange = [this] { EditField1_TextChange(); };
+  Control<fw::BevelButton>("BevelButton1").Action = [this] { BevelButton1_Action(); };
+  Control<fw::BevelButton>("BevelButton2").Action = [this] { BevelButton2_Action(); };
+  Control<fw::Canvas>("Canvas1").MouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
 }
 
 void Titre_format::Event_Open() {

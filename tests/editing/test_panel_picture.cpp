@@ -44,7 +44,7 @@ TEST_F(PictureTest, EffectBoxesStoreTheirFlagAndRender) {
       {"CheckBox4", &Module1::photo::frame},
   };
   Watch([&] { Window().Canvas1_MouseDown(1, 1); });
-  ASSERT_TRUE(Near(Left(), kRed)) << std::hex << Left() << " " << Right() << " " << Preview().Backdrop().Width() << "x" << Preview().Backdrop().Height();
+  ASSERT_TRUE(Near(Left(), kRed));
   ASSERT_TRUE(Near(Right(), kBlue));
   for (const Case& c : cases) {
     Module1::photo expected = Rec(1);
@@ -117,6 +117,16 @@ TEST_F(PictureTest, FrameColour) {
   EXPECT_TRUE(refreshed.preview);
   EXPECT_TRUE(refreshed.rows.empty());
   EXPECT_EQ(DialogScript::History().back().text, "Choisir une couleur d'encadrement");
+  // A thick frame shows in that colour round a cropped slide (uncropped, the slide's own edges
+  // trim it away).
+  for (const char* margin : {"Slider10", "Slider11", "Slider12", "Slider13"}) S(margin).SetValue(10);
+  Watch([&] { S("Slider8").SetValue(40); });
+  const fw::Picture& pic = Preview().Backdrop();
+  int green = 0;
+  const fw::RGBSurface s = pic.RGBSurface();
+  for (int y = 0; y < pic.Height(); ++y)
+    for (int x = 0; x < pic.Width(); ++x) green += Near(s.Pixel(x, y), fw::RGB(0, 255, 0)) ? 1 : 0;
+  EXPECT_GT(green, pic.Width() * pic.Height() / 50);
   List().SetListIndex(0);
   EXPECT_FALSE(Window().CustomButton2_MouseDown(1, 1)) << "no picker without a photo";
 }

@@ -143,7 +143,8 @@ TEST_F(TitlesTest, EditingATitle) {
 
   // Without a selected title, only the preview.
   TitleList().SetListIndex(-1);
-  for (auto command : {&Window1::BevelButton15_Action, &Window1::Listbox4_DoubleClick, &Window1::BevelButton16_Action}) {
+  for (auto command :
+       {&Window1::BevelButton15_Action, &Window1::Listbox4_DoubleClick, &Window1::BevelButton16_Action}) {
     refreshed = Watch([&] { (Window().*command)(); });
     EXPECT_TRUE(refreshed.preview);
   }

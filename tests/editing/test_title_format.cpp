@@ -121,10 +121,16 @@ TEST_F(TitleFormatTest, DesignOfTheDialog) {
           case mainwindow::Event::KeyDown: bound = static_cast<bool>(c.KeyDown); break;
           case mainwindow::Event::LostFocus: bound = static_cast<bool>(c.LostFocus); break;
           case mainwindow::Event::MouseDown: bound = static_cast<bool>(c.MouseDown); break;
-          case mainwindow::Event::ConstructContextualMenu: bound = static_cast<bool>(c.ConstructContextualMenu); break;
+          case mainwindow::Event::ConstructContextualMenu:
+            bound = static_cast<bool>(c.ConstructContextualMenu);
+            break;
           case mainwindow::Event::ContextualMenuAction: bound = static_cast<bool>(c.ContextualMenuAction); break;
-          case mainwindow::Event::ValueChanged: bound = static_cast<bool>(d.Control<fw::Slider>(spec.name).ValueChanged); break;
-          case mainwindow::Event::Action: bound = static_cast<bool>(d.Control<fw::BevelButton>(spec.name).Action); break;
+          case mainwindow::Event::ValueChanged:
+            bound = static_cast<bool>(d.Control<fw::Slider>(spec.name).ValueChanged);
+            break;
+          case mainwindow::Event::Action:
+            bound = static_cast<bool>(d.Control<fw::BevelButton>(spec.name).Action);
+            break;
           case mainwindow::Event::Change:
             bound = spec.kind == mainwindow::Kind::ComboBox
                         ? static_cast<bool>(d.Control<fw::ComboBox>(spec.name).Change)
@@ -409,7 +415,8 @@ TEST_F(TitleFormatTest, TheDefaultTitle) {
   AnswerTitleDialog([](Titre_format& d) {
     EXPECT_EQ(Module1::titrage_edition, -1);
     TypeTitle(d, "Été");
-    d.Control<fw::PopupMenu>("PopupMenu1").SetListIndex(Module1::get_index(d.Control<fw::PopupMenu>("PopupMenu1"), "DejaVu Serif"));
+    auto& fonts = d.Control<fw::PopupMenu>("PopupMenu1");
+    fonts.SetListIndex(Module1::get_index(fonts, "DejaVu Serif"));
     Press(d, "BevelButton1");
   });
   refreshed = Watch([&] { Window().BevelButton13_Action(); });
