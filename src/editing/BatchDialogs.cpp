@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "editing/TimeCodeField.h"
+#include "editing/TransitionPopups.h"
 #include "framework/core/Text.h"
 #include "framework/ui/ComboBox.h"
 #include "framework/ui/EditField.h"
@@ -69,17 +71,7 @@ void DurationDialog::Event_Open() {
       .SetText(Module1::second2string(nbr_image, fw::ToInt32(Module1::Frame_rate()), ":"));
 }
 
-void DurationDialog::EditField1_TextChange() {
-  auto& field = Control<fw::EditField>("EditField1");
-  const int caret = field.SelStart();
-  const std::string text = field.Text();
-  std::string kept;
-  for (char c : text)
-    if ((c >= '0' && c <= '9') || c == ':') kept += c;
-  if (kept == text) return;
-  field.SetText(kept);
-  field.SetSelStart(caret);
-}
+void DurationDialog::EditField1_TextChange() { editing::FilterTimeCode(Control<fw::EditField>("EditField1")); }
 
 void DurationDialog::EditField1_LostFocus() {
   auto& field = Control<fw::EditField>("EditField1");
@@ -87,11 +79,7 @@ void DurationDialog::EditField1_LostFocus() {
 }
 
 void DurationDialog::PushButton1_Action() {
-  std::string text = Control<fw::EditField>("EditField1").Text();
-  // Pressed with Return the field keeps the focus and may still hold fewer than the four
-  // fields the conversion reads: it is normalised as leaving the field would.
-  if (fw::CountFields(text, ":") < 4) text = Module1::Format_Time(text);
-  nbr_image = movie::ToInt32Guarded(Module1::TimeCodeFrames(text, Module1::Frame_rate()));
+  nbr_image = editing::TimeCodeToFrames(Control<fw::EditField>("EditField1").Text());
   ApplyToTickedRows([this](Module1::photo& p) { Store(p); }, true);
   Close();
 }
@@ -116,34 +104,19 @@ void Windows_Transition::CreateControls() {
 
 void Windows_Transition::Event_Open() {
   auto& families = Control<fw::PopupMenu>("PopupMenu2");
-  std::string last;
-  for (const std::string& entry : Module1::smpte) {
-    const std::string family = fw::NthField(entry, "*", 2);
-    if (family != last && !family.empty()) {
-      families.AddRow(family);
-      last = family;
-    }
-  }
+  editing::AddTransitionFamilies(families);
   families.SetListIndex(0);
 }
 
 void Windows_Transition::PopupMenu2_Change() {
   auto& names = Control<fw::PopupMenu>("PopupMenu1");
-  const std::string family = Control<fw::PopupMenu>("PopupMenu2").Text();
-  names.DeleteAllRows();
-  for (const std::string& entry : Module1::smpte) {
-    if (entry.empty() || fw::NthField(entry, "*", 2) != family) continue;
-    names.AddRow(fw::NthField(entry, "*", 3));
-    names.SetRowTag(names.ListCount() - 1, fw::NthField(entry, "*", 1));
-  }
+  editing::FillTransitionNames(names, Control<fw::PopupMenu>("PopupMenu2").Text());
   names.SetListIndex(0);
 }
 
 void Windows_Transition::PushButton1_Action() {
-  const auto& names = Control<fw::PopupMenu>("PopupMenu1");
-  const int chosen = names.ListIndex();
-  if (chosen >= 0) {
-    const std::int32_t code = fw::ToInt32(fw::Val(names.RowTag(chosen).StringValue()));
+  std::int32_t code = 0;
+  if (editing::SelectedTransition(Control<fw::PopupMenu>("PopupMenu1"), code)) {
     // The rows name their transition: they are redrawn so that none shows the old one.
     ApplyToTickedRows([code](Module1::photo& p) { p.transition = code; }, true);
   }

@@ -376,7 +376,7 @@ std::vector<ControlSpec> Build() {
   v.push_back({.position = 131, .name = "GroupBox5", .kind = K::GroupBox, .parent = "TabPanel2", .tab = 1, .left = 25,
                .top = 574, .width = 367, .height = 62, .text = "Titre"});
   v.push_back({.position = 132, .name = "EditField8", .kind = K::EditField, .parent = "GroupBox5", .tab = 1,
-               .left = 35, .top = 598, .width = 310, .height = 22, .events = {E::KeyDown, E::LostFocus}});
+               .left = 35, .top = 598, .width = 310, .height = 22, .events = {E::KeyDown, E::LostFocus, E::TextChange}});
   v.push_back({.position = 133, .name = "BevelButton13", .kind = K::BevelButton, .parent = "GroupBox5", .tab = 1,
                .left = 355, .top = 598, .width = 26, .height = 22, .icon = "runmask", .events = {E::Action}});
 

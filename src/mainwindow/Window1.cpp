@@ -3,19 +3,18 @@
 
 #include <exception>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/AppPictures.h"
-#include "app/CustomButton.h"
 #include "app/Module1.h"
+#include "editing/TransitionPopups.h"
 #include "encode/Profiles.h"
 #include "encode/Tools.h"
 #include "framework/core/Errors.h"
 #include "framework/core/Text.h"
 #include "framework/ui/Application.h"
+#include "mainwindow/ControlBuilder.h"
 #include "mainwindow/Inventory.h"
 #include "persist/Settings.h"
 
@@ -34,22 +33,6 @@ const CodecLabel kCodecLabels[] = {
     {"flv", "Flash"},         {"h264", "H.264"},        {"libx264", "x264"},    {"libxvid", "XviD"},
     {"msmpeg4v2", "DivX"},    {"mpeg4", "MPEG-4"},      {"mjpeg", "MJPEG"},     {"wmv2", "Windows Media"},
 };
-
-fw::Picture IconNamed(const std::string& name) {
-  static const std::map<std::string, fw::Picture (*)()> kIcons = {
-      {"rotate_cwmac", &rotate_cwmac},   {"rotate_ccwmac", &rotate_ccwmac}, {"quicktime", &quicktime},
-      {"cdaudio_mount", &cdaudio_mount}, {"dvd_video", &dvd_video},         {"makefilm64x64", &makefilm64x64},
-      {"disquecopy", &disquecopy},       {"runmask", &runmask},
-  };
-  auto it = kIcons.find(name);
-  return it == kIcons.end() ? fw::Picture() : it->second();
-}
-
-void ApplyRows(fw::PopupMenu& popup, const mainwindow::ControlSpec& spec) {
-  for (const auto& row : spec.rows) popup.AddRow(row);
-  // The design-time row of an empty popup selects nothing.
-  popup.SetListIndex(spec.listIndex);
-}
 
 }  // namespace
 
@@ -84,125 +67,9 @@ void Window1::CreateControls1() { CreateRange(51, 100); }
 void Window1::CreateControls2() { CreateRange(101, 142); }
 
 void Window1::CreateRange(int firstPosition, int lastPosition) {
-  using mainwindow::Kind;
   for (const auto& spec : mainwindow::Inventory()) {
     if (spec.position < firstPosition || spec.position > lastPosition) continue;
-    fw::Control* control = nullptr;
-    switch (spec.kind) {
-      case Kind::StaticText: {
-        auto& c = AddControl<fw::StaticText>(spec.name);
-        c.SetText(spec.text);
-        c.SetTextAlign(spec.alignment);
-        control = &c;
-        break;
-      }
-      case Kind::PopupMenu: {
-        auto& c = AddControl<fw::PopupMenu>(spec.name);
-        ApplyRows(c, spec);
-        control = &c;
-        break;
-      }
-      case Kind::BevelButton: {
-        auto& c = AddControl<fw::BevelButton>(spec.name);
-        // The icon goes on before the other design values.
-        if (!spec.icon.empty()) c.SetIcon(IconNamed(spec.icon));
-        c.SetCaption(spec.text);
-        c.SetAcceptFocus(false);
-        control = &c;
-        break;
-      }
-      case Kind::CheckBox: {
-        auto& c = AddControl<fw::CheckBox>(spec.name);
-        c.SetCaption(spec.text);
-        control = &c;
-        break;
-      }
-      case Kind::EditField: {
-        auto& c = AddControl<fw::EditField>(spec.name);
-        c.SetText(spec.text);
-        c.SetReadOnly(spec.readOnly);
-        control = &c;
-        break;
-      }
-      case Kind::Slider: {
-        auto& c = AddControl<fw::Slider>(spec.name);
-        c.SetMinimum(spec.minimum);
-        c.SetMaximum(spec.maximum);
-        c.SetValue(spec.value);
-        c.SetLineStep(spec.lineStep);
-        c.SetPageStep(spec.pageStep);
-        c.SetLiveScroll(false);
-        control = &c;
-        break;
-      }
-      case Kind::GroupBox: {
-        auto& c = AddControl<fw::GroupBox>(spec.name);
-        c.SetCaption(spec.text);
-        control = &c;
-        break;
-      }
-      case Kind::ListBox: {
-        auto& c = AddControl<fw::ListBox>(spec.name);
-        c.SetColumnCount(spec.columns);
-        c.SetHasHeading(false);
-        if (spec.rowHeight > 0) c.SetDefaultRowHeight(spec.rowHeight);
-        c.SetGridLinesHorizontal(spec.gridLines ? 2 : 0);
-        c.SetEnableDragReorder(spec.dragReorder);
-        control = &c;
-        break;
-      }
-      case Kind::TabPanel: {
-        auto& c = AddControl<fw::TabPanel>(spec.name);
-        for (const auto& caption : spec.rows) c.Append(caption);
-        c.SetSmallTabs(spec.smallTabs);
-        control = &c;
-        break;
-      }
-      case Kind::CustomButton: {
-        auto& c = AddControl<CustomButton>(spec.name);
-        c.SetAcceptFocus(false);
-        control = &c;
-        break;
-      }
-      case Kind::ComboBox: {
-        auto& c = AddControl<fw::ComboBox>(spec.name);
-        c.SetAutoComplete(spec.autoComplete);
-        control = &c;
-        break;
-      }
-      case Kind::ProgressBar: {
-        auto& c = AddControl<fw::ProgressBar>(spec.name);
-        c.SetMaximum(spec.maximum);
-        c.SetValue(spec.value);
-        control = &c;
-        break;
-      }
-      case Kind::Canvas: {
-        auto& c = AddControl<fw::Canvas>(spec.name);
-        c.SetAcceptFocus(false);
-        control = &c;
-        break;
-      }
-      case Kind::Timer: {
-        auto& c = AddControl<fw::Timer>(spec.name);
-        c.SetPeriod(spec.period);
-        c.SetMode(spec.timerMode);
-        control = &c;
-        break;
-      }
-    }
-    if (spec.kind != Kind::Timer) {
-      if (!spec.parent.empty()) {
-        fw::Control* parent = FindControl(spec.parent);
-        const bool onPanel = dynamic_cast<fw::TabPanel*>(parent) != nullptr;
-        control->SetParent(parent, onPanel ? spec.tab - 1 : -1);
-      }
-      control->SetBounds(spec.left, spec.top, spec.width, spec.height);
-      if (spec.textSize > 0) control->SetTextSize(spec.textSize);
-      if (!spec.helpTag.empty()) control->SetHelpTag(spec.helpTag);
-      control->SetEnabled(spec.enabled);
-      control->SetVisible(spec.visible);
-    }
+    mainwindow::BuildControl(*this, spec);
     BindHandlers(spec.name);
   }
 }
@@ -223,17 +90,7 @@ void Window1::Event_Open() {
   step(1, [] { Module1::photo_active = -1; });
   step(2, [] { Module1::Titrage = "^Arial^10^50^50^255^255^255^0^0^0^0"; });
 
-  step(3, [this] {
-    auto& families = Control<fw::PopupMenu>("PopupMenu2");
-    std::string last;
-    for (const auto& entry : Module1::smpte) {
-      const std::string family = fw::NthField(entry, "*", 2);
-      if (!family.empty() && family != last) {
-        families.AddRow(family);
-        last = family;
-      }
-    }
-  });
+  step(3, [this] { editing::AddTransitionFamilies(Control<fw::PopupMenu>("PopupMenu2")); });
 
   step(4, [this] {
     auto& sizes = Control<fw::PopupMenu>("PopupMenu4");

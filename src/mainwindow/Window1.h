@@ -137,6 +137,7 @@ class Window1 : public fw::Window {
   void Categorie_Change();
   bool EditField8_KeyDown(const std::string& key);
   void EditField8_LostFocus();
+  void EditField8_TextChange();
   void BevelButton13_Action();
   void CheckBox9_Action();
   void CheckBox10_Action();

@@ -257,6 +257,7 @@ const std::map<std::string, Binder>& Binders() {
      auto& c = w.Control<fw::EditField>("EditField8");
      c.KeyDown = [&w](const std::string& key) { return w.EditField8_KeyDown(key); };
      c.LostFocus = [&w]() { w.EditField8_LostFocus(); };
+     c.TextChange = [&w]() { w.EditField8_TextChange(); };
    }},
   {"BevelButton13", [](Window1& w) {
      auto& c = w.Control<fw::BevelButton>("BevelButton13");

@@ -1,8 +1,8 @@
 #include "movie/AdjustTime.h"
 
-#include <algorithm>
 #include <string>
 
+#include "editing/TimeCodeField.h"
 #include "framework/ui/EditField.h"
 #include "framework/ui/PopupMenu.h"
 #include "framework/ui/PushButton.h"
@@ -47,19 +47,7 @@ void AdjustTime::CreateControls() {
   field.TextChange = [this] { EditField1_TextChange(); };
 }
 
-void AdjustTime::EditField1_TextChange() {
-  auto& field = Control<fw::EditField>("EditField1");
-  const int caret = field.SelStart();
-  const std::string text = field.Text();
-  std::string kept;
-  kept.reserve(text.size());
-  for (const char c : text)
-    if ((c >= '0' && c <= '9') || c == ':') kept += c;
-  if (kept == text) return;
-  field.SetText(kept);
-  // The caret keeps its index, not adjusted for what was dropped.
-  field.SetSelStart(std::min(caret, static_cast<int>(kept.size())));
-}
+void AdjustTime::EditField1_TextChange() { editing::FilterTimeCode(Control<fw::EditField>("EditField1")); }
 
 void AdjustTime::EditField1_LostFocus() {
   auto& field = Control<fw::EditField>("EditField1");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/CustomButton.h"
+#include "editing/SettingsPanel.h"
 #include "framework/core/Errors.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/Text.h"
@@ -157,6 +158,9 @@ void LoadPanel() {
     Module1::photo_active = now;
     g_activeRowId = now >= 0 ? id : 0;
   }
+  // The panel's handlers kept quiet while the controls were set: what they show of the values
+  // (help tags, the frame's controls) follows the loaded ones now.
+  SettingsPanel::ShowLoadedValues();
   Module1::refresh_preview(Module1::photo_active, nullptr);
 }
 

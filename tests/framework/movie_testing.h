@@ -238,4 +238,61 @@ inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 12) {
   return true;
 }
 
+// Every frame of the first video stream, decoded, as pictures of the stream's size.
+inline std::vector<fw::Picture> ReadFrames(const std::string& path) {
+  std::vector<fw::Picture> frames;
+  AVFormatContext* in = nullptr;
+  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return frames;
+  const int v = avformat_find_stream_info(in, nullptr) < 0
+                    ? -1
+                    : av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (v < 0) {
+    avformat_close_input(&in);
+    return frames;
+  }
+  const AVCodecParameters* par = in->streams[v]->codecpar;
+  const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+  AVCodecContext* dec = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(dec, par);
+  avcodec_open2(dec, codec, nullptr);
+  SwsContext* sws = nullptr;
+  AVPacket* pkt = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  auto take = [&] {
+    while (avcodec_receive_frame(dec, frame) == 0) {
+      const int w = par->width, h = par->height;
+      if (!sws)
+        sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                             frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+      std::vector<std::uint8_t> bgra(static_cast<std::size_t>(frame->width) * frame->height * 4);
+      std::uint8_t* dst[1] = {bgra.data()};
+      int stride[1] = {frame->width * 4};
+      sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+      fw::Picture pic(w, h);
+      for (int y = 0; y < h && y < frame->height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(bgra.data() + static_cast<std::size_t>(y) * stride[0]);
+        std::uint32_t* out = pic.ScanLine(y);
+        for (int x = 0; x < w && x < frame->width; ++x) out[x] = 0xFF000000u | (row[x] & 0xFFFFFFu);
+      }
+      frames.push_back(pic);
+      av_frame_unref(frame);
+    }
+  };
+  while (av_read_frame(in, pkt) >= 0) {
+    if (pkt->stream_index == v) {
+      avcodec_send_packet(dec, pkt);
+      take();
+    }
+    av_packet_unref(pkt);
+  }
+  avcodec_send_packet(dec, nullptr);
+  take();
+  av_frame_free(&frame);
+  av_packet_free(&pkt);
+  sws_freeContext(sws);
+  avcodec_free_context(&dec);
+  avformat_close_input(&in);
+  return frames;
+}
+
 }  // namespace movietest

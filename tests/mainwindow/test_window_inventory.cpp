@@ -148,7 +148,7 @@ Modele PopupMenu TabPanel3 3 -
 StaticText57 StaticText TabPanel3 3 -
 StaticText58 StaticText TabPanel3 3 -
 GroupBox5 GroupBox TabPanel2 1 -
-EditField8 EditField GroupBox5 1 KeyDown,LostFocus
+EditField8 EditField GroupBox5 1 KeyDown,LostFocus,TextChange
 BevelButton13 BevelButton GroupBox5 1 Action
 CheckBox9 CheckBox TabPanel2 2 Action
 CheckBox10 CheckBox TabPanel2 2 Action
@@ -247,7 +247,7 @@ TEST_F(MainWindowTest, EveryControlHasItsClassParentTabAndHandlers) {
       if (Bound(c, event)) ++handlers;
     }
   }
-  EXPECT_EQ(handlers, 88);
+  EXPECT_EQ(handlers, 89);
   const std::map<std::string, int> kClasses = {
       {"StaticText", 50}, {"PopupMenu", 21}, {"BevelButton", 15}, {"CheckBox", 13}, {"EditField", 12},
       {"Slider", 11},     {"GroupBox", 6},   {"ListBox", 4},      {"TabPanel", 3},  {"CustomButton", 2},

@@ -22,6 +22,10 @@ ComboBox::ComboBox(Window& owner, const std::string& name) : Control(owner, name
   c->setInsertPolicy(QComboBox::NoInsert);
   c->setCurrentIndex(-1);
   WatchWidget(c->lineEdit());
+  // The toolkit selects the row that the typed text names whenever the field is left (opening
+  // the list leaves it too): that is no pick, and a Change handler that moved the focus would
+  // close the list as it opens. Only a choice in the list, or code, selects a row.
+  QObject::disconnect(c->lineEdit(), &QLineEdit::editingFinished, c, nullptr);
   QObject::connect(c, &QComboBox::currentIndexChanged, [this](int index) { Picked(index); });
   QObject::connect(c->lineEdit(), &QLineEdit::textChanged, [this] { EditTextChanged(); });
 }

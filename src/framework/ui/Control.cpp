@@ -223,6 +223,10 @@ bool Control::HandleEvent(QObject* watched, QEvent* event) {
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
       QWidget* now = QApplication::focusWidget();
       if (now && widget_ && (now == widget_ || widget_->isAncestorOf(now))) return false;
+      // Nor is the focus going into an open popup (the list a combo box opens hands the focus
+      // to its view with no popup reason).
+      QWidget* popup = QApplication::activePopupWidget();
+      if (popup && (!now || popup == now || popup->isAncestorOf(now))) return false;
       if (focused_) {
         focused_ = false;
         if (LostFocus) detail::GuardedVoid("LostFocus", LostFocus);
