@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -194,6 +195,16 @@ TEST(CoreAtomicWrite, ReplacesWholeOrLeavesTheFormerFile) {
   EXPECT_FALSE(writtenSmall);
   EXPECT_EQ(readFile(f.NativePath()), "short");
   EXPECT_EQ(FolderItem(t.path()).Count(), 1) << "no partial file remains";
+}
+
+TEST(CoreAtomicWrite, AFileThatIsALinkIsWrittenWhereItLeadsAndStaysALink) {
+  TempFolder t;
+  const FolderItem real(t / "real.xml"), link(t / "Maravel.setting");
+  writeFile(real.NativePath(), "old");
+  ASSERT_EQ(::symlink(real.NativePath().c_str(), link.NativePath().c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomically(link, "new"));
+  EXPECT_TRUE(link.IsAlias());
+  EXPECT_EQ(readFile(real.NativePath()), "new");
 }
 
 }  // namespace
