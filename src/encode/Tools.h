@@ -40,6 +40,11 @@ std::vector<std::string> SubstituteCodecs(std::vector<std::string> args,
                                           const std::vector<std::string>& audioEncoders,
                                           const std::vector<std::string>& videoEncoders);
 
+// The same rule on a command text: an encoder name that follows a codec option as the next
+// blank-separated word is replaced; double-quoted paths and everything else keep their text.
+std::string SubstituteCodecsInText(const std::string& text, const std::vector<std::string>& audioEncoders,
+                                   const std::vector<std::string>& videoEncoders);
+
 // The French message shown when a command needs a program that is found nowhere.
 std::string MissingToolMessage(const std::string& name);
 

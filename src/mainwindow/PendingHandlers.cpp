@@ -46,11 +46,6 @@ void Window1::Slider12_ValueChanged() {}
 void Window1::Slider13_ValueChanged() {}
 void Window1::Slider14_ValueChanged() {}
 
-// Encoding runs.
-void Window1::BevelButton10_Action() {}
-void Window1::BevelButton11_Action() {}
-void Window1::BevelButton18_Action() {}
-
 // Slideshow default title.
 void Window1::EditField8_LostFocus() {}
 void Window1::BevelButton13_Action() {}
