@@ -104,6 +104,11 @@ void Window1::BevelButton11_Action() {
     return;
   }
 
+  if (Module1::get_cmd_soft("ffmpeg").empty()) {
+    fw::MsgBox(encode::MissingToolMessage("ffmpeg"));
+    return;
+  }
+
   const std::string extension = Control<fw::PopupMenu>("Extension").Text();
   const std::string upper = fw::Uppercase(extension);
   const std::optional<fw::FolderItem> chosen =

@@ -232,7 +232,11 @@ FfmpegCommand BuildFfmpegCommand(OutputSettings& s, const std::string& in, const
   return c;
 }
 
-bool ValidFrameSide(const std::string& text) { return IsNumericText(text) && fw::Val(text) >= 1; }
+bool ValidFrameSide(const std::string& text) {
+  const std::string t = fw::Trim(text);
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return false;
+  return fw::Val(t) >= 1;
+}
 
 std::vector<std::string> SplitOptions(const std::string& text) {
   std::vector<std::string> args;
@@ -298,14 +302,6 @@ void WriteForcedSettings(const OutputSettings& s) {
   if (width.Text() != s.width) width.SetText(s.width);
   auto& height = w.Control<fw::EditField>("video_height");
   if (height.Text() != s.height) height.SetText(s.height);
-}
-
-std::optional<EncoderLists> InstalledEncoders() {
-  auto audio = Module1::get_ffmpeg_format("EA");
-  auto video = Module1::get_ffmpeg_format("EV");
-  // Without a listing nothing is known to be missing: names stay as built.
-  if (!audio || !video || (audio->size() <= 1 && video->size() <= 1)) return std::nullopt;
-  return EncoderLists{std::move(*audio), std::move(*video)};
 }
 
 FfmpegCommand MakeFfmpegCommand(const std::string& in, const std::string& out, const std::string& options) {

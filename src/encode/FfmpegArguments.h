@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "encode/Tools.h"
+
 namespace encode {
 
 // The controls the builder reads, as they stand (a popup by its text, or by its row where the
@@ -28,12 +30,6 @@ struct OutputSettings {
   std::string otherParam;       // otherparam
   int categorieRow = 0;         // Categorie: 0 "Manuel"
   std::string modele;           // Modele
-};
-
-// The encoders the installed ffmpeg offers (Module1::get_ffmpeg_format "EA" and "EV").
-struct EncoderLists {
-  std::vector<std::string> audio;
-  std::vector<std::string> video;
 };
 
 // One encode.
@@ -78,9 +74,6 @@ OutputSettings ReadOutputSettings();
 // Puts the values the codec rules forced back into the controls (a popup goes to the row that
 // shows the value); controls that already show their value are left alone.
 void WriteForcedSettings(const OutputSettings& s);
-
-// The encoders of the installed ffmpeg; none when it cannot be asked.
-std::optional<EncoderLists> InstalledEncoders();
 
 // Reads the main window, forces the codec rule's values into its controls, looks up the chosen
 // model's profile and adapts the codec names to the installed ffmpeg: the whole builder.

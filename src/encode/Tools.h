@@ -29,6 +29,16 @@ std::vector<std::string> find_codec(std::vector<std::string> args);
 
 namespace encode {
 
+// The encoders the installed ffmpeg offers, of both kinds (get_ffmpeg_format "EA" and "EV").
+struct EncoderLists {
+  std::vector<std::string> audio;
+  std::vector<std::string> video;
+};
+
+// Both lists from one pair of listings; none when ffmpeg is found nowhere, cannot be started,
+// or lists nothing (nothing is then known to be missing).
+std::optional<EncoderLists> InstalledEncoders();
+
 // The parsing behind get_ffmpeg_format: `encoders` is the output of `ffmpeg -hide_banner
 // -encoders`, `codecs` that of `ffmpeg -hide_banner -codecs`. Lines may end in LF or CRLF.
 // Encoder names come first, then codec names not already listed.

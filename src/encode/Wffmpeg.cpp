@@ -30,12 +30,16 @@ std::optional<std::string> After(const std::string& output, const std::string& k
 namespace encode {
 
 ProgressFigures ParseProgress(const std::string& output) {
+  // A report starts with "frame=": what comes before it (the description of the input, which
+  // may hold "size=" in a filter's options) is not read once a report is there.
+  const long report = fw::InStr(output, "frame=");
+  const std::string text = report > 1 ? fw::Mid(output, report) : output;
   ProgressFigures f;
-  if (auto v = After(output, "frame=", 5)) f.frame = "frame : " + *v;
-  if (auto v = After(output, "size=", 10)) f.size = "Size : " + fw::LTrim(*v);
-  if (auto v = After(output, "fps=", 3)) f.fps = "FPS : " + *v;
+  if (auto v = After(text, "frame=", 5)) f.frame = "frame : " + *v;
+  if (auto v = After(text, "size=", 10)) f.size = "Size : " + fw::LTrim(*v);
+  if (auto v = After(text, "fps=", 3)) f.fps = "FPS : " + *v;
   // ffmpeg prints the time as HH:MM:SS.cc: the whole word.
-  if (auto v = After(output, "time=", 0)) f.time = "time : " + *v;
+  if (auto v = After(text, "time=", 0)) f.time = "time : " + *v;
   return f;
 }
 

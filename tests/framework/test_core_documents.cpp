@@ -33,3 +33,21 @@ TEST(CoreFolders, DocumentsFromUserDirsThenDocumentsThenHome) {
   coretest::writeFile(t / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Missing\"\n");
   EXPECT_EQ(DocumentsFolder().NativePath(), home + "/Documents") << "a folder that is not there is not used";
 }
+
+TEST(CoreFolders, VideosFromUserDirsThenVideosThenHome) {
+  TempFolder t;
+  const std::string home = t / "home";
+  std::filesystem::create_directories(home);
+  ScopedEnv homeEnv("HOME", home);
+  ScopedEnv xdg("XDG_CONFIG_HOME", t / "config");
+  std::filesystem::create_directories(t / "config");
+
+  EXPECT_EQ(MoviesFolder().NativePath(), home);
+  std::filesystem::create_directories(home + "/Videos");
+  EXPECT_EQ(MoviesFolder().NativePath(), home + "/Videos");
+  std::filesystem::create_directories(home + "/Vidéos");
+  coretest::writeFile(t / "config/user-dirs.dirs",
+                      "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\nXDG_VIDEOS_DIR=\"$HOME/Vidéos\"\n");
+  EXPECT_EQ(MoviesFolder().NativePath(), home + "/Vidéos");
+  EXPECT_EQ(DocumentsFolder().NativePath(), home) << "each folder reads its own key";
+}
