@@ -145,7 +145,7 @@ void MakeAllProfile() {
         std::string failure;
         const ProfileResult result = EncodeProfile(name, out, failure);
         if (result == ProfileResult::Stopped) {
-          fw::MsgBox(encode::StoppedMessage(kRun));
+          fw::MsgBox(encode::StoppedMessage(kRun, true));
           return;
         }
         if (result == ProfileResult::Failed) failures.push_back("« " + name + " » : " + failure);

@@ -26,7 +26,9 @@ std::string BadFrameSizeMessage(const std::string& width, const std::string& hei
          " » ne convient pas : indiquez une largeur et une hauteur d'au moins 1 pixel.";
 }
 
-std::string StoppedMessage(const std::string& run) { return run + " a été interrompue."; }
+std::string StoppedMessage(const std::string& run, bool masculine) {
+  return run + (masculine ? " a été interrompu." : " a été interrompue.");
+}
 
 std::string FailureMessage(const std::string& run, const std::string& tool, const RunOutcome& outcome) {
   std::string text = run + " a échoué : ";

@@ -35,8 +35,9 @@ int TickedCount(const fw::ListBox& list);
 // Messages of the runs.
 extern const char* const kNoTickedPhoto;
 std::string BadFrameSizeMessage(const std::string& width, const std::string& height);
-// `run` names the run as a sentence starts ("L'exportation", "La création du DVD").
-std::string StoppedMessage(const std::string& run);
+// `run` names the run as a sentence starts ("L'exportation", "La création du DVD"); a run named
+// by a masculine noun ("L'encodage") says so.
+std::string StoppedMessage(const std::string& run, bool masculine = false);
 // A tool that did not succeed: its exit status (or why it could not start) and the last lines
 // it wrote.
 std::string FailureMessage(const std::string& run, const std::string& tool, const RunOutcome& outcome);

@@ -2,12 +2,16 @@
 // label, the argument list that runs, the values the codec rules force, the DVD options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/Module1.h"
 #include "encode/Export.h"
 #include "encode/FfmpegArguments.h"
+#include "framework/core/Text.h"
+#include "mainwindow/MainWindowFixture.h"
 
 namespace {
 
@@ -406,6 +410,57 @@ TEST(FfmpegArguments, RenderSizeAndOutputPathOfAnExport) {
 
   EXPECT_TRUE(encode::ValidFrameSide("720"));
   for (const char* bad : {"", "0", "-5", "0.5", "abc"}) EXPECT_FALSE(encode::ValidFrameSide(bad)) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+// The builder as the runs call it: settings read from the main window, forced values written
+// back into its controls (with an ffmpeg that lists libx264 and libxvid but not libmp3lame).
+class WindowArgumentsTest : public testmw::MainWindowTest {
+ protected:
+  void Choose(const char* popup, const std::string& text) {
+    auto& p = Popup(popup);
+    p.SetListIndex(Module1::get_index(p, text));
+    ASSERT_EQ(fw::Uppercase(p.Text()), fw::Uppercase(text)) << popup;
+  }
+};
+
+TEST_F(WindowArgumentsTest, TheCodecRulesForceTheirValuesIntoTheControls) {
+  Module1::nbrthread = 2;
+  Choose("Codec_video", "MPEG-1");
+  Choose("Bitrate_video", "3000");
+  Choose("Bitrate_audio", "288");
+  Choose("Codec_audio", "AC3");
+  Choose("Sample_rate", "32000");
+  Choose("Aspect_ratio", "4:3");
+  Choose("PopupMenu6", "PAL 25.00 ips");
+  Field("video_width").SetText("720");
+  Field("video_height").SetText("576");
+  EXPECT_EQ(Module1::make_ffmpeg(kIn, kOut, ""),
+            " -threads 2 -y -i " + IN + " -vcodec mpeg1video -b 1150kb -r 25 -aspect 4:3 -s 352x288 -acodec mp2 -ab 224kb -ar 32000 " + OUT);
+  EXPECT_EQ(Popup("Bitrate_video").Text(), "1150");
+  EXPECT_EQ(Popup("Bitrate_audio").Text(), "224");
+  EXPECT_EQ(Popup("Codec_audio").Text(), "MP2");
+  EXPECT_EQ(Field("video_width").Text(), "352");
+  EXPECT_EQ(Field("video_height").Text(), "288");
+
+  // With a profile the profile's arguments run, and the rule still forces its values.
+  Choose("Codec_video", "Windows Media");
+  Choose("Codec_audio", "AAC");
+  Popup("Categorie").SetListIndex(2);
+  ASSERT_EQ(Popup("Modele").Text(), "DVD PAL");
+  const encode::FfmpegCommand c = encode::MakeFfmpegCommand(kIn, kOut, "");
+  EXPECT_EQ(c.text, " -y -i " + IN + " -target pal-dvd \"/home/u/Vidéos/mon film.MPG\"");
+  EXPECT_EQ(Popup("Codec_audio").Text(), "MP3");
+
+  // Back to manual: libmp3lame is not listed, so the audio encoder becomes mp3 in both forms.
+  Popup("Categorie").SetListIndex(0);
+  const encode::FfmpegCommand m = encode::MakeFfmpegCommand(kIn, kOut, "");
+  EXPECT_NE(m.text.find(" -vcodec wmv2 "), std::string::npos) << m.text;
+  EXPECT_NE(m.text.find(" -acodec mp3 "), std::string::npos) << m.text;
+  EXPECT_NE(std::find(m.output.begin(), m.output.end(), "mp3"), m.output.end());
 }
 
 }  // namespace
