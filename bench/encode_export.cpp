@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchPhotos.h"
 #include "app/Module1.h"
-#include "encode/EncodeRun.h"
 #include "encode/FfmpegArguments.h"
 #include "encode/Tools.h"
 #include "encode/Wffmpeg.h"
 #include "framework/core/Picture.h"
 #include "framework/core/Shell.h"
+#include "framework/movie/Movie.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/DialogScript.h"
 #include "framework/ui/EditField.h"
@@ -40,21 +41,9 @@ std::filesystem::path g_dir;
 std::vector<std::string> g_photos;
 double g_export = 0;
 double g_ffmpeg = 0;
-double g_prepare = 0;
-
-std::string MakePhoto(int index) {
-  const std::string path = (g_dir / ("photo" + std::to_string(index) + ".jpg")).string();
-  fw::Picture pic(4000, 3000);
-  for (int y = 0; y < 3000; ++y) {
-    std::uint32_t* row = pic.ScanLine(y);
-    for (int x = 0; x < 4000; ++x) {
-      const int noise = static_cast<int>((static_cast<unsigned>(x * 7919 + y * 104729 + index) >> 5) % 23);
-      row[x] = 0xFF000000u | fw::RGB((x / 16 + noise + index * 40) & 0xFF, (y / 12 + noise) & 0xFF, ((x + y) / 28) & 0xFF);
-    }
-  }
-  pic.Save(path, "jpg", 90);
-  return path;
-}
+double g_render = 0;
+double g_flatten = 0;
+double g_movieBytes = 0;
 
 // Two minutes of a 48 kHz stereo tone, as music under the slideshow.
 std::string MakeMusic() {
@@ -111,13 +100,21 @@ void BM_ExportRun(benchmark::State& state) {
 
 // ffmpeg alone on the same temporary movie with the same arguments.
 void BM_FfmpegAlone(benchmark::State& state) {
-  const auto start = std::chrono::steady_clock::now();
-  const auto input = encode::PrepareEncoderInput(kW, kH, 25.0);
-  g_prepare = Seconds(start);
-  if (!input) {
+  // The same preparation as the export's, in its two steps.
+  const auto movie = movie::TemporaryMovie("Movietemp");
+  const auto input = movie::TemporaryMovie("Movietemp2");
+  auto start = std::chrono::steady_clock::now();
+  const bool built = movie && input && Module1::Make_Quicktime(kW, kH, 25.0);
+  g_render = Seconds(start);
+  start = std::chrono::steady_clock::now();
+  const bool flattened = built && fw::OpenEditableMovie(movie->NativePath()).Flatten(input->NativePath(), false, false, true);
+  g_flatten = Seconds(start);
+  if (!flattened) {
     state.SkipWithError("no temporary movie");
     return;
   }
+  g_movieBytes = static_cast<double>(input->Length());
+  movie->Delete();
   const std::string ffmpeg = Module1::get_cmd_soft("ffmpeg");
   const auto command = encode::MakeFfmpegCommand(input->NativePath(), (g_dir / "alone.MOV").string(), "");
   for (auto _ : state) {
@@ -147,14 +144,14 @@ int main(int argc, char** argv) {
     std::abort();
   });
   Module1::smpte_init();
-  for (int i = 0; i < kPhotos; ++i) g_photos.push_back(MakePhoto(i));
+  for (int i = 0; i < kPhotos; ++i) g_photos.push_back(benchphotos::MakeCameraPhoto(g_dir, i));
   Prepare(Window1::instance());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_export > 0 && g_ffmpeg > 0)
-    std::printf("export %.1f s (render and flatten alone %.1f s), ffmpeg alone %.1f s: ratio %.2f\n", g_export,
-                g_prepare, g_ffmpeg, g_export / g_ffmpeg);
+    std::printf("export %.1f s; render %.1f s, flatten %.1f s (%.0f MB); ffmpeg alone %.1f s: ratio %.2f\n",
+                g_export, g_render, g_flatten, g_movieBytes / 1e6, g_ffmpeg, g_export / g_ffmpeg);
   fw::DialogScript::Deactivate();
   if (Window1* w = Window1::existing()) w->Close();
   std::error_code ec;

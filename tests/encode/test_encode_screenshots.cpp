@@ -33,14 +33,14 @@ class EncodeScreenshots : public enctest::EncodeTest {
   }
   // Watches an encode as a user would, with one picture of the progress window once its
   // figures have come.
-  DialogAnswer WatchAndShoot(const std::string& name) {
-    return DialogAnswer::InWindow([this, name](fw::Window& w) {
+  DialogAnswer WatchAndShoot(const std::string& name, int afterMs) {
+    return DialogAnswer::InWindow([this, name, afterMs](fw::Window& w) {
       w.SetPosition(350, 250);
       const auto start = std::chrono::steady_clock::now();
       bool shot = false;
       while (!w.IsClosed()) {
         enctest::App().DoEvents(50);
-        if (!shot && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(2200) && !w.IsClosed()) {
+        if (!shot && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(afterMs) && !w.IsClosed()) {
           Shoot(name);
           shot = true;
         }
@@ -79,20 +79,23 @@ TEST_F(EncodeScreenshots, Screenshots) {
   DialogScript::Queue(DialogAnswer::ChoosePath(photos));
   Module1::import_dir();
   ASSERT_EQ(Photos().ListCount(), 3);
+  const std::string music = Scratch() / "musique.wav";
+  ASSERT_TRUE(mvt::WriteLevelWav(music, 15.0, 1500));
+  AddMusic(music);
 
   auto& outputs = C<fw::TabPanel>("TabPanel2");
   outputs.SetValue(3);
   C<fw::TabPanel>("TabPanel3").SetValue(0);
   Shoot("1-exporter-tab");
   DialogScript::Queue(DialogAnswer::ChoosePath(dir_ + "/mon film"));
-  DialogScript::Queue(WatchAndShoot("2-progress-h264"));
+  DialogScript::Queue(WatchAndShoot("2-progress-h264", 2200));
   win.BevelButton11_Action();
 
   C<fw::TabPanel>("TabPanel3").SetValue(2);
   Popup("Categorie").SetListIndex(2);
   Shoot("3-modeles-video-pal");
   DialogScript::Queue(DialogAnswer::ChoosePath(dir_ + "/vacances"));
-  DialogScript::Queue(WatchAndShoot("4-progress-video-pal"));
+  DialogScript::Queue(WatchAndShoot("4-progress-video-pal", 500));
   win.BevelButton11_Action();
 
   outputs.SetValue(4);
@@ -101,7 +104,7 @@ TEST_F(EncodeScreenshots, Screenshots) {
   Shoot("5-dvd-tab");
   DialogScript::Queue(DialogAnswer::ChoosePath(dir_));
   if (std::filesystem::exists(dir_ + "/dvd_video")) DialogScript::Queue(DialogAnswer::Ok());
-  DialogScript::Queue(WatchAndShoot("6-progress-dvd"));
+  DialogScript::Queue(WatchAndShoot("6-progress-dvd", 500));
   win.BevelButton10_Action();
   Shoot("7-after-dvd");
   EXPECT_TRUE(Shown("message").empty());
