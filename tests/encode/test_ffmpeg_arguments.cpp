@@ -33,7 +33,7 @@ const EncoderLists kAll{{"", "aac", "ac3", "libfaac", "libmp3lame", "mp2", "pcm_
 const EncoderLists kBare{{"", "aac", "ac3", "mp2", "mp3"},
                          {"", "mpeg1video", "mpeg2video", "h264", "mpeg4", "mjpeg", "wmv2"}};
 
-// The Part's worked example: H.264, two threads, 2000 kbit/s, PAL, 4:3, 720 x 576, AC3 at
+// The worked example: H.264, two threads, 2000 kbit/s, PAL, 4:3, 720 x 576, AC3 at
 // 224 kbit/s, no sample rate.
 OutputSettings Example() {
   OutputSettings s;
