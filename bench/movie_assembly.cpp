@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPhotos.h"
 #include "app/Module1.h"
 #include "framework/core/Picture.h"
 #include "framework/ui/Application.h"
@@ -27,20 +28,6 @@ constexpr int kDuration = 50;
 constexpr int kTransition = 25;
 std::filesystem::path g_dir;
 std::vector<std::string> g_photos;
-
-std::string MakePhoto(int index) {
-  const std::string path = (g_dir / ("photo" + std::to_string(index) + ".jpg")).string();
-  fw::Picture pic(4000, 3000);
-  for (int y = 0; y < 3000; ++y) {
-    std::uint32_t* row = pic.ScanLine(y);
-    for (int x = 0; x < 4000; ++x) {
-      const int noise = static_cast<int>((static_cast<unsigned>(x * 7919 + y * 104729 + index) >> 5) % 23);
-      row[x] = 0xFF000000u | fw::RGB((x / 16 + noise + index * 40) & 0xFF, (y / 12 + noise) & 0xFF, ((x + y) / 28) & 0xFF);
-    }
-  }
-  pic.Save(path, "jpg", 90);
-  return path;
-}
 
 void FillList(bool files) {
   fw::ListBox& list = Window1::instance().Control<fw::ListBox>("Listbox1");
@@ -98,7 +85,7 @@ int main(int argc, char** argv) {
   fw::Application app(argc, argv);
   app.Start();
   Module1::smpte_init();
-  for (int i = 0; i < kPhotos; ++i) g_photos.push_back(MakePhoto(i));
+  for (int i = 0; i < kPhotos; ++i) g_photos.push_back(benchphotos::MakeCameraPhoto(g_dir, i));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

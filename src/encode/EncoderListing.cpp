@@ -79,9 +79,15 @@ std::vector<std::string> ParseEncoderListing(const std::string& encoders, const 
   return result;
 }
 
-std::vector<std::string> SubstituteCodecs(std::vector<std::string> args,
-                                          const std::vector<std::string>& audioEncoders,
-                                          const std::vector<std::string>& videoEncoders) {
+namespace {
+
+bool IsVideoCodecOption(const std::string& a) { return a == "-c:v" || a == "-vcodec" || a == "-codec:v"; }
+bool IsAudioCodecOption(const std::string& a) { return a == "-c:a" || a == "-acodec" || a == "-codec:a"; }
+
+// The encoder that stands in for `name` after a codec option of that kind: `name` itself when
+// ffmpeg lists it or when no rule names it.
+std::string Substitute(const std::string& name, bool video, const std::vector<std::string>& audioEncoders,
+                       const std::vector<std::string>& videoEncoders) {
   struct Rule {
     const char* name;
     bool video;
@@ -95,26 +101,60 @@ std::vector<std::string> SubstituteCodecs(std::vector<std::string> args,
       {"libmp3lame", false, "mp3"},
       {"libfaac", false, "aac"},
   };
-  auto isVideoOption = [](const std::string& a) {
-    return a == "-c:v" || a == "-vcodec" || a == "-codec:v";
-  };
-  auto isAudioOption = [](const std::string& a) {
-    return a == "-c:a" || a == "-acodec" || a == "-codec:a";
-  };
+  for (const auto& rule : kRules) {
+    if (rule.video != video || name != rule.name) continue;
+    return Contains(video ? videoEncoders : audioEncoders, rule.name) ? name : rule.replacement;
+  }
+  return name;
+}
+
+}  // namespace
+
+std::vector<std::string> SubstituteCodecs(std::vector<std::string> args,
+                                          const std::vector<std::string>& audioEncoders,
+                                          const std::vector<std::string>& videoEncoders) {
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-    const bool video = isVideoOption(args[i]);
-    const bool audio = isAudioOption(args[i]);
-    if (!video && !audio) continue;
-    std::string& value = args[i + 1];
-    for (const auto& rule : kRules) {
-      if (rule.video != video || value != rule.name) continue;
-      const auto& listed = video ? videoEncoders : audioEncoders;
-      if (!Contains(listed, rule.name)) value = rule.replacement;
-      break;
-    }
+    const bool video = IsVideoCodecOption(args[i]);
+    if (!video && !IsAudioCodecOption(args[i])) continue;
+    args[i + 1] = Substitute(args[i + 1], video, audioEncoders, videoEncoders);
     ++i;
   }
   return args;
+}
+
+std::string SubstituteCodecsInText(const std::string& text, const std::vector<std::string>& audioEncoders,
+                                   const std::vector<std::string>& videoEncoders) {
+  // Words separated by blanks; a double-quoted part (a path) belongs to its word and is never
+  // read as an option.
+  struct Word {
+    std::size_t begin, end;
+  };
+  std::vector<Word> words;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const std::size_t begin = i;
+    bool quoted = false;
+    for (; i < text.size() && (quoted || text[i] != ' '); ++i)
+      if (text[i] == '"') quoted = !quoted;
+    words.push_back({begin, i});
+  }
+  std::string result;
+  std::size_t copied = 0;
+  for (std::size_t w = 0; w + 1 < words.size(); ++w) {
+    const std::string option = text.substr(words[w].begin, words[w].end - words[w].begin);
+    const bool video = IsVideoCodecOption(option);
+    if (!video && !IsAudioCodecOption(option)) continue;
+    const Word value = words[w + 1];
+    const std::string name = text.substr(value.begin, value.end - value.begin);
+    const std::string replacement = Substitute(name, video, audioEncoders, videoEncoders);
+    result += text.substr(copied, value.begin - copied) + replacement;
+    copied = value.end;
+    ++w;
+  }
+  return result + text.substr(copied);
 }
 
 std::string MissingToolMessage(const std::string& name) {

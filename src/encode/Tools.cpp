@@ -60,7 +60,41 @@ std::optional<std::string> RunListing(const std::string& ffmpeg, const std::vect
   return shell.Result();
 }
 
+// What ffmpeg lists of its encoders and codecs; `missing` when there is no ffmpeg; none when
+// it cannot be started.
+struct ListingTexts {
+  bool missing = false;
+  std::string encoders;
+  std::string codecs;
+};
+
+std::optional<ListingTexts> Listings() {
+  const std::string ffmpeg = Module1::get_cmd_soft("ffmpeg");
+  if (ffmpeg.empty()) {
+    Module1::trace("ffmpeg introuvable (get_ffmpeg_format)");
+    return ListingTexts{true, "", ""};
+  }
+  auto encoders = RunListing(ffmpeg, {"-hide_banner", "-encoders"});
+  if (!encoders) return std::nullopt;
+  auto codecs = RunListing(ffmpeg, {"-hide_banner", "-codecs"});
+  if (!codecs) return std::nullopt;
+  return ListingTexts{false, std::move(*encoders), std::move(*codecs)};
+}
+
 }  // namespace
+
+namespace encode {
+
+std::optional<EncoderLists> InstalledEncoders() {
+  const auto listings = Listings();
+  if (!listings || listings->missing) return std::nullopt;
+  EncoderLists lists{ParseEncoderListing(listings->encoders, listings->codecs, "EA"),
+                     ParseEncoderListing(listings->encoders, listings->codecs, "EV")};
+  if (lists.audio.size() <= 1 && lists.video.size() <= 1) return std::nullopt;
+  return lists;
+}
+
+}  // namespace encode
 
 namespace Module1 {
 
@@ -81,24 +115,17 @@ std::string get_cmd_soft(const std::string& name) {
 }
 
 std::optional<std::vector<std::string>> get_ffmpeg_format(const std::string& kind) {
-  const std::string ffmpeg = get_cmd_soft("ffmpeg");
-  if (ffmpeg.empty()) {
-    trace("ffmpeg introuvable (get_ffmpeg_format)");
-    return std::vector<std::string>{""};
-  }
-  auto encoders = RunListing(ffmpeg, {"-hide_banner", "-encoders"});
-  if (!encoders) return std::nullopt;
-  auto codecs = RunListing(ffmpeg, {"-hide_banner", "-codecs"});
-  if (!codecs) return std::nullopt;
-  return encode::ParseEncoderListing(*encoders, *codecs, kind);
+  const auto listings = Listings();
+  if (!listings) return std::nullopt;
+  if (listings->missing) return std::vector<std::string>{""};
+  return encode::ParseEncoderListing(listings->encoders, listings->codecs, kind);
 }
 
 std::vector<std::string> find_codec(std::vector<std::string> args) {
-  auto audio = get_ffmpeg_format("EA");
-  auto video = get_ffmpeg_format("EV");
+  const auto installed = encode::InstalledEncoders();
   // Without a listing nothing is known to be missing: the arguments stay as built.
-  if (!audio || !video || (audio->size() <= 1 && video->size() <= 1)) return args;
-  return encode::SubstituteCodecs(std::move(args), *audio, *video);
+  if (!installed) return args;
+  return encode::SubstituteCodecs(std::move(args), installed->audio, installed->video);
 }
 
 }  // namespace Module1

@@ -29,6 +29,16 @@ std::vector<std::string> find_codec(std::vector<std::string> args);
 
 namespace encode {
 
+// The encoders the installed ffmpeg offers, of both kinds (get_ffmpeg_format "EA" and "EV").
+struct EncoderLists {
+  std::vector<std::string> audio;
+  std::vector<std::string> video;
+};
+
+// Both lists from one pair of listings; none when ffmpeg is found nowhere, cannot be started,
+// or lists nothing (nothing is then known to be missing).
+std::optional<EncoderLists> InstalledEncoders();
+
 // The parsing behind get_ffmpeg_format: `encoders` is the output of `ffmpeg -hide_banner
 // -encoders`, `codecs` that of `ffmpeg -hide_banner -codecs`. Lines may end in LF or CRLF.
 // Encoder names come first, then codec names not already listed.
@@ -39,6 +49,11 @@ std::vector<std::string> ParseEncoderListing(const std::string& encoders, const 
 std::vector<std::string> SubstituteCodecs(std::vector<std::string> args,
                                           const std::vector<std::string>& audioEncoders,
                                           const std::vector<std::string>& videoEncoders);
+
+// The same rule on a command text: an encoder name that follows a codec option as the next
+// blank-separated word is replaced; double-quoted paths and everything else keep their text.
+std::string SubstituteCodecsInText(const std::string& text, const std::vector<std::string>& audioEncoders,
+                                   const std::vector<std::string>& videoEncoders);
 
 // The French message shown when a command needs a program that is found nowhere.
 std::string MissingToolMessage(const std::string& name);

@@ -51,7 +51,9 @@ inline std::string StubFfmpeg(const std::vector<std::string>& encoders, const st
 
 class MainWindowTest : public testing::Test {
  protected:
-  void SetUp() override { Prepare(Ffmpeg::All); }
+  void SetUp() override { Prepare(DefaultFfmpeg()); }
+  // The ffmpeg a fixture's tests start with.
+  virtual Ffmpeg DefaultFfmpeg() const { return Ffmpeg::All; }
 
   // Sets the sandbox up; the window opens at the first call of Window().
   void Prepare(Ffmpeg ffmpeg) {

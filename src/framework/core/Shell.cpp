@@ -1,6 +1,7 @@
 #include "framework/core/Shell.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 namespace fw {
@@ -12,6 +13,16 @@ struct Shell::Impl {
 };
 
 Shell::Shell() = default;
+
+void Shell::SetEnvironmentVariable(const std::string& name, const std::string& value) {
+  for (auto& entry : environment_) {
+    if (entry.first == name) {
+      entry.second = value;
+      return;
+    }
+  }
+  environment_.emplace_back(name, value);
+}
 
 Shell::~Shell() {
   if (impl_ && impl_->started && !impl_->finished) Stop(1000);
@@ -30,6 +41,11 @@ bool Shell::Execute(const std::string& program, const std::vector<std::string>& 
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.setInputChannelMode(QProcess::ManagedInputChannel);
   if (!workingDirectory_.empty()) p.setWorkingDirectory(QString::fromStdString(workingDirectory_));
+  if (!environment_.empty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : environment_) env.insert(QString::fromStdString(name), QString::fromStdString(value));
+    p.setProcessEnvironment(env);
+  }
   if (program.empty()) {
     errorText_ = "no program given";
     impl_->finished = true;

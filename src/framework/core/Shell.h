@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fw {
@@ -33,6 +34,9 @@ class Shell {
   void SetMode(Mode mode) { mode_ = mode; }
   // Folder the program starts in ("" = this process's current folder).
   void SetWorkingDirectory(std::string folder) { workingDirectory_ = std::move(folder); }
+  // A variable of the program's environment, set (or replaced) on top of this process's own
+  // environment for every later Execute.
+  void SetEnvironmentVariable(const std::string& name, const std::string& value);
 
   // Start program with args; true when it started. In synchronous mode, return when it ended.
   bool Execute(const std::string& program, const std::vector<std::string>& args = {});
@@ -64,6 +68,7 @@ class Shell {
   std::unique_ptr<Impl> impl_;
   Mode mode_ = Mode::Synchronous;
   std::string workingDirectory_;
+  std::vector<std::pair<std::string, std::string>> environment_;
   std::string output_;
   int errorCode_ = 0;
   std::string errorText_;

@@ -52,28 +52,37 @@ FolderItem PreferencesFolder() {
   return FolderItem(path);
 }
 
-FolderItem DocumentsFolder() {
+namespace {
+
+// A folder of the user's folder settings ($XDG_CONFIG_HOME/user-dirs.dirs), such as
+// XDG_DOCUMENTS_DIR="$HOME/Dokumente"; else ~/<fallbackName> when it exists; else the home
+// folder. A path that is neither under $HOME nor absolute, or that is not a folder, is not used.
+FolderItem UserFolder(const std::string& key, const std::string& fallbackName) {
   const std::string home = homeFolder();
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const std::string config = (xdg && xdg[0] == '/') ? std::string(xdg) : home + "/.config";
-  // Lines such as XDG_DOCUMENTS_DIR="$HOME/Dokumente"; a path that is neither under $HOME nor
-  // absolute is not used.
   std::ifstream in(config + "/user-dirs.dirs");
   std::string line;
-  const std::string key = "XDG_DOCUMENTS_DIR=";
+  const std::string prefix = key + "=";
   while (std::getline(in, line)) {
     const auto start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
-    std::string value = line.substr(start + key.size());
+    if (start == std::string::npos || line.compare(start, prefix.size(), prefix) != 0) continue;
+    std::string value = line.substr(start + prefix.size());
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
     std::error_code ec;
     if (!value.empty() && value.front() == '/' && std::filesystem::is_directory(value, ec)) return FolderItem(value);
   }
   std::error_code ec;
-  if (std::filesystem::is_directory(home + "/Documents", ec)) return FolderItem(home + "/Documents");
+  if (std::filesystem::is_directory(home + "/" + fallbackName, ec)) return FolderItem(home + "/" + fallbackName);
   return FolderItem(home);
 }
+
+}  // namespace
+
+FolderItem DocumentsFolder() { return UserFolder("XDG_DOCUMENTS_DIR", "Documents"); }
+
+FolderItem MoviesFolder() { return UserFolder("XDG_VIDEOS_DIR", "Videos"); }
 
 FolderItem TemporaryFolder() {
   const char* tmp = std::getenv("TMPDIR");

@@ -14,6 +14,9 @@ FolderItem PreferencesFolder();
 // The user's documents folder: XDG_DOCUMENTS_DIR of the user's folder settings
 // ($XDG_CONFIG_HOME/user-dirs.dirs), else ~/Documents when it exists, else the home folder.
 FolderItem DocumentsFolder();
+// The user's videos folder: XDG_VIDEOS_DIR of the same settings, else ~/Videos when it exists,
+// else the home folder.
+FolderItem MoviesFolder();
 
 // The system's folder for temporary files: $TMPDIR when set, else /tmp.
 FolderItem TemporaryFolder();

@@ -5,12 +5,14 @@
 #include <QDesktopServices>
 #include <QLibraryInfo>
 #include <QEventLoop>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -139,10 +141,16 @@ void Application::QuitCommand() {
 
 void Application::DoEvents(int ms) {
   if (ms > 0) {
-    // The loop runs for that long, handling events (and timers) as they come.
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    // Events (and timers) are handled as they come for that long. Not through an event loop of
+    // its own: once the application has been asked to quit, a new event loop ends at once.
+    QDeadlineTimer deadline(ms, Qt::PreciseTimer);
+    QTimer wake;  // ends the last wait at the deadline
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!deadline.hasExpired()) {
+      if (!wake.isActive()) wake.start(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
   } else {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }

@@ -131,7 +131,7 @@ DialogButton Dialogs::Question(const MessageDialog& d) {
   QPushButton* alternate = nullptr;
   if (!d.CancelCaption.empty()) cancel = box.addButton(ToQ(d.CancelCaption), QMessageBox::RejectRole);
   if (!d.AlternateCaption.empty()) alternate = box.addButton(ToQ(d.AlternateCaption), QMessageBox::DestructiveRole);
-  box.setDefaultButton(action);
+  box.setDefaultButton(d.CancelDefault && cancel ? cancel : action);
   if (cancel) box.setEscapeButton(cancel);
   box.exec();
   QAbstractButton* clicked = box.clickedButton();

@@ -28,6 +28,9 @@ struct MessageDialog {
   std::string ActionCaption = "OK";
   std::string CancelCaption;
   std::string AlternateCaption;
+  // Return presses the cancel button instead of the action button (a question whose safe
+  // answer is no).
+  bool CancelDefault = false;
 
   // Shows the dialog modally and returns the button pressed; closing it counts as Cancel.
   DialogButton ShowModal() const;

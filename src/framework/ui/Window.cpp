@@ -16,6 +16,7 @@
 
 #include "framework/ui/Application.h"
 #include "framework/ui/DialogScript.h"
+#include "framework/ui/KeyText.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/UiInternal.h"
 
@@ -41,8 +42,14 @@ class WindowWidget : public QMainWindow {
   explicit WindowWidget(Window& owner) : owner_(owner) {}
 
  protected:
-  // Return and Escape that no control used press the default and the cancel button.
+  // Keys that no control used go to the window's own key event, then Return and Escape press
+  // the default and the cancel button.
   void keyPressEvent(QKeyEvent* event) override {
+    const std::string key = KeyText(*event);
+    if (!key.empty() && detail::Guarded("window KeyDown", false, [&] { return owner_.Event_KeyDown(key); })) {
+      event->accept();
+      return;
+    }
     bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     bool isEscape = event->key() == Qt::Key_Escape;
     if ((isReturn || isEscape) && event->modifiers() == Qt::NoModifier && owner_.PressButton(isEscape)) {
@@ -316,6 +323,22 @@ void Window::Activate() {
   if (!w->isVisible()) Show();
   w->activateWindow();
   QApplication::setActiveWindow(w);
+}
+
+bool Window::TypeKey(const std::string& key) {
+  const std::optional<KeyPress> press = KeyPressFor(key);
+  if (!press) return false;
+  QWidget* w = impl_->widget;
+  QWidget* focus = w->focusWidget();
+  QWidget* target = focus && w->isAncestorOf(focus) ? focus : w;
+  QKeyEvent down(QEvent::KeyPress, press->code, Qt::NoModifier, ToQ(press->text));
+  QApplication::sendEvent(target, &down);
+  // The window may have closed on the key; the release then goes nowhere.
+  if (impl_->widget) {
+    QKeyEvent up(QEvent::KeyRelease, press->code, Qt::NoModifier, ToQ(press->text));
+    QApplication::sendEvent(target, &up);
+  }
+  return down.isAccepted();
 }
 
 void Window::SetFocus() { impl_->content->setFocus(Qt::OtherFocusReason); }

@@ -77,6 +77,10 @@ class Window {
   // Returning true keeps the window open.
   virtual bool CancelClose() { return false; }
   virtual void Event_Close() {}
+  // A key pressed while the window is active that no control used, as the text that KeyDown
+  // handlers receive ("\x1b" Escape). Returning false lets the window go on: Return and
+  // Escape then press the default and the cancel button.
+  virtual bool Event_KeyDown(const std::string& /*key*/) { return false; }
 
   // Design.
   const std::string& Title() const { return title_; }
@@ -115,6 +119,11 @@ class Window {
   bool IsClosed() const { return closed_; }
   // Makes this the active window (so that focus changes take effect at once).
   void Activate();
+  // A key typed by the user, delivered as the keyboard delivers it: to the control of this
+  // window that has the focus, then to the window (Event_KeyDown) when the control did not use
+  // it. `key` is the text that KeyDown handlers receive ("\x1b" Escape, "\r" Return, "a").
+  // Returns whether something used the key.
+  bool TypeKey(const std::string& key);
   // Gives the keyboard focus to the window itself: the control that had it loses it.
   void SetFocus();
   void Refresh();

@@ -1,0 +1,160 @@
+// The "Exporter" tab's run on a two-minute slideshow of 12-megapixel photos at 1280 x 720 in
+// H.264 (the default settings), against ffmpeg encoding the same temporary movie alone with the
+// same arguments. The export includes the render and the flatten before the encode, and the
+// progress window watching it. Prints the ratio of the two at the end (target: 1.3 at most).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BenchPhotos.h"
+#include "app/Module1.h"
+#include "encode/FfmpegArguments.h"
+#include "encode/Tools.h"
+#include "encode/Wffmpeg.h"
+#include "framework/core/Picture.h"
+#include "framework/core/Shell.h"
+#include "framework/movie/Movie.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/DialogScript.h"
+#include "framework/ui/EditField.h"
+#include "framework/ui/ListBox.h"
+#include "framework/ui/PopupMenu.h"
+#include "mainwindow/Window1.h"
+#include "movie/MovieBuilder.h"
+#include "movie/Tables.h"
+
+namespace {
+
+constexpr int kPhotos = 20;
+constexpr int kDuration = 125;   // 5 s per photo
+constexpr int kTransition = 25;  // 1 s per transition: 2975 frames, 1 min 59 s
+constexpr int kW = 1280;
+constexpr int kH = 720;
+std::filesystem::path g_dir;
+std::vector<std::string> g_photos;
+double g_export = 0;
+double g_ffmpeg = 0;
+double g_render = 0;
+double g_flatten = 0;
+double g_movieBytes = 0;
+
+// Two minutes of a 48 kHz stereo tone, as music under the slideshow.
+std::string MakeMusic() {
+  const std::string path = (g_dir / "musique.wav").string();
+  fw::Shell shell;
+  shell.Execute("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                           "sine=frequency=440:sample_rate=48000:duration=120", "-ac", "2", path});
+  return path;
+}
+
+void Prepare(Window1& win) {
+  win.Control<fw::EditField>("video_width").SetText(std::to_string(kW));
+  win.Control<fw::EditField>("video_height").SetText(std::to_string(kH));
+  auto& codec = win.Control<fw::PopupMenu>("Codec_video");
+  codec.SetListIndex(Module1::get_index(codec, "H.264"));
+  fw::ListBox& list = win.Control<fw::ListBox>("Listbox1");
+  list.DeleteAllRows();
+  for (int i = 0; i < kPhotos; ++i) {
+    Module1::photo p;
+    p.resize = 100;
+    p.duration = kDuration;
+    p.transition = i + 1 == kPhotos ? -1 : (i % 2 == 0 ? 0 : 101);  // cross-fades and irises
+    p.duration_transition = kTransition;
+    p.shellpath.Set(g_photos[static_cast<std::size_t>(i)]);
+    list.AddRow("");
+    list.SetCellCheck(list.LastIndex(), 0, true);
+    list.SetCellTag(list.LastIndex(), 1, p);
+  }
+  fw::ListBox& music = win.Control<fw::ListBox>("Listbox3");
+  music.DeleteAllRows();
+  music.AddRow("musique.wav");
+  music.SetCellTag(0, 0, MakeMusic());
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The whole run of the button, the progress window left to its own timer as for a user.
+void BM_ExportRun(benchmark::State& state) {
+  Window1& win = Window1::instance();
+  for (auto _ : state) {
+    fw::DialogScript::Queue(fw::DialogAnswer::ChoosePath((g_dir / "export").string()));
+    fw::DialogScript::Queue(fw::DialogAnswer::InWindow([](fw::Window& w) {
+      while (!w.IsClosed()) fw::Application::Instance()->DoEvents(50);
+    }));
+    const auto start = std::chrono::steady_clock::now();
+    win.BevelButton11_Action();
+    g_export = Seconds(start);
+    state.SetIterationTime(g_export);
+    if (!std::filesystem::exists(g_dir / "export.MOV")) state.SkipWithError("no file written");
+  }
+}
+
+// ffmpeg alone on the same temporary movie with the same arguments.
+void BM_FfmpegAlone(benchmark::State& state) {
+  // The same preparation as the export's, in its two steps.
+  const auto movie = movie::TemporaryMovie("Movietemp");
+  const auto input = movie::TemporaryMovie("Movietemp2");
+  auto start = std::chrono::steady_clock::now();
+  const bool built = movie && input && Module1::Make_Quicktime(kW, kH, 25.0);
+  g_render = Seconds(start);
+  start = std::chrono::steady_clock::now();
+  const bool flattened = built && fw::OpenEditableMovie(movie->NativePath()).Flatten(input->NativePath(), false, false, true);
+  g_flatten = Seconds(start);
+  if (!flattened) {
+    state.SkipWithError("no temporary movie");
+    return;
+  }
+  g_movieBytes = static_cast<double>(input->Length());
+  movie->Delete();
+  const std::string ffmpeg = Module1::get_cmd_soft("ffmpeg");
+  const auto command = encode::MakeFfmpegCommand(input->NativePath(), (g_dir / "alone.MOV").string(), "");
+  for (auto _ : state) {
+    fw::Shell shell;
+    const auto t = std::chrono::steady_clock::now();
+    if (!shell.Execute(ffmpeg, command.Arguments()) || shell.ErrorCode() != 0) state.SkipWithError("ffmpeg failed");
+    g_ffmpeg = Seconds(t);
+    state.SetIterationTime(g_ffmpeg);
+  }
+  input->Delete();
+}
+
+BENCHMARK(BM_ExportRun)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_FfmpegAlone)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  g_dir = std::filesystem::temp_directory_path() / ("encode-export-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(g_dir / "config");
+  setenv("XDG_CONFIG_HOME", (g_dir / "config").c_str(), 1);
+  fw::Application app(argc, argv);
+  app.Start();
+  fw::DialogScript::Activate([](const std::string& message) {
+    std::fprintf(stderr, "unexpected dialog: %s\n", message.c_str());
+    std::abort();
+  });
+  Module1::smpte_init();
+  for (int i = 0; i < kPhotos; ++i) g_photos.push_back(benchphotos::MakeCameraPhoto(g_dir, i));
+  Prepare(Window1::instance());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_export > 0 && g_ffmpeg > 0)
+    std::printf("export %.1f s; render %.1f s, flatten %.1f s (%.0f MB); ffmpeg alone %.1f s: ratio %.2f\n",
+                g_export, g_render, g_flatten, g_movieBytes / 1e6, g_ffmpeg, g_export / g_ffmpeg);
+  fw::DialogScript::Deactivate();
+  if (Window1* w = Window1::existing()) w->Close();
+  std::error_code ec;
+  std::filesystem::remove_all(g_dir, ec);
+  return 0;
+}

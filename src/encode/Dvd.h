@@ -1,0 +1,31 @@
+// DVD-Video authoring: the slideshow encoded for the disc, turned into a DVD-Video folder by
+// dvdauthor, and packed into an ISO image on request.
+#pragma once
+
+#include <string>
+
+#include "encode/Export.h"
+
+namespace Module1 {
+
+// The whole run of the "DVD-Vidéo" tab. The new DVD is made beside the chosen folder's
+// "dvd_video" and takes its place only once every step succeeded: a failed or stopped run
+// leaves an existing "dvd_video" as it was.
+void create_dvd();
+
+}  // namespace Module1
+
+namespace encode {
+
+// The size of the DVD's render: 720 x 576 (PAL) or 720 x 480 (NTSC) at 4:3, 1024 x 576 or
+// 854 x 480 at 16:9; 0 x 0 for an aspect row other than 0 and 1.
+FrameSize DvdRenderSize(int aspectRow, bool pal);
+
+// dvdauthor's control file for one title that plays `vob` and starts again at its end; the
+// path is written as it is, escaped for XML.
+std::string DvdAuthorXml(const std::string& vob);
+
+// The ISO volume name: at most 32 bytes (never cut inside a character), "Maravel" when empty.
+std::string IsoVolumeName(const std::string& name);
+
+}  // namespace encode

@@ -1,0 +1,267 @@
+// The "DVD-Vidéo" tab's run: render, encode for the disc, dvdauthor, and the ISO image.
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/Module1.h"
+#include "encode/Dvd.h"
+#include "encode/EncodeRun.h"
+#include "encode/FfmpegArguments.h"
+#include "encode/Tools.h"
+#include "encode/Wffmpeg.h"
+#include "framework/core/AtomicWrite.h"
+#include "framework/core/Shell.h"
+#include "framework/core/StandardFolders.h"
+#include "framework/core/Text.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Dialogs.h"
+#include "mainwindow/Window1.h"
+#include "movie/TimeCode.h"
+
+namespace encode {
+
+FrameSize DvdRenderSize(int aspectRow, bool pal) {
+  const int h = pal ? 576 : 480;
+  if (aspectRow == 0) return {720, h};
+  if (aspectRow == 1) return {fw::ToInt32(std::ceil(h * 16.0 / 9.0)), h};
+  return {};
+}
+
+std::string DvdAuthorXml(const std::string& vob) {
+  std::string escaped;
+  for (char c : vob) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&apos;"; break;
+      default: escaped += c;
+    }
+  }
+  return "<dvdauthor>\n<vmgm />\n<titleset>\n<titles>\n<pgc>\n<vob file=\"" + escaped +
+         "\" />\n<post>\njump chapter 1;\n</post>\n</pgc>\n</titles>\n</titleset>\n</dvdauthor>\n";
+}
+
+std::string IsoVolumeName(const std::string& name) {
+  // genisoimage refuses a volume name of more than 32 bytes.
+  const std::string cut = fw::CutUtf8(name, 32);
+  return cut.empty() ? "Maravel" : cut;
+}
+
+}  // namespace encode
+
+namespace {
+
+const char* const kRun = "La création du DVD";
+
+// The tab's progress: one step per stage, shown through the stages (the render takes the bar
+// over and hides it).
+class StageBar {
+ public:
+  StageBar(Window1& win, int stages) : win_(win), stages_(stages) { Show(0); }
+  ~StageBar() {
+    if (Window1::existing() == &win_) win_.Control<fw::ProgressBar>("ProgressBar1").SetVisible(false);
+  }
+  StageBar(const StageBar&) = delete;
+  StageBar& operator=(const StageBar&) = delete;
+  void Show(int value) {
+    auto& bar = win_.Control<fw::ProgressBar>("ProgressBar1");
+    bar.SetMaximum(stages_ + 1);
+    bar.SetValue(value);
+    bar.SetVisible(true);
+  }
+  void Step() {
+    auto& bar = win_.Control<fw::ProgressBar>("ProgressBar1");
+    bar.SetValue(bar.Value() + 1);
+    win_.UpdateNow();
+    if (auto* app = fw::Application::Instance()) app->DoEvents();
+  }
+
+ private:
+  Window1& win_;
+  int stages_;
+};
+
+// A folder beside the target under a name of its own: "dvd_video (en cours)", then
+// "dvd_video (en cours 2)"... None when none can be made.
+std::optional<fw::FolderItem> NewFolderBeside(const fw::FolderItem& parent, const std::string& label) {
+  for (int i = 1; i < 100; ++i) {
+    const std::string name = "dvd_video (" + label + (i > 1 ? " " + std::to_string(i) : "") + ")";
+    fw::FolderItem folder = parent.Child(name);
+    if (!folder.Exists() && folder.CreateAsFolder()) return folder;
+  }
+  return std::nullopt;
+}
+
+// A name beside the target that nothing holds yet.
+std::string FreeNameBeside(const fw::FolderItem& parent, const std::string& label) {
+  for (int i = 1;; ++i) {
+    const std::string name = "dvd_video (" + label + (i > 1 ? " " + std::to_string(i) : "") + ")";
+    if (!parent.Child(name).Exists()) return parent.Child(name).NativePath();
+  }
+}
+
+// A synchronous tool run; its output goes to the debug log when it fails.
+encode::RunOutcome RunTool(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& videoFormat = "") {
+  fw::Shell shell;
+  if (!videoFormat.empty()) shell.SetEnvironmentVariable("VIDEO_FORMAT", videoFormat);
+  encode::RunOutcome outcome;
+  if (!shell.Execute(program, args)) {
+    outcome.status = encode::RunOutcome::Status::NotStarted;
+    outcome.error = shell.ErrorText();
+    return outcome;
+  }
+  outcome.output = shell.Result();
+  outcome.exitCode = shell.ErrorCode();
+  outcome.status = outcome.exitCode == 0 ? encode::RunOutcome::Status::Succeeded : encode::RunOutcome::Status::Failed;
+  if (outcome.status != encode::RunOutcome::Status::Succeeded) Module1::trace(program + " : " + outcome.output);
+  return outcome;
+}
+
+// Puts the new DVD folder in the place of the old one (which goes); false, with the old one
+// back in place, when the file system refuses.
+bool SwapInto(const fw::FolderItem& made, const fw::FolderItem& target, const fw::FolderItem& parent) {
+  std::error_code ec;
+  std::string old;
+  if (target.Exists()) {
+    old = FreeNameBeside(parent, "ancien");
+    std::filesystem::rename(target.NativePath(), old, ec);
+    if (ec) return false;
+  }
+  std::filesystem::rename(made.NativePath(), target.NativePath(), ec);
+  if (ec) {
+    std::error_code back;
+    if (!old.empty()) std::filesystem::rename(old, target.NativePath(), back);
+    return false;
+  }
+  if (!old.empty()) encode::RemoveAll(old);
+  return true;
+}
+
+}  // namespace
+
+namespace Module1 {
+
+void create_dvd() {
+  encode::ExportGuard guard;
+  if (guard.Refused()) return;
+  Window1& win = Window1::instance();
+  const auto& list = win.Control<fw::ListBox>("Listbox1");
+  if (list.ListCount() == 0) return;
+  if (encode::TickedCount(list) == 0) {
+    fw::MsgBox(encode::kNoTickedPhoto);
+    return;
+  }
+  const std::optional<fw::FolderItem> chosen = fw::Dialogs::SelectFolder(
+      "", "Choisir un emplacement pour le DVD", "Choisir", fw::DocumentsFolder().NativePath());
+  if (!chosen) return;
+  trace("Dossier sélectionné = " + chosen->ShellPath());
+  const fw::FolderItem target = chosen->Child("dvd_video");
+  if (target.Exists()) {
+    fw::MessageDialog ask;
+    ask.Icon = fw::MessageDialog::Question;
+    ask.Title = "Info";
+    ask.Message = "Le dossier de destination existe !\nIl va être supprimé.\nVoulez-vous continuer ?";
+    ask.ActionCaption = "OK";
+    ask.CancelCaption = "Annuler";
+    ask.CancelDefault = true;
+    if (fw::Dialogs::Question(ask) != fw::DialogButton::Action) return;
+  }
+
+  const encode::DvdSettings settings = encode::ReadDvdSettings();
+  const encode::FrameSize size =
+      encode::DvdRenderSize(win.Control<fw::PopupMenu>("ARDVD").ListIndex(), settings.pal);
+  if (size.width < 1) {
+    fw::MsgBox(encode::BadFrameSizeMessage("0", "0"));
+    return;
+  }
+  // Every tool is looked for before the long render.
+  const bool iso = win.Control<fw::CheckBox>("Make_ISO").Value();
+  const std::string ffmpeg = get_cmd_soft("ffmpeg");
+  const std::string dvdauthor = get_cmd_soft("dvdauthor");
+  const std::string mkisofs = iso ? get_cmd_soft("mkisofs") : std::string();
+  for (const auto& [path, name] : {std::pair{ffmpeg, "ffmpeg"}, std::pair{dvdauthor, "dvdauthor"}}) {
+    if (path.empty()) return fw::MsgBox(encode::MissingToolMessage(name));
+  }
+  if (iso && mkisofs.empty()) return fw::MsgBox(encode::MissingToolMessage("mkisofs"));
+  const std::optional<fw::FolderItem> work = NewFolderBeside(*chosen, "en cours");
+  if (!work) {
+    fw::MsgBox(std::string(kRun) + " a échoué : impossible de créer un dossier dans « " + chosen->NativePath() + " ».");
+    return;
+  }
+
+  fw::Application* app = fw::Application::Instance();
+  if (app) app->SetMouseCursor(fw::Cursor::Wait);
+  StageBar bar(win, iso ? 4 : 3);
+  std::string isoFile;
+  // Whatever ends the run, nothing of an unfinished DVD stays.
+  struct Cleanup {
+    std::string work, iso;
+    ~Cleanup() {
+      if (!work.empty()) encode::RemoveAll(work);
+      if (!iso.empty()) encode::RemoveAll(iso);
+      if (auto* a = fw::Application::Instance()) a->SetMouseCursor(fw::Cursor::Arrow);
+    }
+  } cleanup{work->NativePath(), ""};
+  encode::EncoderInputCleanup inputCleanup;
+  auto fail = [&](const std::string& message) { fw::MsgBox(message); };
+
+  encode::ResetCancelRequest();
+  const std::optional<fw::FolderItem> input =
+      encode::PrepareEncoderInput(size.width, size.height, settings.pal ? 25.0 : 30000.0 / 1001.0);
+  if (!input) return fail(encode::PreparationFailedMessage(kRun));
+  if (encode::CancelRequested()) return fail(encode::StoppedMessage(kRun));
+  bar.Show(0);
+  bar.Step();
+
+  const fw::FolderItem temp = work->Child("temp");
+  temp.CreateAsFolder();
+  const fw::FolderItem vob = temp.Child("movietemp.mpg");
+  const encode::FfmpegCommand command = encode::BuildDvdCommand(settings, input->NativePath(), vob.NativePath());
+  const encode::RunOutcome encoded =
+      encode::RunWithProgress("DVD-Vidéo", ffmpeg, command.Arguments(), "Create_dvd()=" + ffmpeg + command.text);
+  if (encoded.status == encode::RunOutcome::Status::Stopped) return fail(encode::StoppedMessage(kRun));
+  if (encoded.status != encode::RunOutcome::Status::Succeeded) return fail(encode::FailureMessage(kRun, "ffmpeg", encoded));
+  bar.Step();
+
+  const fw::FolderItem xml = work->Child("dvd.xml");
+  if (!fw::WriteFileAtomically(xml, encode::DvdAuthorXml(vob.NativePath())))
+    return fail(std::string(kRun) + " a échoué : « " + xml.NativePath() + " » n'a pas pu être écrit.");
+  const encode::RunOutcome authored =
+      RunTool(dvdauthor, {"-o", work->NativePath(), "-x", xml.NativePath()}, settings.pal ? "PAL" : "NTSC");
+  if (authored.status != encode::RunOutcome::Status::Succeeded)
+    return fail(encode::FailureMessage(kRun, "dvdauthor", authored));
+  bar.Step();
+  xml.Delete();
+  encode::RemoveAll(temp.NativePath());
+
+  if (iso) {
+    // Written beside the folder it images, and moved in once complete.
+    isoFile = FreeNameBeside(*chosen, "image en cours");
+    cleanup.iso = isoFile;
+    const std::string volume = encode::IsoVolumeName(win.Control<fw::EditField>("ISO_Name").Text());
+    const encode::RunOutcome imaged = RunTool(
+        mkisofs, {"-dvd-video", "-publisher", "Maravel", "-V", volume, "-o", isoFile, work->NativePath()});
+    if (imaged.status != encode::RunOutcome::Status::Succeeded)
+      return fail(encode::FailureMessage(kRun, fw::FolderItem(mkisofs).Name(), imaged));
+    std::error_code ec;
+    std::filesystem::rename(isoFile, work->Child("image.iso").NativePath(), ec);
+    if (ec) return fail(std::string(kRun) + " a échoué : l'image ISO n'a pas pu être rangée dans le dossier du DVD.");
+    cleanup.iso.clear();
+    bar.Step();
+  }
+
+  if (!SwapInto(*work, target, *chosen))
+    return fail(std::string(kRun) + " a échoué : « " + target.NativePath() + " » n'a pas pu être remplacé.");
+  cleanup.work.clear();
+}
+
+}  // namespace Module1
+
+void Window1::BevelButton10_Action() { Module1::create_dvd(); }

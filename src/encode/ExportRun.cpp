@@ -1,0 +1,178 @@
+// The "Exporter" tab's button: choose the file, render and flatten the slideshow, encode it in
+// one or two passes under the progress window, clean up.
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Module1.h"
+#include "encode/EncodeRun.h"
+#include "encode/Export.h"
+#include "encode/FfmpegArguments.h"
+#include "encode/Profiles.h"
+#include "encode/Tools.h"
+#include "encode/Wffmpeg.h"
+#include "framework/core/Text.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Dialogs.h"
+#include "mainwindow/Window1.h"
+#include "movie/TimeCode.h"
+
+namespace encode {
+
+FrameSize ExportRenderSize(const OutputSettings& s, const std::string& profile) {
+  auto number = [](const std::string& text) { return fw::ToInt32(fw::Val(text)); };
+  const std::string codec = fw::Uppercase(s.codecVideo);
+  if (s.categorieRow == 0 && fw::InStr("DVD*MPEG-2*X264", codec) > 0) {
+    if (s.aspectRow == 0) return {number(s.width), number(s.height)};
+    if (s.aspectRow == 1) {
+      const int h = number(s.height);
+      return {fw::ToInt32(std::ceil(static_cast<double>(h) * 16.0 / 9.0)), h};
+    }
+    return {};
+  }
+  const int pw = number(fw::NthField(profile, "^", 4));
+  if (pw >= 1) return {pw, number(fw::NthField(profile, "^", 5))};
+  return {number(s.width), number(s.height)};
+}
+
+std::string OutputPathFor(const std::string& chosen, const std::string& extension) {
+  const std::string suffix = "." + extension;
+  const std::string name = fw::FolderItem(chosen).Name();
+  if (fw::Len(name) > fw::Len(suffix) && fw::EqualsNoCase(fw::Right(name, static_cast<long>(fw::Len(suffix))), suffix))
+    return chosen;
+  return chosen + suffix;
+}
+
+}  // namespace encode
+
+namespace {
+
+const char* const kRun = "L'exportation";
+
+// Asks before a run replaces a file the save dialog did not ask about.
+bool MayReplace(const std::string& path) {
+  fw::MessageDialog ask;
+  ask.Icon = fw::MessageDialog::Caution;
+  ask.Message = "« " + fw::FolderItem(path).Name() + " » existe déjà. Voulez-vous le remplacer ?";
+  ask.ActionCaption = "Remplacer";
+  ask.CancelCaption = "Annuler";
+  ask.CancelDefault = true;
+  return fw::Dialogs::Question(ask) == fw::DialogButton::Action;
+}
+
+class ArrowAtEnd {
+ public:
+  ~ArrowAtEnd() {
+    if (auto* app = fw::Application::Instance()) app->SetMouseCursor(fw::Cursor::Arrow);
+  }
+};
+
+}  // namespace
+
+void Window1::BevelButton11_Action() {
+  encode::ExportGuard guard;
+  if (guard.Refused()) return;
+  const auto& list = Control<fw::ListBox>("Listbox1");
+  if (list.ListCount() == 0) return;
+  if (encode::TickedCount(list) == 0) {
+    fw::MsgBox(encode::kNoTickedPhoto);
+    return;
+  }
+
+  // Everything that can refuse the export is checked before the user chooses a file.
+  const encode::OutputSettings settings = encode::ReadOutputSettings();
+  const std::string profile = Module1::find_profile(fw::Uppercase(settings.modele));
+  if (settings.categorieRow > 0 && profile.empty()) {
+    fw::MsgBox("Aucun modèle n'est choisi, ou le modèle « " + settings.modele +
+               " » est introuvable dans profile.xml : choisissez un modèle, ou « Manuel ».");
+    return;
+  }
+  const std::string standard = fw::NthField(profile, "^", 6);
+  const int standardRow = standard == "NTSC" ? 1 : standard == "PAL" ? 0 : settings.standardRow;
+  const encode::FrameSize size = encode::ExportRenderSize(settings, profile);
+  encode::OutputSettings forced = settings;
+  forced.standardRow = standardRow;
+  encode::BuildFfmpegCommand(forced, "", "", "", profile, std::nullopt);
+  const bool manual = settings.categorieRow == 0;
+  if (size.width < 1 || size.height < 1) {
+    fw::MsgBox(encode::BadFrameSizeMessage(std::to_string(size.width), std::to_string(size.height)));
+    return;
+  }
+  if (manual && (!encode::ValidFrameSide(forced.width) || !encode::ValidFrameSide(forced.height))) {
+    fw::MsgBox(encode::BadFrameSizeMessage(forced.width, forced.height));
+    return;
+  }
+
+  if (Module1::get_cmd_soft("ffmpeg").empty()) {
+    fw::MsgBox(encode::MissingToolMessage("ffmpeg"));
+    return;
+  }
+
+  const std::string extension = Control<fw::PopupMenu>("Extension").Text();
+  const std::string upper = fw::Uppercase(extension);
+  const std::optional<fw::FolderItem> chosen =
+      fw::GetSaveFolderItem({fw::FileType{"video/" + upper, upper, {extension}}}, "mon film");
+  if (!chosen) return;
+  Module1::trace("Fichier sélectionné = " + chosen->ShellPath());
+  const std::string out = encode::OutputPathFor(chosen->NativePath(), extension);
+  {
+    // The file really written: with a profile, its own extension.
+    encode::OutputSettings probe = forced;
+    const std::string target = encode::BuildFfmpegCommand(probe, "", out, "", profile, std::nullopt).outputPath;
+    if (target != chosen->NativePath() && fw::FolderItem(target).Exists() && !MayReplace(target)) return;
+  }
+
+  fw::Application* app = fw::Application::Instance();
+  if (app) app->SetMouseCursor(fw::Cursor::Wait);
+  ArrowAtEnd arrow;
+  if (standard == "NTSC") Control<fw::PopupMenu>("PopupMenu6").SetListIndex(1);
+  if (standard == "PAL") Control<fw::PopupMenu>("PopupMenu6").SetListIndex(0);
+
+  encode::ResetCancelRequest();
+  encode::EncoderInputCleanup cleanup;
+  const std::optional<fw::FolderItem> input = encode::PrepareEncoderInput(size.width, size.height, Module1::Frame_rate());
+  if (!input) {
+    fw::MsgBox(encode::PreparationFailedMessage(kRun));
+    return;
+  }
+  if (encode::CancelRequested()) {
+    fw::MsgBox(encode::StoppedMessage(kRun));
+    return;
+  }
+
+  const bool twoPasses = Control<fw::CheckBox>("mode2pass").Value();
+  const std::string passLog = out + ".log";
+  std::string written;
+  std::string partial;
+  for (int pass = 1; pass <= (twoPasses ? 2 : 1); ++pass) {
+    const std::string ffmpeg = Module1::get_cmd_soft("ffmpeg");
+    if (ffmpeg.empty()) {
+      fw::MsgBox(encode::MissingToolMessage("ffmpeg"));
+      break;
+    }
+    const encode::FfmpegCommand command = encode::MakeFfmpegCommand(input->NativePath(), out, "");
+    written = command.outputPath;
+    partial = encode::PartialPath(written);
+    std::vector<std::string> args = command.Arguments(twoPasses ? pass : 0, passLog);
+    args.back() = partial;
+    const std::string title = chosen->DisplayName() + (twoPasses ? " (pass " + std::to_string(pass) + ")" : "");
+    const std::string text = ffmpeg + (twoPasses ? encode::PassText(pass, passLog) : "") + command.text;
+    const encode::RunOutcome outcome = encode::RunWithProgress(title, ffmpeg, args, "Create_FFMPEG()=" + text);
+    if (outcome.status != encode::RunOutcome::Status::Succeeded) {
+      encode::RemoveAll(partial);
+      encode::RemovePassLogs(passLog);
+      fw::MsgBox(outcome.status == encode::RunOutcome::Status::Stopped ? encode::StoppedMessage(kRun)
+                                                                          : encode::FailureMessage(kRun, "ffmpeg", outcome));
+      return;
+    }
+    if (pass == 2 || !twoPasses) {
+      encode::RemovePassLogs(passLog);
+      if (!encode::CommitPartial(partial, written))
+        fw::MsgBox(std::string(kRun) + " a échoué : le fichier « " + written + " » n'a pas pu être écrit.");
+      return;
+    }
+  }
+  encode::RemoveAll(partial);
+  encode::RemovePassLogs(passLog);
+}

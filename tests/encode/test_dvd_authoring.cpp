@@ -1,0 +1,224 @@
+// The "DVD-Vidéo" tab's run with the real ffmpeg, dvdauthor and genisoimage: the DVD folder
+// and its image, and an existing folder that only a complete run replaces.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "EncodeFixtures.h"
+#include "encode/Dvd.h"
+#include "encode/EncodeRun.h"
+#include "framework/ui/ProgressBar.h"
+
+namespace {
+
+using enctest::ProbeFile;
+using enctest::WatchToTheEnd;
+using fw::DialogAnswer;
+using fw::DialogScript;
+
+TEST(DvdPieces, RenderSizeControlFileAndVolumeName) {
+  struct Size {
+    int row;
+    bool pal;
+    int w, h;
+  };
+  for (const Size& s : {Size{0, true, 720, 576}, Size{0, false, 720, 480}, Size{1, true, 1024, 576},
+                        Size{1, false, 854, 480}, Size{-1, true, 0, 0}}) {
+    const encode::FrameSize f = encode::DvdRenderSize(s.row, s.pal);
+    EXPECT_EQ(f.width, s.w) << s.row << s.pal;
+    EXPECT_EQ(f.height, s.h) << s.row << s.pal;
+  }
+  EXPECT_EQ(encode::DvdAuthorXml("/home/u/Films & \"photos\" <2009>/dvd_video/temp/movietemp.mpg"),
+            "<dvdauthor>\n<vmgm />\n<titleset>\n<titles>\n<pgc>\n"
+            "<vob file=\"/home/u/Films &amp; &quot;photos&quot; &lt;2009&gt;/dvd_video/temp/movietemp.mpg\" />\n"
+            "<post>\njump chapter 1;\n</post>\n</pgc>\n</titles>\n</titleset>\n</dvdauthor>\n");
+  EXPECT_EQ(encode::IsoVolumeName(""), "Maravel");
+  EXPECT_EQ(encode::IsoVolumeName("Vacances 2009"), "Vacances 2009");
+  EXPECT_EQ(encode::IsoVolumeName("123456789012345678901234567890123"), "12345678901234567890123456789012");
+  // 32 bytes at most, never half an "é" (two bytes each).
+  EXPECT_EQ(encode::IsoVolumeName("a" + std::string(20, 'x') + "éééééé"), "a" + std::string(20, 'x') + "ééééé");
+}
+
+class DvdTest : public enctest::EncodeTest {
+ protected:
+  void SetUp() override {
+    EncodeTest::SetUp();
+    if (!std::filesystem::exists("/usr/bin/dvdauthor")) GTEST_SKIP() << "no dvdauthor installed";
+    Popup("ARDVD").SetListIndex(1);
+    Popup("BitrateVideoDVD").SetListIndex(0);
+    Popup("CodecaudioDVD").SetListIndex(0);
+    Popup("BitrateaudioDVD").SetListIndex(0);
+    Check("Make_ISO").SetValue(false);
+    Field("ISO_Name").SetText("Maravel");
+  }
+  std::string Target() { return Scratch() / "dvd_video"; }
+  // A "dvd_video" the user made earlier.
+  void OldDvd() {
+    std::filesystem::create_directories(Target() + "/VIDEO_TS");
+    testmw::WriteFile(Target() + "/ancien.txt", "à garder");
+  }
+  void ExpectOldDvdKept() {
+    EXPECT_EQ(testmw::ReadFile(Target() + "/ancien.txt"), "à garder");
+    EXPECT_EQ(Entries(Target()), (std::vector<std::string>{"VIDEO_TS", "ancien.txt"}));
+    EXPECT_EQ(Entries(Scratch().path()), (std::vector<std::string>{"dvd_video", "son.wav"}));
+    EXPECT_TRUE(TemporaryMoviesGone());
+    EXPECT_FALSE(Bar().Visible());
+  }
+  static std::string IsoListing(const std::string& image) {
+    fw::Shell shell;
+    if (!shell.Execute("isoinfo", {"-l", "-i", image}) || shell.ErrorCode() != 0) return "";
+    return shell.Result();
+  }
+  static std::string IsoVolume(const std::string& image) {
+    fw::Shell shell;
+    if (!shell.Execute("isoinfo", {"-d", "-i", image}) || shell.ErrorCode() != 0) return "";
+    for (const std::string& line : fw::Split(shell.Result(), "\n"))
+      if (line.rfind("Volume id: ", 0) == 0) return line.substr(11);
+    return "";
+  }
+};
+
+TEST_F(DvdTest, APalDvdWithItsIsoImage) {
+  Slideshow();
+  Check("Make_ISO").SetValue(true);
+  Field("ISO_Name").SetText("Vacances 2009 à la montagne, été");
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+  int barMaximum = 0, barValue = -1;
+  bool barShown = false;
+  DialogScript::Queue(DialogAnswer::InWindow([&](fw::Window& w) {
+    barMaximum = Bar().Maximum();
+    barValue = Bar().Value();
+    barShown = Bar().Visible();
+    WatchToTheEnd().window(w);
+  }));
+  Window().BevelButton10_Action();
+
+  EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+  EXPECT_EQ(Shown("window"), std::vector<std::string>{"DVD-Vidéo"});
+  EXPECT_EQ(Shown("folder"), std::vector<std::string>{""});
+  EXPECT_TRUE(barShown) << "the stages show on the bar";
+  EXPECT_EQ(barMaximum, 5);
+  EXPECT_EQ(barValue, 1);
+
+  EXPECT_EQ(Entries(Scratch().path()), (std::vector<std::string>{"dvd_video", "son.wav"}));
+  EXPECT_EQ(Entries(Target()), (std::vector<std::string>{"AUDIO_TS", "VIDEO_TS", "image.iso"}));
+  const auto titles = Entries(Target() + "/VIDEO_TS");
+  EXPECT_EQ(titles, (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_0.IFO",
+                                              "VTS_01_1.VOB"}));
+  const enctest::Probe vob = ProbeFile(Target() + "/VIDEO_TS/VTS_01_1.VOB");
+  EXPECT_EQ(vob.codec, "mpeg2video");
+  EXPECT_EQ(vob.width, 720);
+  EXPECT_EQ(vob.height, 576);
+  EXPECT_EQ(vob.audioCodec, "ac3");
+
+  const std::string listing = IsoListing(Target() + "/image.iso");
+  EXPECT_NE(listing.find("VIDEO_TS"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("VTS_01_1.VOB"), std::string::npos);
+  EXPECT_EQ(listing.find("IMAGE.ISO"), std::string::npos) << "the image does not hold itself";
+  EXPECT_EQ(IsoVolume(Target() + "/image.iso"), "Vacances 2009 à la montagne, é") << "cut to 32 bytes";
+
+  EXPECT_TRUE(TemporaryMoviesGone());
+  EXPECT_FALSE(Bar().Visible());
+  const std::string log = Log();
+  EXPECT_NE(log.find("Create_dvd()="), std::string::npos);
+  EXPECT_NE(log.find(" -target pal-dvd -aspect 16:9 -acodec ac3 \""), std::string::npos);
+  ExpectWindowRestored();
+}
+
+TEST_F(DvdTest, AnNtscDvdWithoutImageReplacesTheOldOneOnceComplete) {
+  Slideshow();
+  OldDvd();
+  Popup("PopupMenu6").SetListIndex(1);
+  Popup("ARDVD").SetListIndex(0);
+  Popup("CodecaudioDVD").SetListIndex(1);
+  Popup("BitrateaudioDVD").SetListIndex(3);
+  Popup("BitrateVideoDVD").SetListIndex(2);
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+  DialogScript::Queue(DialogAnswer::Ok());
+  DialogScript::Queue(WatchToTheEnd());
+  Window().BevelButton10_Action();
+
+  ASSERT_EQ(Shown("question").size(), 1u);
+  EXPECT_EQ(Shown("question")[0], "Le dossier de destination existe !\nIl va être supprimé.\nVoulez-vous continuer ?");
+  EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+  EXPECT_EQ(Entries(Target()), (std::vector<std::string>{"AUDIO_TS", "VIDEO_TS"}));
+  EXPECT_EQ(Entries(Scratch().path()), (std::vector<std::string>{"dvd_video", "son.wav"}));
+  const enctest::Probe vob = ProbeFile(Target() + "/VIDEO_TS/VTS_01_1.VOB");
+  EXPECT_EQ(vob.width, 720);
+  EXPECT_EQ(vob.height, 480);
+  EXPECT_EQ(vob.rate, "30000/1001");
+  EXPECT_EQ(vob.audioCodec, "mp2");
+  EXPECT_NE(Log().find(" -target ntsc-dvd -aspect 4:3 -acodec mp2 -ab 192kb -b 5500kb \""), std::string::npos);
+}
+
+TEST_F(DvdTest, CancelOnTheQuestionLeavesTheOldDvd) {
+  Slideshow();
+  OldDvd();
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+  DialogScript::Queue(DialogAnswer::Cancel());
+  Window().BevelButton10_Action();
+  EXPECT_TRUE(Shown("window").empty()) << "nothing rendered or encoded";
+  ExpectOldDvdKept();
+
+  // A cancelled folder dialog, an empty list: nothing either.
+  DialogScript::Queue(DialogAnswer::Cancel());
+  Window().BevelButton10_Action();
+  Photos().DeleteAllRows();
+  Window().BevelButton10_Action();
+  EXPECT_EQ(Shown("folder").size(), 2u);
+  ExpectOldDvdKept();
+}
+
+TEST_F(DvdTest, AFailingDvdauthorKeepsTheOldDvd) {
+  Slideshow();
+  OldDvd();
+  const std::string stub = Root() + "/bin/dvdauthor";
+  testmw::WriteFile(stub, "#!/bin/sh\necho 'ERR:  no video format specified for VMGM' >&2\nexit 1\n");
+  chmod(stub.c_str(), 0755);
+  Check("Make_ISO").SetValue(true);
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+  DialogScript::Queue(DialogAnswer::Ok());
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton10_Action();
+  EXPECT_EQ(Shown("message"),
+            std::vector<std::string>{"La création du DVD a échoué : dvdauthor s'est arrêté avec le code 1.\n\n"
+                                     "Dernières lignes de dvdauthor :\nERR:  no video format specified for VMGM"});
+  ExpectOldDvdKept();
+}
+
+TEST_F(DvdTest, EscapeDuringTheEncodeKeepsTheOldDvd) {
+  Slideshow(100);
+  OldDvd();
+  // The encode runs at the pace of real time, so that Escape comes while it runs.
+  const std::string stub = Root() + "/bin/ffmpeg";
+  testmw::WriteFile(stub, "#!/bin/sh\nexec /usr/bin/ffmpeg -re \"$@\"\n");
+  chmod(stub.c_str(), 0755);
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+  DialogScript::Queue(DialogAnswer::Ok());
+  DialogScript::Queue(enctest::EscapeAfter(500));
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton10_Action();
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{"La création du DVD a été interrompue."});
+  ExpectOldDvdKept();
+}
+
+TEST_F(DvdTest, MissingToolsAreReportedBeforeAnythingIsRendered) {
+  Slideshow();
+  Check("Make_ISO").SetValue(true);
+  setenv("PATH", (Root() + "/bin").c_str(), 1);
+  const std::string ffmpeg = Root() + "/bin/ffmpeg";
+  testmw::WriteFile(ffmpeg, "#!/bin/sh\nexit 0\n");
+  chmod(ffmpeg.c_str(), 0755);
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton10_Action();
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{encode::MissingToolMessage("dvdauthor")});
+  EXPECT_TRUE(Shown("window").empty());
+  EXPECT_EQ(Entries(Scratch().path()), std::vector<std::string>{"son.wav"});
+}
+
+}  // namespace

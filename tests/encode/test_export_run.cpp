@@ -1,0 +1,257 @@
+// The "Exporter" tab's run against the real ffmpeg: every codec label in one and two passes, a
+// profile, the files it leaves, and the runs that must stop (a failing ffmpeg, Escape, a
+// missing ffmpeg, nothing ticked, no frame size).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "EncodeFixtures.h"
+#include "app/Module1.h"
+#include "encode/EncodeRun.h"
+#include "encode/FfmpegArguments.h"
+#include "encode/Tools.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/PopupMenu.h"
+
+namespace {
+
+using enctest::ProbeFile;
+using enctest::WatchToTheEnd;
+using fw::DialogAnswer;
+using fw::DialogScript;
+
+struct LabelExport {
+  const char* label;
+  const char* extension;
+  const char* codec;  // as ffprobe names it
+  int palWidth, palHeight, ntscWidth, ntscHeight;
+};
+
+// The slideshow is 64 x 48; some labels force their own frame.
+const LabelExport kLabels[] = {
+    {"MPEG-1", "MPG", "mpeg1video", 352, 288, 352, 240}, {"MPEG-2", "MPG", "mpeg2video", 64, 48, 64, 48},
+    {"DVD", "MPG", "mpeg2video", 720, 576, 720, 48},     {"DV", "DV", "dvvideo", 720, 576, 720, 480},
+    {"Flash", "FLV", "flv1", 64, 48, 64, 48},            {"H.264", "MOV", "h264", 64, 48, 64, 48},
+    {"x264", "MP4", "h264", 64, 48, 64, 48},             {"XviD", "AVI", "mpeg4", 64, 48, 64, 48},
+    {"DivX", "AVI", "msmpeg4v2", 64, 48, 64, 48},        {"MPEG-4", "MOV", "mpeg4", 64, 48, 64, 48},
+    {"MJPEG", "AVI", "mjpeg", 64, 48, 64, 48},           {"Windows Media", "WMV", "wmv2", 64, 48, 64, 48},
+};
+
+class ExportRunTest : public enctest::EncodeTest {
+ protected:
+  // Exports into Scratch()/name through the save dialog, watching each pass to its end.
+  void Export(const std::string& name, int passes) {
+    DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / name));
+    for (int i = 0; i < passes; ++i) DialogScript::Queue(WatchToTheEnd());
+    Window().BevelButton11_Action();
+  }
+  void ChooseCodec(const std::string& label) {
+    auto& codecs = Popup("Codec_video");
+    codecs.SetListIndex(Module1::get_index(codecs, label));
+    ASSERT_EQ(codecs.Text(), label);
+  }
+};
+
+class EveryLabel : public ExportRunTest, public testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(EveryLabel, GivesAFileThatFfprobeReads) {
+  const LabelExport& c = kLabels[std::get<0>(GetParam())];
+  const bool twoPasses = std::get<1>(GetParam());
+  Slideshow();
+  ChooseCodec(c.label);
+  ASSERT_EQ(Popup("Extension").Text(), c.extension);
+  // One pass in PAL, two in NTSC.
+  Popup("PopupMenu6").SetListIndex(twoPasses ? 1 : 0);
+  Check("mode2pass").SetValue(twoPasses);
+  Export("film", twoPasses ? 2 : 1);
+
+  EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+  const std::string file = Scratch() / (std::string("film.") + c.extension);
+  const enctest::Probe p = ProbeFile(file);
+  ASSERT_TRUE(p.ok) << file;
+  EXPECT_EQ(p.codec, c.codec);
+  EXPECT_EQ(p.width, twoPasses ? c.ntscWidth : c.palWidth);
+  EXPECT_EQ(p.height, twoPasses ? c.ntscHeight : c.palHeight);
+  EXPECT_EQ(p.rate, twoPasses ? "30000/1001" : "25/1");
+  EXPECT_FALSE(p.audioCodec.empty()) << "the music is in the file";
+  // Nothing else: no pass logs, no unfinished file, no temporary movie.
+  EXPECT_EQ(Entries(Scratch().path()), (std::vector<std::string>{std::string("film.") + c.extension, "son.wav"}));
+  EXPECT_TRUE(TemporaryMoviesGone());
+  const auto windows = Shown("window");
+  if (twoPasses) {
+    EXPECT_EQ(windows, (std::vector<std::string>{"film (pass 1)", "film (pass 2)"}));
+  } else {
+    EXPECT_EQ(windows, std::vector<std::string>{"film"});
+  }
+  EXPECT_NE(Log().find("Create_FFMPEG()="), std::string::npos);
+  ExpectWindowRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, EveryLabel,
+                         testing::Combine(testing::Range(0, static_cast<int>(std::size(kLabels))), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                           std::string name = kLabels[std::get<0>(info.param)].label;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name + (std::get<1>(info.param) ? "_TwoPassesNtsc" : "_OnePassPal");
+                         });
+
+TEST_F(ExportRunTest, TheDefaultSettingsGiveAnH264MovieNamedAfterTheChosenFile) {
+  Slideshow();
+  ASSERT_EQ(Popup("Codec_video").Text(), "H.264");
+  Export("mon film", 1);
+  const enctest::Probe p = ProbeFile(Scratch() / "mon film.MOV");
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.codec, "h264");
+  EXPECT_EQ(p.width, mvt::kW);
+  // A name typed with its extension gets no second one.
+  Export("autre.mov", 1);
+  EXPECT_TRUE(ProbeFile(Scratch() / "autre.mov").ok);
+  EXPECT_FALSE(std::filesystem::exists(Scratch() / "autre.mov.MOV"));
+  const std::string log = Log();
+  EXPECT_NE(log.find("Create_FFMPEG()="), std::string::npos);
+  EXPECT_NE(log.find(" -vcodec h264 -b 2000kb -r 25"), std::string::npos) << "the command text as the log shows it";
+}
+
+TEST_F(ExportRunTest, AVideoPalProfileRendersAtItsSizeAndGivesItsFile) {
+  Slideshow();
+  Popup("PopupMenu6").SetListIndex(1);
+  Popup("Categorie").SetListIndex(2);  // "Video PAL": its first profile, "DVD PAL", is chosen
+  ASSERT_EQ(Popup("Modele").Text(), "DVD PAL");
+  ASSERT_EQ(Popup("Extension").Text(), "MPG");
+  Export("vacances", 1);
+  EXPECT_EQ(Popup("PopupMenu6").ListIndex(), 0) << "the profile's standard";
+  const enctest::Probe p = ProbeFile(Scratch() / "vacances.MPG");
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.codec, "mpeg2video");
+  EXPECT_EQ(p.width, 720);
+  EXPECT_EQ(p.height, 576);
+  EXPECT_EQ(p.rate, "25/1");
+}
+
+TEST_F(ExportRunTest, AFailingFfmpegGivesTheFrenchMessageAndLeavesNothing) {
+  Slideshow();
+  Field("otherparam").SetText("-option-inconnue 3");
+  Check("mode2pass").SetValue(true);
+  // The file of an earlier export stays as it was.
+  testmw::WriteFile(Scratch() / "film.MOV", "ancien");
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
+  DialogScript::Queue(DialogAnswer::Ok());  // replace "film.MOV"
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());  // the message
+  Window().BevelButton11_Action();
+
+  ASSERT_EQ(Shown("question").size(), 1u);
+  EXPECT_NE(Shown("question")[0].find("« film.MOV » existe déjà"), std::string::npos);
+  EXPECT_EQ(Shown("window").size(), 1u) << "no second pass after a failed first one";
+  const auto messages = Shown("message");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("L'exportation a échoué : ffmpeg s'est arrêté avec le code ", 0), 0u) << messages[0];
+  EXPECT_NE(messages[0].find("Dernières lignes de ffmpeg :"), std::string::npos);
+  EXPECT_NE(messages[0].find("option-inconnue"), std::string::npos) << "ffmpeg's own words";
+  EXPECT_EQ(Entries(Scratch().path()), (std::vector<std::string>{"film.MOV", "son.wav"}));
+  EXPECT_EQ(testmw::ReadFile(Scratch() / "film.MOV"), "ancien");
+  EXPECT_TRUE(TemporaryMoviesGone());
+  ExpectWindowRestored();
+}
+
+TEST_F(ExportRunTest, EscapeStopsTheEncodeAndNoSecondPassStarts) {
+  // Four seconds of slideshow that ffmpeg encodes at the pace of real time.
+  Slideshow(100);
+  Field("otherparam").SetText("-vf realtime");
+  Check("mode2pass").SetValue(true);
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
+  DialogScript::Queue(enctest::EscapeAfter(700));
+  DialogScript::Queue(DialogAnswer::Ok());
+  const auto start = std::chrono::steady_clock::now();
+  Window().BevelButton11_Action();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+
+  EXPECT_EQ(Shown("window"), std::vector<std::string>{"film (pass 1)"});
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{"L'exportation a été interrompue."});
+  EXPECT_EQ(Entries(Scratch().path()), std::vector<std::string>{"son.wav"});
+  EXPECT_TRUE(TemporaryMoviesGone());
+}
+
+TEST_F(ExportRunTest, RunsThatAreRefusedBeforeAnythingIsRendered) {
+  // An empty list: nothing at all.
+  Window().BevelButton11_Action();
+  EXPECT_TRUE(DialogScript::History().empty());
+
+  // Rows, but none ticked.
+  AddPhoto(mvt::ColourSlide(fw::RGB(1, 2, 3), 10, -1, 0), false);
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton11_Action();
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{encode::kNoTickedPhoto});
+
+  // No frame size.
+  Photos().SetCellCheck(0, 0, true);
+  Field("video_width").SetText("0");
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton11_Action();
+  ASSERT_EQ(Shown("message").size(), 2u);
+  EXPECT_NE(Shown("message")[1].find("« 0 x 48 » ne convient pas"), std::string::npos) << Shown("message")[1];
+
+  // A width the 16:9 rule does not use, but the -s piece does.
+  Field("video_width").SetText("");
+  Popup("Codec_video").SetListIndex(Module1::get_index(Popup("Codec_video"), "MPEG-2"));
+  Popup("Aspect_ratio").SetListIndex(1);
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton11_Action();
+  ASSERT_EQ(Shown("message").size(), 3u);
+  EXPECT_NE(Shown("message")[2].find("«  x 48 »"), std::string::npos) << Shown("message")[2];
+  EXPECT_TRUE(Shown("save").empty());
+  EXPECT_TRUE(TemporaryMoviesGone());
+}
+
+TEST_F(ExportRunTest, CancellingTheDialogOrTheReplaceQuestionChangesNothing) {
+  Slideshow();
+  Popup("PopupMenu6").SetListIndex(0);
+  Popup("Categorie").SetListIndex(3);  // "Video NTSC": the export would switch the standard
+  DialogScript::Queue(DialogAnswer::Cancel());
+  Window().BevelButton11_Action();
+  EXPECT_EQ(Popup("PopupMenu6").ListIndex(), 0);
+
+  testmw::WriteFile(Scratch() / "film.MPG", "ancien");
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
+  DialogScript::Queue(DialogAnswer::Cancel());
+  Window().BevelButton11_Action();
+  EXPECT_EQ(Shown("question").size(), 1u);
+  EXPECT_EQ(testmw::ReadFile(Scratch() / "film.MPG"), "ancien");
+  EXPECT_EQ(Popup("PopupMenu6").ListIndex(), 0);
+  EXPECT_TRUE(Shown("window").empty());
+}
+
+TEST_F(ExportRunTest, AMissingFfmpegIsReported) {
+  Slideshow();
+  setenv("PATH", (Root() + "/bin").c_str(), 1);
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton11_Action();
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{encode::MissingToolMessage("ffmpeg")});
+  EXPECT_TRUE(Shown("save").empty()) << "refused before the file is chosen";
+  EXPECT_EQ(Entries(Scratch().path()), std::vector<std::string>{"son.wav"});
+  EXPECT_TRUE(TemporaryMoviesGone());
+}
+
+TEST_F(ExportRunTest, ASecondPressDuringARunDoesNothing) {
+  Slideshow(100);
+  Field("otherparam").SetText("-vf realtime");
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
+  DialogScript::Queue(DialogAnswer::InWindow([this](fw::Window& w) {
+    // The export buttons while the encode runs.
+    Window().BevelButton11_Action();
+    Window().BevelButton10_Action();
+    Window().BevelButton18_Action();
+    Window().BevelButton4_Action();
+    w.TypeKey("\x1b");
+  }));
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton11_Action();
+  EXPECT_EQ(Shown("save").size(), 1u);
+  EXPECT_EQ(Shown("window").size(), 1u);
+  EXPECT_TRUE(Shown("folder").empty());
+}
+
+}  // namespace
