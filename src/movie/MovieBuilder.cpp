@@ -75,8 +75,10 @@ int NextTicked(fw::ListBox& list, int start, int w, int h, Module1::photo& recor
 }
 
 // A slide rendered ahead for a transition, kept for its own row: the same row, holding the
-// same record, renders the same slide, so its file is not read a second time.
+// same record, renders the same slide, so its file is not read a second time. That holds for
+// a slide that could not be rendered too (`slide` null): it is not tried again.
 struct RenderedAhead {
+  bool rendered = false;
   std::int64_t rowId = 0;
   std::string image;
   fw::Picture slide;
@@ -107,7 +109,7 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
       if (movie::ReadPhoto(list, i, p)) {
         fw::Picture pic;
         const std::string image = p.StringValue(true);
-        if (!ahead.slide.IsNull() && ahead.rowId == list.RowId(i) && ahead.image == image) {
+        if (ahead.rendered && ahead.rowId == list.RowId(i) && ahead.image == image) {
           pic = ahead.slide;
         } else {
           pic = Module1::Make_picture(p.shellpath.Get(), w, h, p, fw::Picture());
@@ -133,8 +135,8 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
               sequence.SetFrame(j);
               if (!AppendFrame(win, track, sequence.Image())) return false;
             }
-            ahead = RenderedAhead{list.RowId(nextRow), nextRecord.StringValue(true), next};
           }
+          if (nextRow >= 0) ahead = RenderedAhead{true, list.RowId(nextRow), nextRecord.StringValue(true), next};
         }
       }
       if (!WindowAlive(win)) return false;

@@ -238,7 +238,9 @@ TEST_F(MainWindowTest, ThreadCountAndTitleRules) {
   const std::string standard = "^Arial^10^50^50^255^255^255^0^0^0^0";
   const Case cases[] = {
       {"<root><nbrthread>0</nbrthread></root>", 2, standard, ""},
-      {"<root><nbrthread>-1</nbrthread></root>", -1, standard, ""},
+      // Held to what the preferences dialog stores (0 to 64), and 0 comes back as 2.
+      {"<root><nbrthread>-1</nbrthread></root>", 2, standard, ""},
+      {"<root><nbrthread>1000000</nbrthread></root>", 64, standard, ""},
       {"<root><nbrthread>4.7</nbrthread><titrage></titrage></root>", 4, standard, ""},
       {"<root><titrage>Noël^Arial^10^50^50^255^255^255^0^0^0^0</titrage></root>", 2,
        "Noël^Arial^10^50^50^255^255^255^0^0^0^0", "Noël"},

@@ -200,14 +200,22 @@ TEST_F(PhotoListTest, WhatIsNotAReadablePictureAddsNoRow) {
 
   // A pipe is never opened (that would wait for a writer forever): the test ends at all only
   // because of that.
-  for (const std::string& path : {text, dir, fifo, missing, truncated}) {
+  const std::string notAFile = "fichier illisible, ou qui n'est pas un fichier ordinaire";
+  const struct {
+    std::string path, reason;
+  } cases[] = {
+      {text, "ce n'est pas une image lisible"}, {dir, notAFile}, {fifo, notAFile},
+      {missing, notAFile}, {truncated, "ce n'est pas une image lisible"},
+  };
+  for (const auto& c : cases) {
     ClearLog();
-    EXPECT_EQ(Module1::add_picture(List(), path, 0), 0);
-    EXPECT_EQ(List().ListCount(), 0) << path;
+    EXPECT_EQ(Module1::add_picture(List(), c.path, 0), 0);
+    EXPECT_EQ(List().ListCount(), 0) << c.path;
     const auto log = Log();
-    ASSERT_EQ(log.size(), 2u) << path;
-    EXPECT_EQ(log[0], "Importation de l'image = " + path);
+    ASSERT_EQ(log.size(), 3u) << c.path;
+    EXPECT_EQ(log[0], "Importation de l'image = " + c.path);
     EXPECT_EQ(fw::Left(log[1], 20), "Vignette creee dans ");
+    EXPECT_EQ(log[2], "Image refusée (" + c.reason + ") = " + c.path);
   }
 }
 
