@@ -117,7 +117,10 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
         }
         ahead = RenderedAhead{};
         // A slide that cannot be rendered is black for its own time.
-        if (pic.IsNull()) pic = black;
+        if (pic.IsNull()) {
+          Module1::trace("Image illisible, diapositive noire = " + p.shellpath.Get());
+          pic = black;
+        }
         for (std::int32_t k = 1; k <= p.duration; ++k)
           if (!AppendFrame(win, track, pic)) return false;
 
@@ -161,14 +164,17 @@ void AppendMusic(Window1& win, fw::EditableMovie& movie, const fw::QTVideoTrack&
     const std::string path = movie::MusicPath(music, k);
     if (!fw::GetFolderItem(path)) continue;
     const fw::EditableMovie source = fw::OpenEditableMovie(path);
-    if (!source) continue;
-    const fw::QTSoundTrack track = source.SoundTrack(1);
-    if (!track) continue;
+    const fw::QTSoundTrack track = source ? source.SoundTrack(1) : fw::QTSoundTrack();
+    if (!track) {
+      Module1::trace("Musique illisible ou sans son, ignorée = " + path);
+      continue;
+    }
     // Asking for what is left of the video gives the whole file when it is shorter: the file
     // is decoded once, here, and not first measured.
     const double left = V - sound.Duration();
     if (left <= 0) break;
-    sound.AppendSoundTrackSegment(track, 0.0, left, true, true);
+    if (!sound.AppendSoundTrackSegment(track, 0.0, left, true, true))
+      Module1::trace("Musique illisible (" + movie.LastError() + "), ignorée à partir de là = " + path);
   }
 }
 

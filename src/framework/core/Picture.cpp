@@ -1,6 +1,7 @@
 #include "framework/core/Picture.h"
 
 #include "framework/core/AtomicFile.h"
+#include "framework/core/PngReduced.h"
 #include "framework/core/RegularFile.h"
 
 #include <QBuffer>
@@ -253,6 +254,8 @@ QSize chooseReducedScale(QImageReader& r, int minWidth, int minHeight) {
 Picture Picture::OpenReduced(const std::string& path, int minWidth, int minHeight) {
   FileReader f(path);
   if (!f.ok) return Picture();
+  Picture streamed;
+  if (detail::ReadPngReduced(f.file, minWidth, minHeight, streamed)) return streamed;
   const QSize declared = chooseReducedScale(f.reader, minWidth, minHeight);
   return readWith(f.reader, declared);
 }
@@ -282,6 +285,8 @@ bool usableBytes(const void* data, std::size_t size) {
 Picture Picture::OpenReducedData(const void* data, std::size_t size, int minWidth, int minHeight) {
   if (!usableBytes(data, size)) return Picture();
   MemoryReader m(data, size);
+  Picture streamed;
+  if (detail::ReadPngReduced(m.buffer, minWidth, minHeight, streamed)) return streamed;
   const QSize declared = chooseReducedScale(m.reader, minWidth, minHeight);
   return readWith(m.reader, declared);
 }

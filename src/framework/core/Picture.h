@@ -191,8 +191,10 @@ class Picture {
   // with ":/" names a picture built into the program.
   static Picture Open(const std::string& path);
   // Loads a picture at least `minWidth` x `minHeight` (when the file is larger), using the
-  // JPEG decoder's reduced scales 1/2, 1/4, 1/8 where one still covers the request; other
-  // formats load at full size. `minWidth`/`minHeight` below 1 place no bound on that side.
+  // JPEG decoder's reduced scales 1/2, 1/4, 1/8 where one still covers the request. A PNG of
+  // more than 16 megapixels (not interlaced) is read row by row and shrunk on the way to the
+  // size asked for, by the layer's shrinking rule, when both sides are asked for and smaller;
+  // other formats load at full size. `minWidth`/`minHeight` below 1 place no bound on that side.
   static Picture OpenReduced(const std::string& path, int minWidth, int minHeight);
   // The same from a file's bytes held in memory (read once by the caller, who may read other
   // things from them too).

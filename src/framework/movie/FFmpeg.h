@@ -65,9 +65,10 @@ inline std::string avError(int err) {
 void QuietFFmpegLog();
 
 // Opens a file for reading with its stream information; null and `error` set on failure. Only
-// a regular file is opened (see RegularFile), by the layer and never by FFmpeg, and probing is
-// held to a few megabytes and seconds. With a `readBudget` of 0 or more, reading stops as at
-// the end of the file once that many bytes have been read (probing included).
+// a regular file is opened (see RegularFile), by the layer and never by FFmpeg; probing is held
+// to a few megabytes and seconds, and opening fails when it has not found the streams in the
+// first 32 MB. With a `readBudget` of 0 or more, reading stops as at the end of the file once
+// that many bytes have been read (opening included); -1 reads on without limit.
 InputPtr OpenInput(const std::string& path, std::string& error, std::int64_t readBudget = -1);
 // Gives an input of OpenInput `bytes` more bytes to read from where it is (-1: no limit).
 void SetReadBudget(AVFormatContext* in, std::int64_t bytes);

@@ -4,6 +4,7 @@
 // that descriptor, probing has fixed limits, and a reader can be held to a number of bytes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -19,6 +20,10 @@ namespace {
 constexpr std::int64_t kProbeBytes = 5'000'000;
 constexpr std::int64_t kAnalyzeMicroseconds = 5'000'000;
 constexpr int kBufferBytes = 64 * 1024;
+// What opening may read in all, whatever the caller's budget: probing stops at kProbeBytes, but
+// a demuxer whose parser finds no frame reads on inside one step (a file of zeros called .mp3
+// is read to its end, with a buffer growing as large as the file).
+constexpr std::int64_t kOpenBytes = std::int64_t{32} << 20;
 
 struct InputSource {
   RegularFile file;
@@ -81,7 +86,7 @@ InputPtr OpenInput(const std::string& path, std::string& error, std::int64_t rea
                                                                                  : avError(AVERROR(source->file.LastErrorCode())));
     return nullptr;
   }
-  source->budget = readBudget;
+  source->budget = readBudget >= 0 ? std::min(readBudget, kOpenBytes) : kOpenBytes;
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferBytes));
   if (!buffer) {
     error = "out of memory";
@@ -113,10 +118,13 @@ InputPtr OpenInput(const std::string& path, std::string& error, std::int64_t rea
   }
   InputPtr in(raw);
   r = avformat_find_stream_info(in.get(), nullptr);
-  if (r < 0) {
-    error = "cannot read the streams of " + path + ": " + avError(r);
+  InputSource* s = sourceOf(in.get());
+  if (r < 0 || s->budgetSpent) {
+    error = "cannot read the streams of " + path + ": " +
+            (s->budgetSpent ? "nothing found in its first " + std::to_string(kOpenBytes >> 20) + " MB" : avError(r));
     return nullptr;
   }
+  s->budget = readBudget;
   return in;
 }
 
