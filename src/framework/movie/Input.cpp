@@ -68,6 +68,17 @@ void freeSourceContext(AVIOContext* pb) {
   avio_context_free(&pb);
 }
 
+// Whether a stream's essential parameters were found: a sound's rate and channels, a picture's
+// size.
+bool anyStreamKnown(const AVFormatContext* in) {
+  for (unsigned i = 0; i < in->nb_streams; ++i) {
+    const AVCodecParameters* p = in->streams[i]->codecpar;
+    if (p->codec_type == AVMEDIA_TYPE_AUDIO && p->sample_rate > 0 && p->ch_layout.nb_channels > 0) return true;
+    if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->width > 0 && p->height > 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void InputCloser::operator()(AVFormatContext* c) const {
@@ -119,7 +130,9 @@ InputPtr OpenInput(const std::string& path, std::string& error, std::int64_t rea
   InputPtr in(raw);
   r = avformat_find_stream_info(in.get(), nullptr);
   InputSource* s = sourceOf(in.get());
-  if (r < 0 || s->budgetSpent) {
+  // The budget may run out while a stream is being timed (sound followed by junk); what counts
+  // is that some stream was found whole.
+  if (r < 0 || (s->budgetSpent && !anyStreamKnown(in.get()))) {
     error = "cannot read the streams of " + path + ": " +
             (s->budgetSpent ? "nothing found in its first " + std::to_string(kOpenBytes >> 20) + " MB" : avError(r));
     return nullptr;

@@ -202,12 +202,13 @@ namespace {
 
 // A music file gives sound within its first megabytes (a large cover picture included); one that
 // has given none by then is no sound file, whatever its name says (a file of zeros called .mp3
-// would otherwise be read to its end, gigabytes of it).
+// would otherwise be read to its end, gigabytes of it, into one growing buffer). Sound that
+// stops for as long ends there.
 constexpr std::int64_t kBytesBeforeSound = std::int64_t{32} << 20;
 
 // Decodes audio stream `stream` of `path`, handing each frame to `sink`; the sink returns
 // false to stop early. False when the file cannot be decoded, and when it gives no sound in
-// its first kBytesBeforeSound bytes.
+// its first kBytesBeforeSound bytes; the sound ends where that many bytes pass without any.
 bool decodeAudio(const std::string& path, int stream, std::string& error,
                  const std::function<bool(const AVFrame*)>& sink,
                  const std::function<void(double)>& progress = nullptr) {
@@ -246,9 +247,11 @@ bool decodeAudio(const std::string& path, int stream, std::string& error,
       const int r = avcodec_receive_frame(dec.get(), frame.get());
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
       if (r < 0) return r;
-      if (!sound && frame->nb_samples > 0) {
+      if (frame->nb_samples > 0) {
+        // Sound: reading goes on, for as long again as a file may go without any. What a file
+        // has after its sound ends, past that, is not read.
         sound = true;
-        SetReadBudget(in.get(), -1);  // it is sound: the rest may be as long as it is
+        SetReadBudget(in.get(), kBytesBeforeSound);
       }
       const bool go = sink(frame.get());
       av_frame_unref(frame.get());
