@@ -159,6 +159,18 @@ TEST(HostileFiles, PathsThatAreNotUtf8) {
   EXPECT_EQ(fw::ReadRegularFile(xml, 1000).value_or("").find("<a>1</a>") != std::string::npos, true);
 }
 
+// The decoder comes from the content, never from the name alone.
+TEST(HostileFiles, APictureUnderAnotherFormatsNameStillReads) {
+  TempFolder t;
+  Picture p(30, 20);
+  ASSERT_TRUE(p.Save(t / "really-a-png.jpg", "png"));
+  int w = 0, h = 0;
+  EXPECT_TRUE(Picture::ImageSize(t / "really-a-png.jpg", w, h));
+  EXPECT_EQ(w, 30);
+  EXPECT_EQ(Picture::Open(t / "really-a-png.jpg").Width(), 30);
+  EXPECT_EQ(Picture::OpenReduced(t / "really-a-png.jpg", 10, 10).Width(), 30);
+}
+
 // A large PNG is shrunk as it is read, to exactly the picture that shrinking the whole decoded
 // picture gives; smaller ones, and sizes that do not shrink it, decode whole as before.
 TEST(HostileFiles, LargePngShrinksAsItIsRead) {

@@ -27,12 +27,14 @@ constexpr fw::Color kRed = fw::RGB(220, 30, 30);
 constexpr fw::Color kBlue = fw::RGB(30, 30, 220);
 constexpr fw::Color kBlack = fw::RGB(0, 0, 0);
 
-// How many times a file is opened while it is watched (the kernel reports every opening).
+// How many times a file is opened while it is watched. Closings are watched too: the kernel
+// merges an event into the one before it when both are the same and unread, so only the
+// alternation of openings and closings keeps every opening apart.
 class OpenCounter {
  public:
   explicit OpenCounter(const std::string& path) {
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ >= 0) wd_ = ::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_DONT_FOLLOW);
+    if (fd_ >= 0) wd_ = ::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE_NOWRITE | IN_DONT_FOLLOW);
   }
   ~OpenCounter() {
     if (fd_ >= 0) ::close(fd_);

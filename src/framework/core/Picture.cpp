@@ -157,8 +157,7 @@ Picture readWith(QImageReader& r, const QSize& declared) {
   return Picture::FromQImage(img);
 }
 
-// The format a file's name suggests (its extension, as Qt would take it from a file name), for
-// a reader that is handed the opened file rather than its name.
+// The format a file's name asks for when it is written (its extension, lower case).
 QByteArray formatHint(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   const std::size_t dot = path.find_last_of('.');
@@ -182,8 +181,9 @@ struct FileReader {
       ok = OpenRegularQFile(file, path);
     }
     if (!ok) return;
+    // The format comes from the content: a PNG named ".jpg" still reads (Qt's reader, given
+    // the extension as a format, would try the JPEG decoder alone).
     reader.setDevice(&file);
-    reader.setFormat(formatHint(path));
     reader.setAutoTransform(false);
   }
 };
