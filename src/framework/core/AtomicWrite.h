@@ -9,7 +9,6 @@ namespace fw {
 // Replace the whole content of file with bytes. The bytes go to a temporary file beside it,
 // which is renamed over the file only once everything was written and flushed: a failed write
 // leaves the former file (or no file) and never half a file. False when anything failed.
-// The file is written as AtomicFile writes it: a link at the path is replaced, never followed.
 bool WriteFileAtomically(const FolderItem& file, std::string_view bytes);
 
 }  // namespace fw
