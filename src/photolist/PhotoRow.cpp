@@ -65,11 +65,6 @@ struct PhotoFile {
   std::string refusal;
 };
 
-bool BeyondPictureLimits(int width, int height) {
-  return width > fw::kMaxPictureSide || height > fw::kMaxPictureSide ||
-         static_cast<std::int64_t>(width) * height > fw::kMaxPicturePixels;
-}
-
 PhotoFile OpenPhoto(const std::string& path) {
   PhotoFile out;
   // Pipes, devices and folders are never opened: a read could wait forever or mean nothing.
@@ -87,11 +82,11 @@ PhotoFile OpenPhoto(const std::string& path) {
   const bool inMemory = bytes.has_value();
   const bool sized = inMemory ? fw::Picture::ImageSize(bytes->data(), bytes->size(), out.width, out.height)
                               : fw::Picture::ImageSize(path, out.width, out.height);
-  if (!sized) {
+  if (!sized || out.width < 1 || out.height < 1) {
     out.refusal = "ce n'est pas une image lisible";
     return out;
   }
-  if (BeyondPictureLimits(out.width, out.height)) {
+  if (!fw::WithinPictureLimits(out.width, out.height)) {
     out.refusal = "image de " + std::to_string(out.width) + " x " + std::to_string(out.height) +
                   " pixels, au-delà des limites (côté de plus de " + std::to_string(fw::kMaxPictureSide) +
                   " pixels ou plus de " + std::to_string(fw::kMaxPicturePixels / 1000000) + " mégapixels)";

@@ -44,8 +44,7 @@ namespace {
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 std::shared_ptr<PictureData> makeData(int w, int h) {
-  if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) return nullptr;
-  if (static_cast<std::int64_t>(w) * h > kMaxPicturePixels) return nullptr;
+  if (!WithinPictureLimits(w, h)) return nullptr;
   auto d = std::make_shared<PictureData>();
   d->image = QImage(w, h, QImage::Format_RGB32);
   if (d->image.isNull()) return nullptr;
@@ -140,10 +139,7 @@ QImage toRgb32(QImage img) {
   return img.convertToFormat(QImage::Format_RGB32);
 }
 
-bool beyondLimits(const QSize& s) {
-  return s.width() > kMaxPictureSide || s.height() > kMaxPictureSide ||
-         static_cast<std::int64_t>(s.width()) * s.height() > kMaxPicturePixels;
-}
+bool beyondLimits(const QSize& s) { return !WithinPictureLimits(s.width(), s.height()); }
 
 // `declared` is the size in the file's header (invalid when it has none). A picture declaring
 // more than the limits is refused before anything is decoded, whatever the scale it would be

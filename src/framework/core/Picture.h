@@ -38,6 +38,11 @@ constexpr int BlendChannel(int s, int d, int a) { return (s * a + d * (255 - a) 
 // a null picture instead of exhausting memory.
 constexpr int kMaxPictureSide = 32768;
 constexpr std::int64_t kMaxPicturePixels = 400LL * 1000 * 1000;
+// Whether a picture of that size may be made (sides of 1 or more, within both limits).
+constexpr bool WithinPictureLimits(std::int64_t width, std::int64_t height) {
+  return width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height <= kMaxPicturePixels;
+}
 
 class Picture;
 struct PictureData;

@@ -119,7 +119,7 @@ bool ReadPngReduced(QIODevice& device, int minWidth, int minHeight, Picture& out
     return false;
   }
   out = Picture();
-  if (W > kMaxPictureSide || H > kMaxPictureSide || W * H > kMaxPicturePixels) return true;
+  if (!WithinPictureLimits(W, H)) return true;
   const int tw = static_cast<int>(std::max<std::int64_t>(minWidth, (W + kMaxRowsPerTargetRow - 1) / kMaxRowsPerTargetRow));
   const int th = static_cast<int>(std::max<std::int64_t>(minHeight, (H + kMaxRowsPerTargetRow - 1) / kMaxRowsPerTargetRow));
   const AreaShrink shrink(static_cast<int>(W), static_cast<int>(H), tw, th);
