@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -328,6 +329,8 @@ TEST_F(MainWindowTest, AHostileSettingsFileNeverHoldsUpStartUp) {
     EXPECT_EQ(Module1::nbrthread, c.threads);
     const auto log = LogLines(Root());
     EXPECT_NE(std::find(log.begin(), log.end(), c.logged), log.end());
+    // Closing writes the settings file: never through a link to a device.
+    std::filesystem::remove(SettingsPath());
   }
 }
 
