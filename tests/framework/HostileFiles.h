@@ -114,6 +114,17 @@ inline void PlainPng(const std::string& path, int width, int height) {
   }));
 }
 
+// A bound on memory growth, in megabytes. AddressSanitizer keeps freed blocks aside for a while
+// and pads every block, so its builds get four times the room (what these bounds catch, a
+// picture or a file held whole, is gigabytes either way).
+inline double Allowance(double megabytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  return 4 * megabytes;
+#else
+  return megabytes;
+#endif
+}
+
 // The most memory this process has held so far, in megabytes.
 inline double PeakMegabytes() {
   rusage u{};

@@ -225,7 +225,7 @@ TEST(HostileFiles, HugePngMakesASlideWithoutHoldingItsPixels) {
   ASSERT_EQ(slide.Width(), 720);
   EXPECT_EQ(slide.RGBSurface().Pixel(360, 360), fw::RGB(128, 128, 128));
   // The whole picture would be 576 MB at 32 bits a pixel.
-  EXPECT_LT(growth, 100.0);
+  EXPECT_LT(growth, hostile::Allowance(100.0));
 }
 
 TEST(HostileFiles, ShellTimeLimitAndArgumentsThatAreNotText) {

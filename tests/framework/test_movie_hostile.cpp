@@ -58,7 +58,7 @@ TEST(MovieHostile, MusicThatIsNoSoundFileIsRefusedAtOnce) {
     c.make(music);
     const double before = hostile::PeakMegabytes();
     EXPECT_TRUE(fw::OpenEditableMovie(music).IsNull());
-    EXPECT_LT(hostile::PeakMegabytes() - before, 150.0);
+    EXPECT_LT(hostile::PeakMegabytes() - before, hostile::Allowance(150.0));
 
     // A file that was sound when it was opened, and is something else when it is laid.
     const std::string swapped = dir / "avant.wav";
@@ -90,7 +90,7 @@ TEST(MovieHostile, ZerosAfterTheSoundEndIt) {
   const fw::EditableMovie opened = fw::OpenEditableMovie(music);
   ASSERT_FALSE(opened.IsNull());
   const Built built = BuildWith(dir, [&] { return opened.SoundTrack(1); });
-  EXPECT_LT(hostile::PeakMegabytes() - before, 150.0);
+  EXPECT_LT(hostile::PeakMegabytes() - before, hostile::Allowance(150.0));
   EXPECT_TRUE(built.appended) << built.error;
   EXPECT_GT(built.facts.audioSamples, 40000) << "the second of sound";
   EXPECT_LT(built.facts.audioSamples, 96000);
@@ -106,7 +106,7 @@ TEST(MovieHostile, ARateOfOneHertzIsConvertedInSmallPieces) {
   const fw::EditableMovie opened = fw::OpenEditableMovie(music);
   ASSERT_FALSE(opened.IsNull());
   const Built built = BuildWith(dir, [&] { return opened.SoundTrack(1); });
-  EXPECT_LT(hostile::PeakMegabytes() - before, 100.0);
+  EXPECT_LT(hostile::PeakMegabytes() - before, hostile::Allowance(100.0));
   EXPECT_TRUE(built.appended) << built.error;
   EXPECT_EQ(built.facts.audioSamples, 96000) << "the two seconds asked for";
 }

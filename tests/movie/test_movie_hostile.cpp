@@ -168,7 +168,7 @@ TEST_F(MusicHostileTest, ARateOfOneHertzFillsTheMovie) {
   AddMusic(slow);
   const double before = hostile::PeakMegabytes();
   const auto m = Build(false);
-  EXPECT_LT(hostile::PeakMegabytes() - before, 150.0);
+  EXPECT_LT(hostile::PeakMegabytes() - before, hostile::Allowance(150.0));
   EXPECT_EQ(m.audioSamples, 345600);
   ASSERT_FALSE(m.pcm.empty());
   EXPECT_EQ(m.pcm[2 * 200000], 1000);
