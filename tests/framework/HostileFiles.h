@@ -40,6 +40,25 @@ inline void Sparse(const std::string& path, std::int64_t bytes) {
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes)), 0);
 }
 
+// Something a test puts at a path in place of a file.
+struct Hostile {
+  const char* what;
+  std::function<void(const std::string& path)> make;
+};
+
+// Items that a read would wait on for ever, or never see the end of.
+inline std::vector<Hostile> Endless() {
+  return {{"pipe", [](const std::string& p) { MakeFifo(p); }},
+          {"link to /dev/zero", [](const std::string& p) { LinkTo("/dev/zero", p); }}};
+}
+
+// The endless items and a file of zeros, sparse: what no sound file is.
+inline std::vector<Hostile> NoSound() {
+  std::vector<Hostile> items = Endless();
+  items.push_back({"512 MB of zeros", [](const std::string& p) { Sparse(p, std::int64_t{512} << 20); }});
+  return items;
+}
+
 // A small real JPEG whose frame header is rewritten to declare width x height.
 inline std::string JpegDeclaring(int width, int height) {
   fw::Picture p(16, 16);

@@ -29,17 +29,18 @@ struct NotAFile {
   std::function<void(const std::string& path)> make;
 };
 
-const NotAFile kNotAFile[] = {
-    {"pipe", EINVAL, [](const std::string& p) { hostile::MakeFifo(p); }},
-    {"link to /dev/zero", EINVAL, [](const std::string& p) { hostile::LinkTo("/dev/zero", p); }},
-    {"folder", EISDIR, [](const std::string& p) { ASSERT_TRUE(std::filesystem::create_directory(p)); }},
-    {"nothing", ENOENT, [](const std::string&) {}},
-};
+std::vector<NotAFile> NotAFiles() {
+  std::vector<NotAFile> items;
+  for (const hostile::Hostile& h : hostile::Endless()) items.push_back({h.what, EINVAL, h.make});
+  items.push_back({"folder", EISDIR, [](const std::string& p) { ASSERT_TRUE(std::filesystem::create_directory(p)); }});
+  items.push_back({"nothing", ENOENT, [](const std::string&) {}});
+  return items;
+}
 
 // A pipe no one writes to would make any of these wait for ever: the tests end at all only
 // because none of them opens it.
 TEST(HostileFiles, OnlyRegularFilesAreOpened) {
-  for (const NotAFile& item : kNotAFile) {
+  for (const NotAFile& item : NotAFiles()) {
     SCOPED_TRACE(item.what);
     TempFolder t;
     const std::string path = t / "item.jpg";

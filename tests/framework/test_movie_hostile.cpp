@@ -24,6 +24,7 @@ struct Built {
   bool appended = false;
   std::string error;
   movietest::MovieFacts facts;
+  double growth = 0;  // of the peak memory, in megabytes, while opening and laying the music
 };
 Built BuildWith(const ScratchDir& dir, const std::function<fw::QTSoundTrack()>& source) {
   Built out;
@@ -38,20 +39,22 @@ Built BuildWith(const ScratchDir& dir, const std::function<fw::QTSoundTrack()>& 
   return out;
 }
 
+// The same with the music file at `path`, opened here.
+Built BuildWithFile(const ScratchDir& dir, const std::string& path) {
+  const double before = hostile::PeakMegabytes();
+  const fw::EditableMovie opened = fw::OpenEditableMovie(path);
+  EXPECT_FALSE(opened.IsNull());
+  Built out = BuildWith(dir, [&] { return opened.SoundTrack(1); });
+  out.growth = hostile::PeakMegabytes() - before;
+  return out;
+}
+
 // Without the layer's own opening, FFmpeg would wait on the pipe for ever, read the device
 // without end, and gather the zeros into one buffer as large as the file.
 TEST(MovieHostile, MusicThatIsNoSoundFileIsRefusedAtOnce) {
-  struct Case {
-    const char* what;
-    std::function<void(const std::string&)> make;
-  };
-  const Case cases[] = {
-      {"pipe", [](const std::string& p) { hostile::MakeFifo(p); }},
-      {"link to /dev/zero", [](const std::string& p) { hostile::LinkTo("/dev/zero", p); }},
-      {"512 MB of zeros", [](const std::string& p) { hostile::Sparse(p, std::int64_t{512} << 20); }},
-      {"folder", [](const std::string& p) { ASSERT_TRUE(std::filesystem::create_directory(p)); }},
-  };
-  for (const Case& c : cases) {
+  std::vector<hostile::Hostile> cases = hostile::NoSound();
+  cases.push_back({"folder", [](const std::string& p) { ASSERT_TRUE(std::filesystem::create_directory(p)); }});
+  for (const hostile::Hostile& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     const std::string music = dir / "musique.mp3";
@@ -86,11 +89,8 @@ TEST(MovieHostile, ZerosAfterTheSoundEndIt) {
       ffmpeg.ErrorCode() != 0)
     GTEST_SKIP() << "no ffmpeg to make an MP3";
   ASSERT_EQ(::truncate(music.c_str(), std::int64_t{600} << 20), 0);  // the rest zeros
-  const double before = hostile::PeakMegabytes();
-  const fw::EditableMovie opened = fw::OpenEditableMovie(music);
-  ASSERT_FALSE(opened.IsNull());
-  const Built built = BuildWith(dir, [&] { return opened.SoundTrack(1); });
-  EXPECT_LT(hostile::PeakMegabytes() - before, hostile::Allowance(150.0));
+  const Built built = BuildWithFile(dir, music);
+  EXPECT_LT(built.growth, hostile::Allowance(150.0));
   EXPECT_TRUE(built.appended) << built.error;
   EXPECT_GT(built.facts.audioSamples, 40000) << "the second of sound";
   EXPECT_LT(built.facts.audioSamples, 96000);
@@ -102,11 +102,8 @@ TEST(MovieHostile, ARateOfOneHertzIsConvertedInSmallPieces) {
   ScratchDir dir;
   const std::string music = dir / "lent.wav";
   ASSERT_TRUE(movietest::WriteWavSamples(music, 1, 1, std::vector<std::int16_t>(4096, 1000)));
-  const double before = hostile::PeakMegabytes();
-  const fw::EditableMovie opened = fw::OpenEditableMovie(music);
-  ASSERT_FALSE(opened.IsNull());
-  const Built built = BuildWith(dir, [&] { return opened.SoundTrack(1); });
-  EXPECT_LT(hostile::PeakMegabytes() - before, hostile::Allowance(100.0));
+  const Built built = BuildWithFile(dir, music);
+  EXPECT_LT(built.growth, hostile::Allowance(100.0));
   EXPECT_TRUE(built.appended) << built.error;
   EXPECT_EQ(built.facts.audioSamples, 96000) << "the two seconds asked for";
 }

@@ -84,18 +84,12 @@ class MovieHostileTest : public mvt::MovieTest {
 
 // Each photo was a good one when it was imported and is something else when the movie is built.
 TEST_F(MovieHostileTest, APhotoThatCannotBeRenderedIsBlackLoggedAndOpenedForOneRenderOnly) {
-  struct Case {
-    const char* what;
-    std::function<void(const std::string&)> make;
-  };
-  const Case cases[] = {
-      {"pipe", [](const std::string& p) { hostile::MakeFifo(p); }},
-      {"link to /dev/zero", [](const std::string& p) { hostile::LinkTo("/dev/zero", p); }},
-      {"JPEG declaring 65500 x 65500", [](const std::string& p) { testmw::WriteFile(p, hostile::JpegDeclaring(65500, 65500)); }},
-      {"PNG declaring 40000 x 4", [](const std::string& p) { hostile::PlainPng(p, 40000, 4); }},
-  };
+  std::vector<hostile::Hostile> cases = hostile::Endless();
+  cases.push_back({"JPEG declaring 65500 x 65500",
+                   [](const std::string& p) { testmw::WriteFile(p, hostile::JpegDeclaring(65500, 65500)); }});
+  cases.push_back({"PNG declaring 40000 x 4", [](const std::string& p) { hostile::PlainPng(p, 40000, 4); }});
   int n = 0;
-  for (const Case& c : cases) {
+  for (const hostile::Hostile& c : cases) {
     SCOPED_TRACE(c.what);
     Photos().DeleteAllRows();
     const std::string photo = Scratch() / ("photo" + std::to_string(n++) + ".jpg");
@@ -137,17 +131,8 @@ class MusicHostileTest : public MovieHostileTest {
 
 // Each bad file is followed by a good one of 2 s, which must still make the sound track.
 TEST_F(MusicHostileTest, MusicThatCannotBeReadIsPassedOverAndLogged) {
-  struct Case {
-    const char* what;
-    std::function<void(const std::string&)> make;
-  };
-  const Case cases[] = {
-      {"pipe", [](const std::string& p) { hostile::MakeFifo(p); }},
-      {"link to /dev/zero", [](const std::string& p) { hostile::LinkTo("/dev/zero", p); }},
-      {"512 MB of zeros", [](const std::string& p) { hostile::Sparse(p, std::int64_t{512} << 20); }},
-  };
   int n = 0;
-  for (const Case& c : cases) {
+  for (const hostile::Hostile& c : hostile::NoSound()) {
     SCOPED_TRACE(c.what);
     Music().DeleteAllRows();
     const std::string bad = Scratch() / ("musique" + std::to_string(n++) + ".mp3");
