@@ -158,8 +158,7 @@ QByteArray formatHint(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   const std::size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  QByteArray ext = QByteArray::fromStdString(path.substr(dot + 1)).toLower();
-  return ext;
+  return QByteArray::fromStdString(path.substr(dot + 1)).toLower();
 }
 
 // A reader over the regular file at `path`, opened by its bytes (never through a text
