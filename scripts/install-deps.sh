@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-image-formats-plugins libqt6svg6
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libpng-dev
   ffmpeg dvdauthor genisoimage
   imagemagick
   fonts-liberation fonts-dejavu-core fontconfig

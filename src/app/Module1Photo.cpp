@@ -30,6 +30,12 @@ const FixedText<N>& FixedTextSlots<Slots, N>::at(std::int32_t slot) const {
   return slots_[static_cast<std::size_t>(slot)];
 }
 
+std::string AsTitleSlot(std::string_view spec) {
+  FixedText<decltype(photo::text)::kWidth> slot;
+  slot.Set(spec);
+  return slot.Get();
+}
+
 template class FixedText<20>;
 template class FixedText<100>;
 template class FixedText<200>;

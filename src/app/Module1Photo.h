@@ -38,6 +38,7 @@ template <std::size_t Slots, std::size_t N>
 class FixedTextSlots {
  public:
   static constexpr std::size_t kSlots = Slots;
+  static constexpr std::size_t kWidth = N;
 
   std::string Get(std::int32_t slot) const { return at(slot).Get(); }
   void Set(std::int32_t slot, std::string_view text) { at(slot).Set(text); }
@@ -104,5 +105,10 @@ struct photo {
   // Records are equal when their images are.
   friend bool operator==(const photo& a, const photo& b) { return a.StringValue(true) == b.StringValue(true); }
 };
+
+// A title spec as a record's title slot would hold it (cut to 500 bytes, never inside a UTF-8
+// character, and up to a zero byte): what a title read from elsewhere (the slideshow's title in
+// the settings or a project file) is held to.
+std::string AsTitleSlot(std::string_view spec);
 
 }  // namespace Module1

@@ -40,8 +40,9 @@ int detail::ShadowMargin(int shadowSize) { return ToInt((shadowSize - 1) * 3.3);
 void detail::TitleOrigin(int W, int H, int maxW, double th, double asc, double x, double y,
                          int& x0, int& y0) {
   // y runs the block over H + th: from just above the picture (0) to just below it (100).
-  y0 = ToInt((H + th) * (y / 100) - (th - asc));
-  x0 = ToInt((W - static_cast<double>(maxW)) * (x / 100));
+  // Far-off positions are held where sums with a picture side still fit in 32 bits.
+  y0 = ClampCoordinate(ToInt((H + th) * (y / 100) - (th - asc)));
+  x0 = ClampCoordinate(ToInt((W - static_cast<double>(maxW)) * (x / 100)));
 }
 
 void DrawTextArray(fw::Graphics g, int x, int y, const std::vector<std::string>& lines,
@@ -50,10 +51,11 @@ void DrawTextArray(fw::Graphics g, int x, int y, const std::vector<std::string>&
   if (g.IsNull()) return;
   int maxw = 0;
   for (int w : widths) maxw = std::max(maxw, w);
-  const int c = x + maxw / 2;
+  // In 64 bits: a position and a width can each be near the 32-bit limit.
+  const std::int64_t c = static_cast<std::int64_t>(x) + maxw / 2;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int w = i < widths.size() ? widths[i] : 0;
-    g.DrawString(lines[i], c - w / 2, y);
+    g.DrawString(lines[i], static_cast<double>(c - w / 2), y);
     y = ToInt(y + g.TextHeight());
   }
 }

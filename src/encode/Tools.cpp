@@ -50,11 +50,22 @@ std::string OnPath(const std::string& name) {
   return "";
 }
 
-// The standard output of ffmpeg run with these arguments; nullopt when it cannot be started.
+// A listing takes ffmpeg a fraction of a second; one that has not ended after this never will
+// (the program waits on something), and start-up must not wait with it.
+constexpr int kListingTimeLimitMs = 5000;
+
+// The standard output of ffmpeg run with these arguments; nullopt when it cannot be started or
+// does not end in time.
 std::optional<std::string> RunListing(const std::string& ffmpeg, const std::vector<std::string>& args) {
   fw::Shell shell;
+  shell.SetTimeLimit(kListingTimeLimitMs);
   if (!shell.Execute(ffmpeg, args) || shell.ErrorCode() == -1) {
     Module1::trace(ffmpeg + " : échec du lancement (get_ffmpeg_format)");
+    return std::nullopt;
+  }
+  if (shell.TimedOut()) {
+    Module1::trace(ffmpeg + " " + args.back() + " : pas de réponse après " + std::to_string(kListingTimeLimitMs / 1000) +
+                   " s, arrêté ; liste des encodeurs vide (get_ffmpeg_format)");
     return std::nullopt;
   }
   return shell.Result();

@@ -1,5 +1,9 @@
 #include "metadata/ByteReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <filesystem>
@@ -33,8 +37,21 @@ bool ByteReader::OpenFile(const std::string& path) {
   Close();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return false;
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) return false;
+  // Checked again on the opened file, which may have been swapped for a pipe since the look
+  // above; not blocking, as opening a pipe would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file_ = ::fdopen(fd, "rb");
+  if (!file_) {
+    ::close(fd);
+    return false;
+  }
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the window is the buffer
   if (std::fseek(file_, 0, SEEK_END) != 0) {
     Close();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/Module1.h"
 #include "framework/core/Errors.h"
 #include "framework/core/FolderItem.h"
 #include "framework/movie/Movie.h"
@@ -62,6 +63,7 @@ void Adjust2music() {
     if (!fw::GetFolderItem(path)) throw fw::NilObjectException("music file not found: " + path);
     const fw::EditableMovie m = fw::OpenEditableMovie(path);
     if (m) seconds += m.Duration();
+    else trace("Musique illisible, comptée pour 0 s = " + path);
     if (!movie::YieldToEvents()) return;
   }
 

@@ -75,8 +75,10 @@ int NextTicked(fw::ListBox& list, int start, int w, int h, Module1::photo& recor
 }
 
 // A slide rendered ahead for a transition, kept for its own row: the same row, holding the
-// same record, renders the same slide, so its file is not read a second time.
+// same record, renders the same slide, so its file is not read a second time. That holds for
+// a slide that could not be rendered too (`slide` null): it is not tried again.
 struct RenderedAhead {
+  bool rendered = false;
   std::int64_t rowId = 0;
   std::string image;
   fw::Picture slide;
@@ -107,7 +109,7 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
       if (movie::ReadPhoto(list, i, p)) {
         fw::Picture pic;
         const std::string image = p.StringValue(true);
-        if (!ahead.slide.IsNull() && ahead.rowId == list.RowId(i) && ahead.image == image) {
+        if (ahead.rendered && ahead.rowId == list.RowId(i) && ahead.image == image) {
           pic = ahead.slide;
         } else {
           pic = Module1::Make_picture(p.shellpath.Get(), w, h, p, fw::Picture());
@@ -115,7 +117,10 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
         }
         ahead = RenderedAhead{};
         // A slide that cannot be rendered is black for its own time.
-        if (pic.IsNull()) pic = black;
+        if (pic.IsNull()) {
+          Module1::trace("Image illisible, diapositive noire = " + p.shellpath.Get());
+          pic = black;
+        }
         for (std::int32_t k = 1; k <= p.duration; ++k)
           if (!AppendFrame(win, track, pic)) return false;
 
@@ -133,8 +138,8 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
               sequence.SetFrame(j);
               if (!AppendFrame(win, track, sequence.Image())) return false;
             }
-            ahead = RenderedAhead{list.RowId(nextRow), nextRecord.StringValue(true), next};
           }
+          if (nextRow >= 0) ahead = RenderedAhead{true, list.RowId(nextRow), nextRecord.StringValue(true), next};
         }
       }
       if (!WindowAlive(win)) return false;
@@ -159,14 +164,17 @@ void AppendMusic(Window1& win, fw::EditableMovie& movie, const fw::QTVideoTrack&
     const std::string path = movie::MusicPath(music, k);
     if (!fw::GetFolderItem(path)) continue;
     const fw::EditableMovie source = fw::OpenEditableMovie(path);
-    if (!source) continue;
-    const fw::QTSoundTrack track = source.SoundTrack(1);
-    if (!track) continue;
+    const fw::QTSoundTrack track = source ? source.SoundTrack(1) : fw::QTSoundTrack();
+    if (!track) {
+      Module1::trace("Musique illisible ou sans son, ignorée = " + path);
+      continue;
+    }
     // Asking for what is left of the video gives the whole file when it is shorter: the file
     // is decoded once, here, and not first measured.
     const double left = V - sound.Duration();
     if (left <= 0) break;
-    sound.AppendSoundTrackSegment(track, 0.0, left, true, true);
+    if (!sound.AppendSoundTrackSegment(track, 0.0, left, true, true))
+      Module1::trace("Musique illisible (" + movie.LastError() + "), ignorée à partir de là = " + path);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "mainwindow/Window1.h"
 #include "movie/MovieBuilder.h"
 #include "persist/Project.h"
+#include "persist/Settings.h"
 #include "photolist/PhotoList.h"
 
 namespace {
@@ -114,16 +115,16 @@ class Reader {
  private:
   void General(const fw::XmlNode& n) {
     const std::string name = n.Name();
-    if (name == "width") {
-      w_.Control<fw::EditField>("video_width").SetText(TextOf(n));
-    } else if (name == "height") {
-      w_.Control<fw::EditField>("video_height").SetText(TextOf(n));
+    if (name == "width" || name == "height") {
+      if (!persist::SetFrameSizeField(w_.Control<fw::EditField>(name == "width" ? "video_width" : "video_height"), TextOf(n)))
+        Log(name + " = \"" + TextOf(n) + "\" n'est pas une taille, ignoré");
     } else if (name == "framerate") {
       const std::int32_t row = IntegerOf(n);
       if (row == 0 || row == 1) w_.Control<fw::PopupMenu>("PopupMenu6").SetListIndex(row);
       else Log("framerate = \"" + TextOf(n) + "\" n'est ni 0 ni 1, standard vidéo gardé");
     } else if (name == "titrage") {
-      Module1::Titrage = TextOf(n);
+      // Held to what a title slot holds: it is drawn on every slide.
+      Module1::Titrage = Module1::AsTitleSlot(TextOf(n));
       w_.Control<fw::EditField>("EditField8").SetText(fw::NthField(Module1::Titrage, "^", 1));
     }
   }

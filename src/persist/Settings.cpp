@@ -1,6 +1,7 @@
 // Saving and restoring the settings file.
 #include "persist/Settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,11 +11,14 @@
 #include <vector>
 
 #include "app/Module1.h"
+#include "encode/OutputControls.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/RegularFile.h"
 #include "framework/core/StandardFolders.h"
 #include "framework/core/Text.h"
 #include "framework/core/XmlDocument.h"
 #include "mainwindow/Window1.h"
+#include "persist/Setup.h"
 
 namespace persist {
 
@@ -78,6 +82,9 @@ const Key* FindKey(const std::string& element) {
 
 void Log(const std::string& message) { Module1::trace("Maravel.setting : " + message); }
 
+// Far above any settings file the program writes (a few kilobytes).
+constexpr std::size_t kMaxSettingsBytes = std::size_t{4} << 20;
+
 // The value of a key as the file writes it.
 std::string ReadValue(Window1& w, const Key& key) {
   const std::string element = key.element;
@@ -117,8 +124,13 @@ void Apply(Window1& w, const Key& key, bool hasValue, const std::string& value) 
   const std::string element = key.element;
 
   if (element == "titrage") {
-    if (hasValue && !value.empty()) Module1::Titrage = value;
-    else Log("titrage vide, titre par défaut gardé");
+    if (hasValue && !value.empty()) {
+      Module1::Titrage = Module1::AsTitleSlot(value);
+      if (Module1::Titrage.size() != value.size())
+        Log("titrage de " + std::to_string(value.size()) + " octets ramené à " + std::to_string(Module1::Titrage.size()));
+    } else {
+      Log("titrage vide, titre par défaut gardé");
+    }
     w.Control<fw::EditField>("EditField8").SetText(fw::NthField(Module1::Titrage, "^", 1));
     return;
   }
@@ -129,6 +141,11 @@ void Apply(Window1& w, const Key& key, bool hasValue, const std::string& value) 
 
   switch (key.form) {
     case ValueForm::Text:
+      if ((element == "width" || element == "height") && !SetFrameSizeField(w.Control<fw::EditField>(key.control), value)) {
+        Log(element + " = \"" + value + "\" n'est pas une taille, ignoré");
+        return;
+      }
+      if (element == "width" || element == "height") return;
       w.Control<fw::EditField>(key.control).SetText(value);
       return;
     case ValueForm::Boolean: {
@@ -146,8 +163,11 @@ void Apply(Window1& w, const Key& key, bool hasValue, const std::string& value) 
         return;
       }
       if (key.source == Source::Global) {
-        // A thread count of 0 comes back as the default of 2.
-        Module1::nbrthread = *number == 0 ? 2 : *number;
+        // Held to what the preferences dialog stores; a thread count of 0 comes back as the
+        // default of 2.
+        const std::int32_t count = std::clamp(*number, 0, Setup::kMaxThreads);
+        if (count != *number) Log(element + " = " + value + " ramené à " + std::to_string(count));
+        Module1::nbrthread = count == 0 ? 2 : count;
         return;
       }
       if (key.source == Source::Slider) {
@@ -242,17 +262,6 @@ std::vector<std::pair<std::string, std::string>> SalvageElements(const std::stri
   return found;
 }
 
-std::optional<std::string> ReadWholeFile(const fw::FolderItem& file) {
-  std::FILE* f = std::fopen(file.NativePath().c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string text;
-  char buffer[8192];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return text;
-}
-
 }  // namespace
 
 const std::vector<SettingKey>& SettingKeys() {
@@ -262,6 +271,12 @@ const std::vector<SettingKey>& SettingKeys() {
     return v;
   }();
   return keys;
+}
+
+bool SetFrameSizeField(fw::EditField& field, const std::string& value) {
+  if (!encode::IsNumericText(value)) return false;
+  field.SetText(encode::NormalizeSizeText(value));
+  return true;
 }
 
 std::string SettingsFilePath() { return fw::PreferencesFolder().Child("Maravel.setting").NativePath(); }
@@ -292,11 +307,18 @@ void OpenPreferences() {
   fw::FolderItem file = fw::PreferencesFolder().Child("Maravel.setting");
   if (!file.Exists()) return;
 
+  // Read once, and only a regular file of a settings file's size: a pipe or a device in its
+  // place counts as no file, as an unreadable one does.
+  bool tooLarge = false;
+  const std::optional<std::string> text = fw::ReadRegularFile(file.NativePath(), persist::kMaxSettingsBytes, &tooLarge);
+  if (!text) {
+    persist::Log(tooLarge ? "fichier de plus de " + std::to_string(persist::kMaxSettingsBytes) + " octets, ignoré"
+                          : "fichier illisible ou qui n'est pas un fichier ordinaire, ignoré");
+    return;
+  }
   fw::XmlDocument doc;
-  if (!doc.LoadXml(file)) {
+  if (!doc.LoadXmlString(*text)) {
     persist::Log("fichier illisible (" + doc.ErrorMessage() + "), seules ses clés complètes sont reprises");
-    auto text = persist::ReadWholeFile(file);
-    if (!text) return;
     for (const auto& [element, value] : persist::SalvageElements(*text))
       persist::ApplyGuarded(w, element, true, value);
     return;

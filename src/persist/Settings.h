@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace fw {
+class EditField;
+}
+
 namespace Module1 {
 
 // Writes the settings file from the main window's controls and the module state, whole: the
@@ -15,7 +19,9 @@ void savepreferences();
 // (setting a popup or a check box runs its change handler). A key whose value is missing,
 // empty, not of its form or out of its control's range is skipped and logged, and the keys
 // after it are still restored; a file that cannot be read counts as absent, except that the
-// complete keys before a point of damage are still restored.
+// complete keys before a point of damage are still restored. Only a regular file of at most
+// a few megabytes is read. The thread count is held to the preferences dialog's range, the
+// slideshow title to a title slot's 500 bytes.
 void OpenPreferences();
 
 }  // namespace Module1
@@ -34,5 +40,10 @@ const std::vector<SettingKey>& SettingKeys();
 
 // The settings file (it need not exist).
 std::string SettingsFilePath();
+
+// Puts a frame size read from a file into its field as the field holds a typed one (a whole
+// number, see encode::NormalizeSizeText); false, and the field unchanged, when the text is no
+// size.
+bool SetFrameSizeField(fw::EditField& field, const std::string& value);
 
 }  // namespace persist

@@ -1,14 +1,14 @@
 // The photo row and the new photo record: add_picture, the only maker of rows.
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
-#include <system_error>
 
 #include "effects/ImageEffects.h"
 #include "framework/core/Date.h"
 #include "framework/core/Errors.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/RegularFile.h"
 #include "framework/core/Text.h"
 #include "framework/ui/EditField.h"
 #include "framework/ui/ListBox.h"
@@ -23,7 +23,7 @@ namespace {
 constexpr int kThumbnailSide = 360;
 // A file this large is decoded from disk and its metadata read separately rather than held in
 // memory whole.
-constexpr std::uintmax_t kMaxBytesInMemory = 256u * 1024 * 1024;
+constexpr std::size_t kMaxBytesInMemory = 256u * 1024 * 1024;
 
 // The default title of a new photo: no text, Arial 10 at the centre, white, red shadow of size 0.
 const char* const kDefaultTitle = "^Arial^10^50^50^255^255^255^255^0^0^0";
@@ -57,49 +57,55 @@ void SetDefaults(Module1::photo& p) {
 }
 
 // What a photo file gave: its picture at (at least) thumbnail size, its full size and the
-// rotation from its metadata. The file is read once for all three.
+// rotation from its metadata, or why it gave nothing. The file is read once for all three.
 struct PhotoFile {
   fw::Picture picture;
   int width = 0, height = 0;
   double angle = 0.0;
+  std::string refusal;
 };
-
-bool ReadWhole(const std::string& path, std::uintmax_t size, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.resize(static_cast<std::size_t>(size));
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return true;
-}
 
 PhotoFile OpenPhoto(const std::string& path) {
   PhotoFile out;
-  std::error_code ec;
   // Pipes, devices and folders are never opened: a read could wait forever or mean nothing.
-  if (!std::filesystem::is_regular_file(path, ec)) return out;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return out;
-
-  std::string bytes;
-  int tw = 0, th = 0;
-  if (size <= kMaxBytesInMemory && ReadWhole(path, size, bytes)) {
-    if (!fw::Picture::ImageSize(bytes.data(), bytes.size(), out.width, out.height)) return out;
-    PhotoList::ThumbnailSize(out.width, out.height, tw, th);
-    out.picture = fw::Picture::OpenReducedData(bytes.data(), bytes.size(), tw, th);
-    if (!out.picture) return out;
-    ExifInfo info;
-    info.ProcessBytes(bytes.data(), bytes.size(), path);
-    out.angle = PhotoList::ExifAngle(info.ExifDict);
-  } else {
-    if (!fw::Picture::ImageSize(path, out.width, out.height)) return out;
-    PhotoList::ThumbnailSize(out.width, out.height, tw, th);
-    out.picture = fw::Picture::OpenReduced(path, tw, th);
-    if (!out.picture) return out;
-    ExifInfo info;
-    info.ProcessFile(path);
-    out.angle = PhotoList::ExifAngle(info.ExifDict);
+  // The layer checks the opened file itself.
+  std::optional<std::string> bytes;
+  {
+    fw::RegularFile file(path);
+    if (file.IsOpen() && file.Size() <= static_cast<std::int64_t>(kMaxBytesInMemory))
+      bytes = file.ReadAtMost(kMaxBytesInMemory);
+    if (!file.IsOpen() || (file.Size() <= static_cast<std::int64_t>(kMaxBytesInMemory) && !bytes)) {
+      out.refusal = "fichier illisible, ou qui n'est pas un fichier ordinaire";
+      return out;
+    }
   }
+  const bool inMemory = bytes.has_value();
+  const bool sized = inMemory ? fw::Picture::ImageSize(bytes->data(), bytes->size(), out.width, out.height)
+                              : fw::Picture::ImageSize(path, out.width, out.height);
+  if (!sized || out.width < 1 || out.height < 1) {
+    out.refusal = "ce n'est pas une image lisible";
+    return out;
+  }
+  if (!fw::WithinPictureLimits(out.width, out.height)) {
+    out.refusal = "image de " + std::to_string(out.width) + " x " + std::to_string(out.height) +
+                  " pixels, au-delà des limites (côté de plus de " + std::to_string(fw::kMaxPictureSide) +
+                  " pixels ou plus de " + std::to_string(fw::kMaxPicturePixels / 1000000) + " mégapixels)";
+    return out;
+  }
+  int tw = 0, th = 0;
+  PhotoList::ThumbnailSize(out.width, out.height, tw, th);
+  out.picture = inMemory ? fw::Picture::OpenReducedData(bytes->data(), bytes->size(), tw, th)
+                         : fw::Picture::OpenReduced(path, tw, th);
+  if (!out.picture) {
+    out.refusal = "image illisible";
+    return out;
+  }
+  ExifInfo info;
+  if (inMemory)
+    info.ProcessBytes(bytes->data(), bytes->size(), path);
+  else
+    info.ProcessFile(path);
+  out.angle = PhotoList::ExifAngle(info.ExifDict);
   return out;
 }
 
@@ -186,6 +192,7 @@ int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour) {
     picture = photo.picture;
     width = photo.width;
     height = photo.height;
+    if (!picture) Module1::trace("Image refusée (" + photo.refusal + ") = " + path);
     if (picture) {
       name = file.DisplayName();
       p.filename.Set(name);

@@ -27,7 +27,8 @@ void MainWindowFrameSize(int& Vw, int& Vh);
 void YieldToEvents();
 
 // The size the fit by orientation gives a W x H source in a w x h frame: a landscape picture
-// (W / H > 1) takes the frame's width, a portrait or square one the frame's height.
+// (W / H > 1) takes the frame's width, a portrait or square one the frame's height. The other
+// side is never below 1.
 struct Size {
   int width = 0;
   int height = 0;

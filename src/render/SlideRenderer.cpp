@@ -12,8 +12,10 @@ namespace render {
 
 Size FittedSize(int W, int H, int w, int h) {
   const double r = static_cast<double>(W) / static_cast<double>(H);
-  if (r > 1.0) return {w, fw::ToInt32(w / r)};
-  return {fw::ToInt32(h * r), h};
+  // A very thin picture keeps a side of at least one pixel: 8000 x 4 in 720 x 576 would
+  // otherwise be 0 high, no picture at all, and a black slide.
+  if (r > 1.0) return {w, std::max(1, fw::ToInt32(w / r))};
+  return {std::max(1, fw::ToInt32(h * r)), h};
 }
 
 Size NeededSourceSize(int W, int H, int w, int h, double resize) {

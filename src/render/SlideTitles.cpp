@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "app/Module1.h"
 #include "effects/ImageEffects.h"
 #include "framework/core/Text.h"
 #include "render/Render.h"
@@ -9,18 +13,31 @@ namespace {
 
 std::string Field(const std::string& spec, long n) { return fw::NthField(spec, "^", n); }
 
-int IntField(const std::string& spec, long n) { return fw::ToInt32(fw::Val(Field(spec, n))); }
+// A field's number held to the range of the title dialog's control that writes it: a spec from
+// a file or typed elsewhere can hold anything, and sizes like a shadow of 1000 cost minutes.
+double HeldField(const std::string& spec, long n, double lo, double hi) {
+  const double v = fw::Val(Field(spec, n));
+  return v >= lo ? (v <= hi ? v : hi) : lo;  // NaN goes to lo
+}
+int HeldIntField(const std::string& spec, long n, int lo, int hi) {
+  return static_cast<int>(std::clamp<std::int64_t>(fw::ToInt32(fw::Val(Field(spec, n))), lo, hi));
+}
+
+// Positions are percentages; a size is in percent of the picture's width, and one past 100
+// would put a single letter wider than the picture.
+constexpr double kMaxTitleSize = 100.0;
+constexpr int kMaxShadowSize = 20;
 
 // One title: its text expanded for the photo, then drawn bold with its lines centred. The size
 // and the position are used as the reals they read as; colours and the shadow are truncated.
 void DrawTitle(fw::Picture& picture, const std::string& spec, const photo& p) {
   const std::string text = Make_Titre(Field(spec, 1), p.shellpath.Get(), "", p);
-  const fw::Color colour = fw::RGB(IntField(spec, 6), IntField(spec, 7), IntField(spec, 8));
-  const fw::Color shadow = fw::RGB(IntField(spec, 9), IntField(spec, 10), IntField(spec, 11));
-  const double x = fw::Val(Field(spec, 4));
-  const double y = fw::Val(Field(spec, 5));
-  const double size = fw::Val(Field(spec, 3));
-  picture = ImageEffects::Text(picture, text, colour, shadow, x, y, size, IntField(spec, 12),
+  const fw::Color colour = fw::RGB(HeldIntField(spec, 6, 0, 255), HeldIntField(spec, 7, 0, 255), HeldIntField(spec, 8, 0, 255));
+  const fw::Color shadow = fw::RGB(HeldIntField(spec, 9, 0, 255), HeldIntField(spec, 10, 0, 255), HeldIntField(spec, 11, 0, 255));
+  const double x = HeldField(spec, 4, 0.0, 100.0);
+  const double y = HeldField(spec, 5, 0.0, 100.0);
+  const double size = HeldField(spec, 3, 0.0, kMaxTitleSize);
+  picture = ImageEffects::Text(picture, text, colour, shadow, x, y, size, HeldIntField(spec, 12, 0, kMaxShadowSize),
                                Field(spec, 2), true, false, false, false, 1);
 }
 
@@ -36,12 +53,13 @@ fw::Picture Draw_Titres(fw::Picture picture, const photo& p) {
   }
   // The slideshow title, over the photo's; then the title under edit, over everything. Both
   // globals are read when reached: an event handled during the yields may have changed them.
+  // Each is held to what a title slot holds, as the photo's own titles are.
   {
-    const std::string s = Titrage;
+    const std::string s = AsTitleSlot(Titrage);
     if (!Field(s, 1).empty()) DrawTitle(picture, s, p);
   }
   {
-    const std::string s = Titrage_Temp;
+    const std::string s = AsTitleSlot(Titrage_Temp);
     if (!s.empty() && !Field(s, 1).empty()) DrawTitle(picture, s, p);
   }
   return picture;

@@ -115,6 +115,22 @@ TEST(Text, PositionsRunTheBlockAcrossAndOverThePicture) {
   EXPECT_FALSE(inkOf(title(solid(W, H, kWhite), "HIH", kBlack, kBlack, 50, 100, 10, 0)).any());
 }
 
+// Positions far outside (a title field of 1e300 reaches here as the largest int) draw nothing
+// and never overflow the sums of a position and a width (the sanitizer build checks that).
+TEST(Text, FarOffPositionsDrawNothing) {
+  for (const double far : {1e300, -1e300, 2147483647.0, -2147483648.0}) {
+    for (const int shadow : {0, 1, 3}) {
+      fw::Picture p = solid(120, 90, kWhite);
+      title(p, "HIH\nH", kBlack, kRed, far, far, 10, shadow);
+      EXPECT_FALSE(inkOf(p).any()) << far << " shadow " << shadow;
+    }
+  }
+  int x0 = 0, y0 = 0;
+  IE::detail::TitleOrigin(720, 576, 200, 80, 60, 1e300, -1e300, x0, y0);
+  EXPECT_EQ(x0, IE::detail::ClampCoordinate(std::int64_t{1} << 40));
+  EXPECT_EQ(y0, IE::detail::ClampCoordinate(-(std::int64_t{1} << 40)));
+}
+
 TEST(Text, EveryLineEndingBreaksALineAndEmptyLinesCount) {
   auto draw = [](const std::string& t) { return title(solid(300, 300, kWhite), t, kBlack, kBlack, 50, 50, 10, 0); };
   fw::Picture crlf = draw("A\r\nB"), lf = draw("A\nB"), cr = draw("A\rB");

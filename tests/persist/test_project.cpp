@@ -583,3 +583,15 @@ TEST_F(ProjectTest, NewEmptiesTheListsAndTheTitleOnly) {
 }
 
 }  // namespace
+
+// The slideshow title and the frame size of a project file are held as the settings file's are.
+TEST_F(ProjectTest, TheTitleAndTheFrameSizeAreHeldToTheirControls) {
+  testmw::WriteFile(File("p.xml"), "<root><general><width>1e3</width><height>480.5</height><titrage>" +
+                                       std::string(20000, 'y') + "^Arial^10^50^50^255^255^255^0^0^0^0" +
+                                       "</titrage></general></root>");
+  Field("video_width").SetText("720");
+  Open(File("p.xml"));
+  EXPECT_EQ(Module1::Titrage, std::string(500, 'y'));
+  EXPECT_EQ(Field("video_width").Text(), "720") << "not a size: unchanged";
+  EXPECT_EQ(Field("video_height").Text(), "481");
+}

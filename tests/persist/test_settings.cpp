@@ -2,6 +2,13 @@
 // damaged file still gives.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -238,7 +245,9 @@ TEST_F(MainWindowTest, ThreadCountAndTitleRules) {
   const std::string standard = "^Arial^10^50^50^255^255^255^0^0^0^0";
   const Case cases[] = {
       {"<root><nbrthread>0</nbrthread></root>", 2, standard, ""},
-      {"<root><nbrthread>-1</nbrthread></root>", -1, standard, ""},
+      // Held to what the preferences dialog stores (0 to 64), and 0 comes back as 2.
+      {"<root><nbrthread>-1</nbrthread></root>", 2, standard, ""},
+      {"<root><nbrthread>1000000</nbrthread></root>", 64, standard, ""},
       {"<root><nbrthread>4.7</nbrthread><titrage></titrage></root>", 4, standard, ""},
       {"<root><titrage>Noël^Arial^10^50^50^255^255^255^0^0^0^0</titrage></root>", 2,
        "Noël^Arial^10^50^50^255^255^255^0^0^0^0", "Noël"},
@@ -269,3 +278,71 @@ TEST_F(MainWindowTest, StoredRowsAreIndexesIntoThisRunsLists) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> LogLines(const std::string& root) {
+  std::vector<std::string> lines;
+  std::istringstream in(testmw::ReadFile(root + "/config/Maraveldbg.txt"));
+  for (std::string line; std::getline(in, line);) {
+    const auto at = line.find(" :: ");
+    lines.push_back(at == std::string::npos ? line : line.substr(at + 4));
+  }
+  return lines;
+}
+
+}  // namespace
+
+// What stands in the settings file's place never holds start-up up: a pipe would make a read
+// wait for a writer, /dev/zero never ends, and a deep file took minutes to parse.
+TEST_F(MainWindowTest, AHostileSettingsFileNeverHoldsUpStartUp) {
+  const std::string deep = "<root>" + [] {
+    std::string s;
+    for (int i = 0; i < 100000; ++i) s += "<a>";
+    for (int i = 0; i < 100000; ++i) s += "</a>";
+    return s;
+  }() + "<nbrthread>3</nbrthread></root>";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    int threads;
+    std::string logged;
+  };
+  const std::string ignored = "Maravel.setting : fichier illisible ou qui n'est pas un fichier ordinaire, ignoré";
+  const Case cases[] = {
+      {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, 2, ignored},
+      {"link to /dev/zero", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }, 2, ignored},
+      {"100,000 nested elements", [&](const std::string& p) { testmw::WriteFile(p, deep); }, 3,
+       "Maravel.setting : fichier illisible (elements nested more than 256 deep (line 1, column 774)), seules ses "
+       "clés complètes sont reprises"},
+      {"5 MB", [](const std::string& p) {
+         testmw::WriteFile(p, "<root><nbrthread>3</nbrthread><!--" + std::string(5 << 20, '-') + "--></root>");
+       }, 2, "Maravel.setting : fichier de plus de 4194304 octets, ignoré"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseWindow();
+    Prepare(Ffmpeg::All);
+    Module1::nbrthread = 2;
+    c.make(SettingsPath());
+    Window();
+    EXPECT_EQ(Module1::nbrthread, c.threads);
+    const auto log = LogLines(Root());
+    EXPECT_NE(std::find(log.begin(), log.end(), c.logged), log.end());
+    // Closing writes the settings file: never through a link to a device.
+    std::filesystem::remove(SettingsPath());
+  }
+}
+
+// Values are held as the program's own controls hold them: the slideshow title to a title
+// slot (it is drawn on every slide), the frame size as its field holds a typed one.
+TEST_F(MainWindowTest, RestoredValuesAreHeldToTheirControls) {
+  const std::string longTitle = std::string(10000, 'x') + "^Arial^10^50^50^255^255^255^0^0^0^0";
+  testmw::WriteFile(SettingsPath(), "<root><width> 640.6 </width><height>1e3</height><titrage>" + longTitle +
+                                        "</titrage></root>");
+  Window();
+  EXPECT_EQ(Module1::Titrage, std::string(500, 'x'));
+  EXPECT_EQ(Field("EditField8").Text(), std::string(500, 'x'));
+  EXPECT_EQ(Field("video_width").Text(), "641");
+  EXPECT_EQ(Field("video_height").Text(), "576") << "not a size: the start-up value stays";
+}

@@ -52,7 +52,7 @@ TEST_F(PhotoListTest, OneFileImportLogsItsChoiceAndTheAdd) {
   EXPECT_EQ(log.front(), "Fichier sélectionné = " + path);
   EXPECT_EQ(log.back(), "Ajout à liste des fichiers");
 
-  // A file that is no picture: both lines all the same, no row.
+  // A file that is no picture: both lines all the same, and why it got no row.
   ClearLog();
   const std::string text = Photos() + "/text.jpg";
   testmw::WriteFile(text, "text");
@@ -60,8 +60,9 @@ TEST_F(PhotoListTest, OneFileImportLogsItsChoiceAndTheAdd) {
   Window().BevelButton1_Action();
   EXPECT_EQ(List().ListCount(), 1);
   log = Log();
-  ASSERT_EQ(log.size(), 4u);
+  ASSERT_EQ(log.size(), 5u);
   EXPECT_EQ(log.front(), "Fichier sélectionné = " + text);
+  EXPECT_EQ(log[3], "Image refusée (ce n'est pas une image lisible) = " + text);
   EXPECT_EQ(log.back(), "Ajout à liste des fichiers");
 
   // Cancelled: nothing, not even a log line.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "PhotoListFixture.h"
+#include "framework/HostileFiles.h"
+#include "render/Render.h"
 #include "framework/core/Date.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/Text.h"
@@ -197,18 +199,53 @@ TEST_F(PhotoListTest, WhatIsNotAReadablePictureAddsNoRow) {
     const std::string whole = testmw::ReadFile(Photo("whole.jpg", 200, 100));
     testmw::WriteFile(truncated, whole.substr(0, 300));
   }
+  const std::string zero = Photos() + "/zero.jpg";
+  hostile::LinkTo("/dev/zero", zero);
+  // Larger than a photo held in memory: read from the disk, where only its header is looked at.
+  const std::string sparse = Photos() + "/vide.jpg";
+  hostile::Sparse(sparse, std::int64_t{300} << 20);
+  // A few hundred bytes that declare gigapixels: a reduced decode would still read them all.
+  const std::string declaring = Photos() + "/enorme.jpg";
+  testmw::WriteFile(declaring, hostile::JpegDeclaring(65500, 65500));
+  const std::string wide = Photos() + "/large.png";
+  hostile::PlainPng(wide, 40000, 4);
 
   // A pipe is never opened (that would wait for a writer forever): the test ends at all only
   // because of that.
-  for (const std::string& path : {text, dir, fifo, missing, truncated}) {
+  const std::string notAFile = "fichier illisible, ou qui n'est pas un fichier ordinaire";
+  const std::string limits = " pixels, au-delà des limites (côté de plus de 32768 pixels ou plus de 400 mégapixels)";
+  const struct {
+    std::string path, reason;
+  } cases[] = {
+      {text, "ce n'est pas une image lisible"}, {dir, notAFile}, {fifo, notAFile},
+      {missing, notAFile}, {truncated, "ce n'est pas une image lisible"}, {zero, notAFile},
+      {sparse, "ce n'est pas une image lisible"}, {declaring, "image de 65500 x 65500" + limits},
+      {wide, "image de 40000 x 4" + limits},
+  };
+  for (const auto& c : cases) {
     ClearLog();
-    EXPECT_EQ(Module1::add_picture(List(), path, 0), 0);
-    EXPECT_EQ(List().ListCount(), 0) << path;
+    EXPECT_EQ(Module1::add_picture(List(), c.path, 0), 0);
+    EXPECT_EQ(List().ListCount(), 0) << c.path;
     const auto log = Log();
-    ASSERT_EQ(log.size(), 2u) << path;
-    EXPECT_EQ(log[0], "Importation de l'image = " + path);
+    ASSERT_EQ(log.size(), 3u) << c.path;
+    EXPECT_EQ(log[0], "Importation de l'image = " + c.path);
     EXPECT_EQ(fw::Left(log[1], 20), "Vignette creee dans ");
+    EXPECT_EQ(log[2], "Image refusée (" + c.reason + ") = " + c.path);
   }
+}
+
+// A name that is not UTF-8 (an old card's Latin-1 "é") is kept as its bytes, so that the photo
+// renders from its record, not only its thumbnail.
+TEST_F(PhotoListTest, ANameThatIsNotUtf8ImportsAndRenders) {
+  const std::string path = Photo(hostile::Latin1Name("photo-", ".jpg"), 64, 48, std::nullopt, fw::RGB(200, 40, 40));
+  ASSERT_EQ(Module1::add_picture(List(), path, 0), 0);
+  ASSERT_EQ(List().ListCount(), 1);
+  const Module1::photo p = Rec(0);
+  EXPECT_EQ(p.shellpath.Get(), path);
+  EXPECT_EQ(p.filename.Get(), hostile::Latin1Name("photo-", ".jpg"));
+  const fw::Picture slide = Module1::Make_picture(p.shellpath.Get(), 64, 48, p, fw::Picture());
+  ASSERT_FALSE(slide.IsNull());
+  EXPECT_GT(fw::Red(slide.RGBSurface().Pixel(32, 24)), 150);
 }
 
 TEST_F(PhotoListTest, APathTooLongForTheRecordIsRefusedNotCut) {

@@ -2,6 +2,8 @@
 // the effects and the trim, checked pixel by pixel on banded pictures.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "RenderFixtures.h"
@@ -55,6 +57,10 @@ TEST_P(FitAndZoom, PlacesTheZoomedPictureOnTheBackground) {
 INSTANTIATE_TEST_SUITE_P(
     Slides, FitAndZoom,
     ::testing::Values(
+        // Very thin pictures keep a side of one pixel: 720 / 2000 would give a height of 0,
+        // no picture at all, and a black slide.
+        FitCase{"ThinLandscape", 8000, 4, 720, 576, 100, 720, 1, 0, 287},
+        FitCase{"ThinPortrait", 4, 8000, 720, 576, 100, 1, 576, 359, 0},
         // Landscape: the width fills the frame, bands of 18 rows above and below.
         FitCase{"Landscape", 1600, 1200, 720, 576, 100, 720, 540, 0, 18},
         // The same photo in a wide frame is higher than the frame: rows 120..839 show.
@@ -227,9 +233,22 @@ TEST(SlideRenderer, UnreadableFileGivesNoPicture) {
   rfx::TempDir dir;
   const std::string notAPicture = dir.file("notes.jpg");
   rfx::writeBytes(notAPicture, "this is no picture");
+  // A photo swapped for a pipe after its import: no render ever waits on it.
+  const std::string pipe = dir.file("pipe.jpg");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const Module1::photo p = rfx::plainRecord(kBackground);
-  EXPECT_TRUE(Module1::Make_picture(notAPicture, 720, 576, p, fw::Picture()).IsNull());
-  EXPECT_TRUE(Module1::Make_picture(dir.file("missing.jpg"), 720, 576, p, fw::Picture()).IsNull());
+  for (const std::string& path : {notAPicture, pipe, dir.file("missing.jpg")})
+    EXPECT_TRUE(Module1::Make_picture(path, 720, 576, p, fw::Picture()).IsNull()) << path;
+}
+
+// A name that is not UTF-8 (an old card's Latin-1 "é") reaches the file as its bytes.
+TEST(SlideRenderer, AFileNameThatIsNotUtf8Renders) {
+  rfx::TempDir dir;
+  const std::string path = dir.file("caf\xE9.jpg");
+  ASSERT_TRUE(rfx::solid(160, 120, fw::RGB(200, 60, 60)).Save(path, "jpg", 95));
+  const fw::Picture slide = Module1::Make_picture(path, 160, 120, rfx::plainRecord(kBackground), fw::Picture());
+  ASSERT_FALSE(slide.IsNull());
+  EXPECT_GT(fw::Red(px(slide, 80, 60)), 150);
 }
 
 // A file is decoded no larger than the slide needs, but the slide's geometry is that of the

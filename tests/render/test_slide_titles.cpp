@@ -177,3 +177,35 @@ TEST_F(SlideTitles, LinesAreCentredOnTheWidest) {
 }
 
 }  // namespace
+
+// A spec read from a file can hold anything; each number is held to what the title dialog's
+// control for it can write before it is used (a shadow of 1000 alone cost over a minute and
+// gigabytes a slide).
+TEST_F(SlideTitles, FieldsAreHeldToTheirControlsRanges) {
+  struct Case {
+    const char* what;
+    std::string hostile, held;
+  };
+  const Case cases[] = {
+      {"shadow 1000", spec("Titre", "10", "50", "50", "1000"), spec("Titre", "10", "50", "50", "20")},
+      {"negative shadow", spec("Titre", "10", "50", "50", "-7"), spec("Titre", "10", "50", "50", "0")},
+      {"size 1e9", spec("Titre", "1e9", "50", "50", "0"), spec("Titre", "100", "50", "50", "0")},
+      {"positions 1e300", spec("Titre", "10", "1e300", "-1e300", "1"), spec("Titre", "10", "100", "0", "1")},
+      {"colours past 255", "Titre^" + kFont + "^10^50^50^300^-5^256^999^1e12^-1^1",
+       "Titre^" + kFont + "^10^50^50^255^0^255^255^255^0^1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(rfx::samePixels(drawOne(c.hostile, 160, 120), drawOne(c.held, 160, 120)));
+  }
+}
+
+// The slideshow's title is drawn as a title slot holds it: its first 500 bytes.
+TEST_F(SlideTitles, TheSlideshowTitleIsHeldToATitleSlot) {
+  const std::string huge = std::string(3 << 20, 'W') + "^" + kFont + "^10^50^50^255^255^255^0^0^0^2";
+  Module1::Titrage = huge;
+  const fw::Picture got = draw(rfx::plainRecord(kBlack), 160, 120);
+  Module1::Titrage = Module1::AsTitleSlot(huge);
+  EXPECT_EQ(Module1::Titrage.size(), 500u);
+  EXPECT_TRUE(rfx::samePixels(got, draw(rfx::plainRecord(kBlack), 160, 120)));
+}

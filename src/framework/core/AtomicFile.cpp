@@ -1,5 +1,7 @@
 #include "framework/core/AtomicFile.h"
 
+#include "framework/core/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,14 +72,9 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
 
 bool AtomicFile::CopyFrom(const FolderItem& source) {
   if (fd_ < 0 || error_ != 0) return false;
-  const int in = ::open(source.NativePath().c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return Fail(errno);
-  struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int e = S_ISDIR(st.st_mode) ? EISDIR : (errno != 0 ? errno : EINVAL);
-    ::close(in);
-    return Fail(e);
-  }
+  RegularFile regular(source.NativePath());
+  if (!regular.IsOpen()) return Fail(regular.LastErrorCode());
+  const int in = regular.Release();
   // The kernel copies (or shares) the blocks itself where it can; plain reads and writes
   // otherwise.
   bool kernelCopy = true;

@@ -17,13 +17,15 @@ constexpr std::size_t kCacheSize = 64 * 1024;
 
 std::unique_ptr<BinaryStream> BinaryStream::Open(const FolderItem& file, bool readWrite) {
   if (file.IsNull()) return nullptr;
-  const int fd = ::open(file.NativePath().c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  // Not blocking: opening a pipe would otherwise wait for its other end, possibly for ever.
+  const int fd = ::open(file.NativePath().c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return nullptr;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::unique_ptr<BinaryStream>(new BinaryStream(fd, readWrite, st.st_size));
 }
 

@@ -1,12 +1,16 @@
 #include "framework/core/FolderItem.h"
 
+#include "framework/core/RegularFile.h"
+
 #include <QDesktopServices>
+#include <QFile>
 #include <QMimeDatabase>
 #include <QStorageInfo>
 #include <QUrl>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <mntent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,7 +173,20 @@ std::int64_t FolderItem::Length() const {
 std::string FolderItem::Type() const {
   if (path_.empty()) return {};
   static const QMimeDatabase db;
-  return db.mimeTypeForFile(QString::fromStdString(path_)).name().toStdString();
+  // The name only serves to match the extension; the content is read from the file opened by
+  // its own bytes, and only when it is a regular file.
+  const QString name = QFile::decodeName(QByteArray::fromStdString(Name()));
+  QFile file;
+  if (OpenRegularQFile(file, path_)) return db.mimeTypeForFileNameAndData(name, &file).name().toStdString();
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return "inode/directory";
+    if (S_ISFIFO(st.st_mode)) return "inode/fifo";
+    if (S_ISCHR(st.st_mode)) return "inode/chardevice";
+    if (S_ISBLK(st.st_mode)) return "inode/blockdevice";
+    if (S_ISSOCK(st.st_mode)) return "inode/socket";
+  }
+  return db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toStdString();
 }
 
 std::optional<Date> FolderItem::CreationDate() const {
@@ -275,7 +292,9 @@ bool FolderItem::Launch() const {
     lastError_ = ENOENT;
     return false;
   }
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path_)));
+  // The URL carries the path's bytes percent-encoded, so a name that is not UTF-8 survives.
+  return QDesktopServices::openUrl(
+      QUrl::fromEncoded("file://" + QByteArray::fromStdString(path_).toPercentEncoding("/"), QUrl::StrictMode));
 }
 
 std::optional<FolderItem> GetFolderItem(std::string_view path, bool followLinks) {
@@ -293,11 +312,29 @@ std::optional<FolderItem> GetFolderItem(std::string_view path, bool followLinks)
   return item;
 }
 
+namespace {
+
+// The mount points as the system names them, in bytes: Qt's own list gives them as text, which
+// loses the bytes of a name that is not UTF-8.
+std::vector<std::string> MountPoints() {
+  std::vector<std::string> points;
+  if (std::FILE* f = ::setmntent("/proc/self/mounts", "r")) {
+    while (const mntent* m = ::getmntent(f)) points.emplace_back(m->mnt_dir);
+    ::endmntent(f);
+  }
+  return points;
+}
+
+}  // namespace
+
 std::vector<FolderItem> Volumes() {
   std::vector<std::string> roots;
+  const std::vector<std::string> points = MountPoints();
   for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
     if (!v.isValid() || !v.isReady()) continue;
-    const std::string root = v.rootPath().toStdString();
+    std::string root = v.rootPath().toStdString();
+    for (const std::string& point : points)
+      if (QFile::decodeName(QByteArray::fromStdString(point)) == v.rootPath()) root = point;
     if (root != "/" && std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
   }
   std::sort(roots.begin(), roots.end());

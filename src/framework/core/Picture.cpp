@@ -1,5 +1,9 @@
 #include "framework/core/Picture.h"
 
+#include "framework/core/AtomicFile.h"
+#include "framework/core/PngReduced.h"
+#include "framework/core/RegularFile.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -40,8 +44,7 @@ namespace {
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 std::shared_ptr<PictureData> makeData(int w, int h) {
-  if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) return nullptr;
-  if (static_cast<std::int64_t>(w) * h > kMaxPicturePixels) return nullptr;
+  if (!WithinPictureLimits(w, h)) return nullptr;
   auto d = std::make_shared<PictureData>();
   d->image = QImage(w, h, QImage::Format_RGB32);
   if (d->image.isNull()) return nullptr;
@@ -136,14 +139,49 @@ QImage toRgb32(QImage img) {
   return img.convertToFormat(QImage::Format_RGB32);
 }
 
-Picture readWith(QImageReader& r) {
+bool beyondLimits(const QSize& s) { return !WithinPictureLimits(s.width(), s.height()); }
+
+// `declared` is the size in the file's header (invalid when it has none). A picture declaring
+// more than the limits is refused before anything is decoded, whatever the scale it would be
+// decoded at: a few kilobytes can declare gigapixels, and a reduced decode still reads them.
+Picture readWith(QImageReader& r, const QSize& declared) {
+  if (declared.isValid() && beyondLimits(declared)) return Picture();
   // Photos up to at least 100 megapixels must load; the hard limits of makeData still apply.
   r.setAllocationLimit(2048);
   QImage img = toRgb32(r.read());
-  if (img.isNull()) return Picture();
-  if (img.width() > kMaxPictureSide || img.height() > kMaxPictureSide) return Picture();
+  if (img.isNull() || beyondLimits(img.size())) return Picture();
   return Picture::FromQImage(img);
 }
+
+// The format a file's name asks for when it is written (its extension, lower case).
+QByteArray formatHint(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return QByteArray::fromStdString(path.substr(dot + 1)).toLower();
+}
+
+// A reader over the regular file at `path`, opened by its bytes (never through a text
+// conversion, so any file name works) and never a pipe or a device.
+struct FileReader {
+  QFile file;
+  QImageReader reader;
+  bool ok = false;
+  explicit FileReader(const std::string& path) {
+    if (path.rfind(":/", 0) == 0) {
+      // A picture built into the program: Qt's own resource name, no file of the system.
+      file.setFileName(QString::fromStdString(path));
+      ok = file.open(QIODevice::ReadOnly);
+    } else {
+      ok = OpenRegularQFile(file, path);
+    }
+    if (!ok) return;
+    // The format comes from the content: a PNG named ".jpg" still reads (Qt's reader, given
+    // the extension as a format, would try the JPEG decoder alone).
+    reader.setDevice(&file);
+    reader.setAutoTransform(false);
+  }
+};
 
 }  // namespace
 
@@ -182,9 +220,9 @@ const std::uint32_t* Picture::ScanLine(int y) const {
 }
 
 Picture Picture::Open(const std::string& path) {
-  QImageReader r(QString::fromStdString(path));
-  r.setAutoTransform(false);
-  return readWith(r);
+  FileReader f(path);
+  if (!f.ok) return Picture();
+  return readWith(f.reader, f.reader.size());
 }
 
 namespace {
@@ -209,10 +247,12 @@ QSize chooseReducedScale(QImageReader& r, int minWidth, int minHeight) {
 }  // namespace
 
 Picture Picture::OpenReduced(const std::string& path, int minWidth, int minHeight) {
-  QImageReader r(QString::fromStdString(path));
-  r.setAutoTransform(false);
-  chooseReducedScale(r, minWidth, minHeight);
-  return readWith(r);
+  FileReader f(path);
+  if (!f.ok) return Picture();
+  Picture streamed;
+  if (detail::ReadPngReduced(f.file, minWidth, minHeight, streamed)) return streamed;
+  const QSize declared = chooseReducedScale(f.reader, minWidth, minHeight);
+  return readWith(f.reader, declared);
 }
 
 namespace {
@@ -240,8 +280,10 @@ bool usableBytes(const void* data, std::size_t size) {
 Picture Picture::OpenReducedData(const void* data, std::size_t size, int minWidth, int minHeight) {
   if (!usableBytes(data, size)) return Picture();
   MemoryReader m(data, size);
-  chooseReducedScale(m.reader, minWidth, minHeight);
-  return readWith(m.reader);
+  Picture streamed;
+  if (detail::ReadPngReduced(m.buffer, minWidth, minHeight, streamed)) return streamed;
+  const QSize declared = chooseReducedScale(m.reader, minWidth, minHeight);
+  return readWith(m.reader, declared);
 }
 
 bool Picture::ImageSize(const void* data, std::size_t size, int& width, int& height) {
@@ -255,9 +297,9 @@ bool Picture::ImageSize(const void* data, std::size_t size, int& width, int& hei
 }
 
 bool Picture::ImageSize(const std::string& path, int& width, int& height) {
-  QImageReader r(QString::fromStdString(path));
-  r.setAutoTransform(false);
-  const QSize s = r.size();
+  FileReader f(path);
+  if (!f.ok) return false;
+  const QSize s = f.reader.size();
   if (!s.isValid()) return false;
   width = s.width();
   height = s.height();
@@ -265,15 +307,20 @@ bool Picture::ImageSize(const std::string& path, int& width, int& height) {
 }
 
 bool Picture::Save(const std::string& path, const std::string& format, int quality) const {
-  if (!d_) return false;
-  QImageWriter w(QString::fromStdString(path));
-  std::string f = format;
+  if (!d_ || path.empty()) return false;
+  std::string f = format.empty() ? formatHint(path).toStdString() : format;
   std::transform(f.begin(), f.end(), f.begin(), [](unsigned char c) { return std::tolower(c); });
   if (f == "jpg") f = "jpeg";
   if (f == "tif") f = "tiff";
-  if (!f.empty()) w.setFormat(QByteArray::fromStdString(f));
+  // Encoded in memory, then written whole under the path's own bytes.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter w(&buffer, QByteArray::fromStdString(f));
   if (quality >= 0) w.setQuality(std::min(quality, 100));
-  return w.write(d_->image);
+  if (!w.write(d_->image)) return false;
+  AtomicFile out{FolderItem(path)};
+  return out.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && out.Commit();
 }
 
 QImage* Picture::qimage() const { return d_ ? &d_->image : nullptr; }

@@ -38,6 +38,11 @@ constexpr int BlendChannel(int s, int d, int a) { return (s * a + d * (255 - a) 
 // a null picture instead of exhausting memory.
 constexpr int kMaxPictureSide = 32768;
 constexpr std::int64_t kMaxPicturePixels = 400LL * 1000 * 1000;
+// Whether a picture of that size may be made (sides of 1 or more, within both limits).
+constexpr bool WithinPictureLimits(std::int64_t width, std::int64_t height) {
+  return width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height <= kMaxPicturePixels;
+}
 
 class Picture;
 struct PictureData;
@@ -185,21 +190,28 @@ class Picture {
   const std::uint32_t* ScanLine(int y) const;
 
   // Loading. The EXIF orientation is never applied (the photo record carries the rotation).
-  // Null when the file cannot be read as a picture.
+  // Only a regular file is read (a pipe or a device never is; see RegularFile), by the path's
+  // own bytes. Null when the file cannot be read as a picture, and when its header declares a
+  // size beyond the limits above, whatever the scale it would be decoded at. A path beginning
+  // with ":/" names a picture built into the program.
   static Picture Open(const std::string& path);
   // Loads a picture at least `minWidth` x `minHeight` (when the file is larger), using the
-  // JPEG decoder's reduced scales 1/2, 1/4, 1/8 where one still covers the request; other
-  // formats load at full size. `minWidth`/`minHeight` below 1 place no bound on that side.
+  // JPEG decoder's reduced scales 1/2, 1/4, 1/8 where one still covers the request. A PNG of
+  // more than 16 megapixels (not interlaced) is read row by row and shrunk on the way to the
+  // size asked for, by the layer's shrinking rule, when both sides are asked for and smaller;
+  // other formats load at full size. `minWidth`/`minHeight` below 1 place no bound on that side.
   static Picture OpenReduced(const std::string& path, int minWidth, int minHeight);
   // The same from a file's bytes held in memory (read once by the caller, who may read other
   // things from them too).
   static Picture OpenReducedData(const void* data, std::size_t size, int minWidth, int minHeight);
-  // The pixel size stored in the file's header, without decoding; false when unreadable.
+  // The pixel size stored in the file's header, without decoding (also when it is beyond the
+  // limits); false when unreadable.
   static bool ImageSize(const std::string& path, int& width, int& height);
   static bool ImageSize(const void* data, std::size_t size, int& width, int& height);
 
   // Saves as "jpg"/"jpeg", "png", "tif"/"tiff" or "bmp" (by the format, or else by the
-  // path's extension). Quality 0..100 for JPEG (-1 default). False on failure.
+  // path's extension). Quality 0..100 for JPEG (-1 default). The file is replaced whole or
+  // not at all (see AtomicFile). False on failure.
   bool Save(const std::string& path, const std::string& format = "", int quality = -1) const;
 
   // Layer-internal: the pixels as a Qt image (Format_RGB32). Program code never uses these.

@@ -6,6 +6,15 @@
 
 namespace fw {
 
+namespace {
+
+bool isUtf8(const std::string& s) {
+  const QByteArray bytes = QByteArray::fromStdString(s);
+  return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+}  // namespace
+
 struct Shell::Impl {
   QProcess process;
   bool started = false;
@@ -34,6 +43,7 @@ bool Shell::Execute(const std::string& program, const std::vector<std::string>& 
   output_.clear();
   errorText_.clear();
   errorCode_ = -1;
+  timedOut_ = false;
 
   QStringList qargs;
   for (const std::string& a : args) qargs << QString::fromStdString(a);
@@ -51,6 +61,13 @@ bool Shell::Execute(const std::string& program, const std::vector<std::string>& 
     impl_->finished = true;
     return false;
   }
+  bool text = isUtf8(program) && isUtf8(workingDirectory_);
+  for (const std::string& a : args) text = text && isUtf8(a);
+  if (!text) {
+    errorText_ = "the program, an argument or the working folder is not UTF-8 text";
+    impl_->finished = true;
+    return false;
+  }
   p.start(QString::fromStdString(program), qargs, QIODevice::ReadWrite);
   if (!p.waitForStarted(-1)) {
     errorText_ = p.errorString().toStdString();
@@ -60,7 +77,12 @@ bool Shell::Execute(const std::string& program, const std::vector<std::string>& 
   p.closeWriteChannel();  // the programs we run read nothing from us
   impl_->started = true;
   if (mode_ == Mode::Synchronous) {
-    p.waitForFinished(-1);
+    if (!p.waitForFinished(timeLimit_) && p.state() != QProcess::NotRunning) {
+      Stop(1000);
+      timedOut_ = true;
+      errorText_ = "still running after " + std::to_string(timeLimit_) + " ms: stopped";
+      return true;
+    }
     output_ += p.readAll().toStdString();
     collectStatus();
   }

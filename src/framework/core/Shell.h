@@ -21,6 +21,10 @@ namespace fw {
 // A program that cannot be started (missing, not executable) gives ErrorCode() -1 and
 // ErrorText() the reason; a program that died from a signal gives -2. Destroying a Shell stops
 // a program that is still running.
+//
+// The program, the arguments and the working folder must be UTF-8 text: the child gets them
+// through Qt, which would turn other bytes into other characters (so a path would name another
+// file). Anything else is refused: the program is not started (ErrorCode() -1).
 class Shell {
  public:
   enum class Mode { Synchronous = 0, Asynchronous = 1 };
@@ -40,6 +44,12 @@ class Shell {
 
   // Start program with args; true when it started. In synchronous mode, return when it ended.
   bool Execute(const std::string& program, const std::vector<std::string>& args = {});
+
+  // Synchronous mode: the longest Execute waits for the program to end, in milliseconds (-1,
+  // the default: as long as it runs). A program still running then is stopped as Stop does;
+  // its output so far stays in Result(), ErrorCode() is -2 and TimedOut() true.
+  void SetTimeLimit(int milliseconds) { timeLimit_ = milliseconds; }
+  bool TimedOut() const { return timedOut_; }
 
   // Synchronous mode: the whole output. Asynchronous mode: what ReadAll has not yet returned.
   std::string Result();
@@ -72,6 +82,8 @@ class Shell {
   std::string output_;
   int errorCode_ = 0;
   std::string errorText_;
+  int timeLimit_ = -1;
+  bool timedOut_ = false;
 };
 
 }  // namespace fw

@@ -1,17 +1,16 @@
 #include "framework/core/TextInputStream.h"
 
-#include <fstream>
-#include <iterator>
+#include <optional>
+
+#include "framework/core/RegularFile.h"
 
 namespace fw {
 
-std::unique_ptr<TextInputStream> TextInputStream::Open(const FolderItem& file) {
-  if (file.IsNull() || file.Directory()) return nullptr;
-  std::ifstream in(file.NativePath(), std::ios::binary);
-  if (!in) return nullptr;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return nullptr;
-  return std::make_unique<TextInputStream>(std::move(text));
+std::unique_ptr<TextInputStream> TextInputStream::Open(const FolderItem& file, std::size_t maxBytes) {
+  if (file.IsNull()) return nullptr;
+  std::optional<std::string> text = ReadRegularFile(file.NativePath(), maxBytes);
+  if (!text) return nullptr;
+  return std::make_unique<TextInputStream>(std::move(*text));
 }
 
 std::string TextInputStream::ReadLine() {

@@ -2,6 +2,8 @@
 
 #include "framework/core/FolderItem.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,8 +12,9 @@ namespace fw {
 // Reading a text file, as its bytes (no conversion). The file is read whole when opened.
 class TextInputStream {
  public:
-  // None when the file cannot be read.
-  static std::unique_ptr<TextInputStream> Open(const FolderItem& file);
+  // None when the file cannot be read, is not a regular file (see RegularFile), or holds more
+  // than maxBytes bytes.
+  static std::unique_ptr<TextInputStream> Open(const FolderItem& file, std::size_t maxBytes = SIZE_MAX);
   explicit TextInputStream(std::string text) : text_(std::move(text)) {}
 
   // The next line without its end ("\n", "\r\n" or "\r"); "" at the end.

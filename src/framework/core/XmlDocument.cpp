@@ -1,10 +1,13 @@
 #include "framework/core/XmlDocument.h"
 
 #include "framework/core/AtomicWrite.h"
+#include "framework/core/RegularFile.h"
 
 #include <QDomDocument>
-#include <QFile>
-#include <QFileInfo>
+#include <QList>
+
+#include <cstdint>
+#include <optional>
 
 namespace fw {
 
@@ -215,17 +218,20 @@ bool XmlDocument::LoadXmlString(std::string_view text) {
 }
 
 bool XmlDocument::LoadXml(const FolderItem& file) {
-  const QString path = QString::fromStdString(file.NativePath());
-  QFile in(path);
-  if (file.IsNull() || !QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly)) {
+  // One byte more than the limit is enough to know the file is too large.
+  const std::size_t limit = impl_->limits.maxBytes;
+  std::optional<std::string> data;
+  if (!file.IsNull()) {
+    RegularFile in(file.NativePath());
+    if (in.IsOpen()) data = in.ReadAtMost(limit == SIZE_MAX ? limit : limit + 1);
+  }
+  if (!data) {
     XmlCheck check;
     check.error = XmlError::CannotRead;
     check.message = "cannot read " + file.NativePath();
     return impl_->Fail(std::move(check));
   }
-  // One byte more than the limit is enough to know the file is too large.
-  const QByteArray data = in.read(static_cast<qint64>(impl_->limits.maxBytes) + 1);
-  return LoadXmlString(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+  return LoadXmlString(*data);
 }
 
 XmlError XmlDocument::LastError() const { return impl_->error.error; }

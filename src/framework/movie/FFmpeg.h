@@ -12,6 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,9 @@ extern "C" {
 
 namespace fw::moviedetail {
 
+// Closes an input of OpenInput, with the file it reads through.
 struct InputCloser {
-  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+  void operator()(AVFormatContext* c) const;
 };
 struct OutputCloser {
   void operator()(AVFormatContext* c) const {
@@ -62,8 +64,16 @@ inline std::string avError(int err) {
 // FFmpeg's own messages stay quiet unless they are errors.
 void QuietFFmpegLog();
 
-// Opens a file for reading with its stream information; null and `error` set on failure.
-InputPtr OpenInput(const std::string& path, std::string& error);
+// Opens a file for reading with its stream information; null and `error` set on failure. Only
+// a regular file is opened (see RegularFile), by the layer and never by FFmpeg; probing is held
+// to a few megabytes and seconds, and opening fails when it has not found the streams in the
+// first 32 MB. With a `readBudget` of 0 or more, reading stops as at the end of the file once
+// that many bytes have been read (opening included); -1 reads on without limit.
+InputPtr OpenInput(const std::string& path, std::string& error, std::int64_t readBudget = -1);
+// Gives an input of OpenInput `bytes` more bytes to read from where it is (-1: no limit).
+void SetReadBudget(AVFormatContext* in, std::int64_t bytes);
+// Whether reading stopped because the budget was spent.
+bool ReadBudgetSpent(const AVFormatContext* in);
 
 // Reports progress through the movie progress hook when asked to: 0.0 at once, rising
 // fractions at most once per percent, and 1.0 when it goes away.

@@ -35,23 +35,6 @@ void QuietFFmpegLog() {
   std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
-InputPtr OpenInput(const std::string& path, std::string& error) {
-  QuietFFmpegLog();
-  AVFormatContext* raw = nullptr;
-  int r = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
-  if (r < 0) {
-    error = "cannot open " + path + ": " + avError(r);
-    return nullptr;
-  }
-  InputPtr in(raw);
-  r = avformat_find_stream_info(in.get(), nullptr);
-  if (r < 0) {
-    error = "cannot read the streams of " + path + ": " + avError(r);
-    return nullptr;
-  }
-  return in;
-}
-
 // ---------------------------------------------------------------- hooks
 
 namespace {
@@ -124,6 +107,8 @@ namespace {
 
 constexpr int kSoundRate = 48000;
 constexpr int kSoundChannels = 2;
+// The most samples converted in one step (a buffer of 128 KB).
+constexpr int kMaxConvertSamples = 32768;
 constexpr int kSoundFrameBytes = 2 * kSoundChannels;
 
 bool writeAll(int fd, const void* data, std::size_t size) {
@@ -215,12 +200,19 @@ std::int64_t modificationStamp(const std::string& path, std::int64_t& size) {
 
 namespace {
 
+// A music file gives sound within its first megabytes (a large cover picture included); one that
+// has given none by then is no sound file, whatever its name says (a file of zeros called .mp3
+// would otherwise be read to its end, gigabytes of it, into one growing buffer). Sound that
+// stops for as long ends there.
+constexpr std::int64_t kBytesBeforeSound = std::int64_t{32} << 20;
+
 // Decodes audio stream `stream` of `path`, handing each frame to `sink`; the sink returns
-// false to stop early. False when the file cannot be decoded.
+// false to stop early. False when the file cannot be decoded, and when it gives no sound in
+// its first kBytesBeforeSound bytes; the sound ends where that many bytes pass without any.
 bool decodeAudio(const std::string& path, int stream, std::string& error,
                  const std::function<bool(const AVFrame*)>& sink,
                  const std::function<void(double)>& progress = nullptr) {
-  InputPtr in = OpenInput(path, error);
+  InputPtr in = OpenInput(path, error, kBytesBeforeSound);
   if (!in) return false;
   if (stream < 0 || stream >= static_cast<int>(in->nb_streams) ||
       in->streams[stream]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
@@ -249,11 +241,18 @@ bool decodeAudio(const std::string& path, int stream, std::string& error,
   }
   const std::int64_t fileSize = in->pb ? avio_size(in->pb) : -1;
   bool more = true;
+  bool sound = false;
   auto drain = [&]() -> int {
     for (;;) {
       const int r = avcodec_receive_frame(dec.get(), frame.get());
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
       if (r < 0) return r;
+      if (frame->nb_samples > 0) {
+        // Sound: reading goes on, for as long again as a file may go without any. What a file
+        // has after its sound ends, past that, is not read.
+        sound = true;
+        SetReadBudget(in.get(), kBytesBeforeSound);
+      }
       const bool go = sink(frame.get());
       av_frame_unref(frame.get());
       if (!go) {
@@ -294,6 +293,10 @@ bool decodeAudio(const std::string& path, int stream, std::string& error,
       error = "sound decoding failed: " + avError(r);
       return false;
     }
+  }
+  if (!sound && ReadBudgetSpent(in.get())) {
+    error = "no sound in the first " + std::to_string(kBytesBeforeSound >> 20) + " MB of " + path + ": not a sound file";
+    return false;
   }
   return true;
 }
@@ -839,7 +842,9 @@ bool QTSoundTrack::AppendSoundTrackSegment(const QTSoundTrack& source, double so
   if (movie->closed || movie->failed) return false;
   SoundWriter& sw = *d_->sound;
   if (!(sourceDuration > 0)) return true;
-  std::int64_t want = std::llround(sourceDuration * kSoundRate);
+  // Times past any real length are held where their sample counts still fit in 64 bits.
+  constexpr double kMaxSeconds = 1e12;
+  std::int64_t want = std::llround(std::min(sourceDuration, kMaxSeconds) * kSoundRate);
   // Never past the end of the video.
   if (movie->video) {
     const auto frames = static_cast<std::int64_t>(movie->video->video->samples.size());
@@ -849,7 +854,7 @@ bool QTSoundTrack::AppendSoundTrackSegment(const QTSoundTrack& source, double so
   }
   if (want <= 0) return true;
   std::int64_t skip =
-      sourcePosition > 0 ? std::llround(sourcePosition * kSoundRate) : std::int64_t{0};
+      sourcePosition > 0 ? std::llround(std::min(sourcePosition, kMaxSeconds) * kSoundRate) : std::int64_t{0};
 
   Progress progress(showProgress);
   SwrPtr swr;
@@ -888,17 +893,46 @@ bool QTSoundTrack::AppendSoundTrackSegment(const QTSoundTrack& source, double so
     progress.Update(static_cast<double>(written) / static_cast<double>(want));
     return written < want;
   };
-  auto convert = [&](const AVFrame* f) -> bool {
-    const int inSamples = f ? f->nb_samples : 0;
-    const int room = swr_get_out_samples(swr.get(), inSamples);
-    if (room <= 0) return true;
+  // Converts a frame (none: what the converter still holds, at the end), in pieces whose output
+  // stays below kMaxConvertSamples: the output of one input sample grows with the ratio of the
+  // rates, 48,000 for a file that declares 1 Hz, so a whole frame's output is never asked for.
+  auto convertPiece = [&](const std::uint8_t* const* in, int inSamples) -> int {
+    const int room = std::min(swr_get_out_samples(swr.get(), inSamples), kMaxConvertSamples);
+    if (room <= 0) return 0;
     buf.resize(static_cast<std::size_t>(room) * 2 * outChannels);
     std::uint8_t* outPlanes[1] = {buf.data()};
-    const int n = swr_convert(swr.get(), outPlanes, room,
-                              f ? const_cast<const std::uint8_t**>(f->extended_data) : nullptr,
-                              inSamples);
-    if (n < 0) return false;
-    return take(buf.data(), n);
+    const int n = swr_convert(swr.get(), outPlanes, room, const_cast<const std::uint8_t**>(in), inSamples);
+    if (n < 0) return -1;
+    return take(buf.data(), n) ? n : -2;
+  };
+  std::vector<const std::uint8_t*> planes;
+  auto convert = [&](const AVFrame* f) -> bool {
+    if (!f) {
+      for (;;) {
+        const int n = convertPiece(nullptr, 0);
+        if (n == -1) return false;
+        if (n <= 0) return true;
+      }
+    }
+    const auto format = static_cast<AVSampleFormat>(f->format);
+    const int bytesPerSample = av_get_bytes_per_sample(format);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int channels = f->ch_layout.nb_channels;
+    if (bytesPerSample <= 0 || channels <= 0) return false;
+    const std::int64_t perPiece =
+        std::max<std::int64_t>(1, std::int64_t{kMaxConvertSamples / 2} * std::max(f->sample_rate, 1) / kSoundRate);
+    planes.assign(static_cast<std::size_t>(planar ? channels : 1), nullptr);
+    for (int done = 0; done < f->nb_samples;) {
+      const int count = static_cast<int>(std::min<std::int64_t>(perPiece, f->nb_samples - done));
+      const std::size_t offset = static_cast<std::size_t>(done) * static_cast<std::size_t>(bytesPerSample) *
+                                 static_cast<std::size_t>(planar ? 1 : channels);
+      for (std::size_t c = 0; c < planes.size(); ++c) planes[c] = f->extended_data[c] + offset;
+      const int n = convertPiece(planes.data(), count);
+      if (n == -1) return false;
+      if (n == -2) return true;  // as much as wanted, or the write failed: the caller stops
+      done += count;
+    }
+    return true;
   };
   std::string error;
   bool stopped = false;
@@ -927,7 +961,7 @@ bool QTSoundTrack::AppendSoundTrackSegment(const QTSoundTrack& source, double so
       }
       swr.reset(raw);
     }
-    if (!convert(f)) return stopped = true, false;
+    if (!convert(f) || writeFailed || written >= want) return stopped = true, false;
     return true;
   });
   if (ok && !stopped && swr && written < want) convert(nullptr);

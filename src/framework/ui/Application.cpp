@@ -17,6 +17,7 @@
 #include <iostream>
 #include <map>
 
+#include "framework/core/FolderItem.h"
 #include "framework/core/StandardFolders.h"
 #include "framework/ui/DialogScript.h"
 #include "framework/ui/KeyText.h"
@@ -227,6 +228,9 @@ bool Application::HandleMenuCommand(const std::string& itemName) {
 
 bool Application::OpenURL(const std::string& url) {
   if (DialogScript::Record("url", url)) return true;
+  // A file's path goes as its bytes (see FolderItem::Launch): as text, a name that is not
+  // UTF-8 would name another file.
+  if (!url.empty() && url[0] == '/') return FolderItem(url).Launch();
   return QDesktopServices::openUrl(QUrl::fromUserInput(detail::ToQ(url)));
 }
 

@@ -88,7 +88,8 @@ class Application {
   // Runs the handler bound to the item name; false when none is bound or it did not handle it.
   bool HandleMenuCommand(const std::string& itemName);
 
-  // Opens a web address in the user's browser; false when the platform refused.
+  // Opens a web address in the user's browser, or a file (an absolute path, taken as its
+  // bytes) in the program that shows it; false when the platform refused.
   static bool OpenURL(const std::string& url);
 
   // The user's preferences folder and the system's temporary folder as absolute paths (the

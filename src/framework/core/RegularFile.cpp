@@ -1,0 +1,122 @@
+#include "framework/core/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+
+namespace fw {
+
+RegularFile::RegularFile(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    error_ = ENOENT;
+    return;
+  }
+  // A look at the name first spares opening a device at all (opening some has effects of its
+  // own); the check that counts is the one on the opened file below.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    error_ = errno;
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return;
+  }
+  // Without O_NONBLOCK, opening a pipe waits for a writer, possibly for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error_ = errno;
+    return;
+  }
+  if (::fstat(fd, &st) != 0) {
+    error_ = errno;
+    ::close(fd);
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    return;
+  }
+  // Reads from a regular file never wait anyway; the flag goes so that nothing downstream sees
+  // a non-blocking descriptor.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  fd_ = fd;
+  size_ = static_cast<std::int64_t>(st.st_size);
+}
+
+RegularFile::~RegularFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), size_(other.size_) {}
+
+RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    error_ = other.error_;
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+int RegularFile::Release() { return std::exchange(fd_, -1); }
+
+std::int64_t RegularFile::Read(void* data, std::size_t size) {
+  if (fd_ < 0) return -1;
+  for (;;) {
+    const ssize_t n = ::read(fd_, data, size);
+    if (n >= 0) return static_cast<std::int64_t>(n);
+    if (errno != EINTR) return -1;
+  }
+}
+
+std::optional<std::string> RegularFile::ReadAtMost(std::size_t maxBytes) {
+  if (fd_ < 0) return std::nullopt;
+  std::string out;
+  // The size at opening is a hint (the file may have grown or shrunk since), never a promise.
+  out.reserve(std::min<std::size_t>(maxBytes, static_cast<std::size_t>(std::max<std::int64_t>(size_, 0))));
+  char buffer[64 * 1024];
+  while (out.size() < maxBytes) {
+    const std::int64_t n = Read(buffer, std::min(sizeof buffer, maxBytes - out.size()));
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes, bool* tooLarge) {
+  if (tooLarge) *tooLarge = false;
+  RegularFile file(path);
+  if (!file.IsOpen()) return std::nullopt;
+  const std::size_t ask = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
+  std::optional<std::string> bytes = file.ReadAtMost(ask);
+  if (bytes && bytes->size() > maxBytes) {
+    if (tooLarge) *tooLarge = true;
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool OpenRegularQFile(QFile& file, const std::string& path) {
+  RegularFile regular(path);
+  if (!regular.IsOpen()) return false;
+  const int fd = regular.Release();
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace fw

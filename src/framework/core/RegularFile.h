@@ -1,0 +1,63 @@
+// Reading a file that may be hostile: a pipe that no one writes to, a device that never ends, a
+// link to either, or a file far larger than anything of its kind.
+//
+// A RegularFile is opened only when it is a regular file, and the check is made on the opened
+// file itself, so a file swapped for a pipe between a look at its name and the opening is still
+// refused. Opening never waits: a pipe is refused at once, not after a writer turns up. Links
+// are followed (a photo may be a link to one), so a link to /dev/zero is refused as the device
+// it leads to. The path is used as the bytes it is: no conversion, whatever its encoding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class QFile;
+
+namespace fw {
+
+class RegularFile {
+ public:
+  RegularFile() = default;
+  explicit RegularFile(const std::string& path);
+  ~RegularFile();
+  RegularFile(RegularFile&& other) noexcept;
+  RegularFile& operator=(RegularFile&& other) noexcept;
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Why the opening failed (0 when it did not): the system's error number, EISDIR for a folder
+  // and EINVAL for anything else that is not a regular file (a pipe, a device, a socket).
+  int LastErrorCode() const { return error_; }
+  // The file's size when it was opened.
+  std::int64_t Size() const { return size_; }
+  // The open descriptor (-1 when not open); it stays this object's.
+  int Descriptor() const { return fd_; }
+  // Hands the descriptor over to the caller, who closes it; -1 when not open.
+  int Release();
+
+  // Up to `size` bytes from the current position: the count read, 0 at the end, -1 on error.
+  std::int64_t Read(void* data, std::size_t size);
+  // From the current position to the end, or the first `maxBytes` bytes when there are more:
+  // callers that must tell a file over a limit from one at it ask for one byte more than the
+  // limit. None when a read fails.
+  std::optional<std::string> ReadAtMost(std::size_t maxBytes);
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+  std::int64_t size_ = 0;
+};
+
+// The whole of the regular file at `path` when it holds at most `maxBytes` bytes. None when it
+// is not a regular file, cannot be read, or is longer (then `tooLarge`, when given, is set).
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes,
+                                           bool* tooLarge = nullptr);
+
+// Layer-internal: opens `file` on the regular file at `path` for reading (see RegularFile).
+// Qt is never handed the path itself, whose bytes it would take for UTF-8 text.
+bool OpenRegularQFile(QFile& file, const std::string& path);
+
+}  // namespace fw
