@@ -106,10 +106,14 @@ std::string FreeNameBeside(const fw::FolderItem& parent, const std::string& labe
   }
 }
 
+// Far longer than authoring or imaging a full DVD takes: a tool still running then has hung.
+constexpr int kToolTimeLimitMs = 30 * 60 * 1000;
+
 // A synchronous tool run; its output goes to the debug log when it fails.
 encode::RunOutcome RunTool(const std::string& program, const std::vector<std::string>& args,
                            const std::string& videoFormat = "") {
   fw::Shell shell;
+  shell.SetTimeLimit(kToolTimeLimitMs);
   if (!videoFormat.empty()) shell.SetEnvironmentVariable("VIDEO_FORMAT", videoFormat);
   encode::RunOutcome outcome;
   if (!shell.Execute(program, args)) {
