@@ -100,7 +100,7 @@ TEST_F(DurationTest, TheFilterKeepsDigitsAndColonsAndTheCaretItsIndex) {
   EXPECT_EQ(Rec(1).duration, 7) << "typing stores nothing";
 }
 
-TEST_F(DurationTest, FocusShowsTheStoredCountAndReturnLeavesTheField) {
+TEST_F(DurationTest, FocusShowsTheStoredCountAndNoKeyIsSwallowed) {
   Edit(1, [](Module1::photo& p) {
     p.duration = 184605;
     p.duration_transition = 30;
