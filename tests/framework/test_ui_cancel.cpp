@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+
 #include "framework/ui/Application.h"
 #include "framework/ui/EditField.h"
 #include "ui_test_support.h"
@@ -28,6 +30,18 @@ TEST(UiUserCancel, EscapeAnywhereIsACancelRequestUntilReset) {
 
   app->RequestUserCancel();
   EXPECT_TRUE(app->UserCancelled());
+  app->ResetUserCancelled();
+}
+
+TEST(UiUserCancel, EscapeThatAnswersAStandardDialogIsNoRequest) {
+  Application* app = Application::Instance();
+  ASSERT_NE(app, nullptr);
+  app->ResetUserCancelled();
+  QMessageBox box(QMessageBox::Question, "Maravel", "Remplacer ?", QMessageBox::Ok | QMessageBox::Cancel);
+  box.show();
+  uitest::Key(&box, Qt::Key_Escape);
+  EXPECT_FALSE(box.isVisible()) << "the key answered the dialog";
+  EXPECT_FALSE(app->UserCancelled()) << "and stops nothing else";
   app->ResetUserCancelled();
 }
 

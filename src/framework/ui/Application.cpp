@@ -1,6 +1,7 @@
 #include "framework/ui/Application.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QLibraryInfo>
@@ -58,8 +59,9 @@ std::string DescribeException(std::exception_ptr error) {
 }
 
 // Watches the keyboard for the whole program before any widget sees a key: notes Escape as a
-// cancel request (a field or a dialog may use the key as well: it still counts) and keeps the
-// keys held down.
+// cancel request (a field of a window may use the key as well: it still counts) and keeps the
+// keys held down. Escape typed in a standard dialog only answers that dialog: skipping one
+// file at an overwrite question must not stop the run that asked it.
 class KeyWatch : public QObject {
  public:
   bool cancelled = false;
@@ -69,7 +71,8 @@ class KeyWatch : public QObject {
     const bool toWidget = watched->isWidgetType();
     if (event->type() == QEvent::KeyPress && toWidget) {
       const auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Escape) cancelled = true;
+      if (key->key() == Qt::Key_Escape && !qobject_cast<QDialog*>(static_cast<QWidget*>(watched)->window()))
+        cancelled = true;
       down[key->key()] = KeyText(*key);
     } else if (event->type() == QEvent::KeyRelease && toWidget) {
       const auto* key = static_cast<QKeyEvent*>(event);
