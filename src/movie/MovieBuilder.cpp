@@ -92,10 +92,10 @@ struct RenderedAhead {
   fw::Picture slide;
 };
 
-// Appends `pic` as one frame and shows it in the preview. False when the track refused it or
-// the window has gone.
+// Appends `pic` as one frame and shows it in the preview. False when the track refused it, the
+// window has gone or the user asked to stop.
 bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, const fw::Picture& pic) {
-  if (!WindowAlive(win) || !track.AppendPicture(pic)) return false;
+  if (!WindowAlive(win) || StopAsked() || !track.AppendPicture(pic)) return false;
   Module1::Progress_Picture(pic);
   return true;
 }
