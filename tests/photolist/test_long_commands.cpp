@@ -256,6 +256,24 @@ TEST_F(LongCommandTest, EveryLongCommandKeepsTheListsFromTheUser) {
   EXPECT_EQ(List().ListCount(), 7) << "the import added its three photos, and nothing else changed the rows";
 }
 
+// What the user did while the command gave the event loop no turn (a movie being written, a
+// tool running) waits in the queue: it is handled before the command lets go, so it does nothing.
+TEST_F(LongCommandTest, WhatWaitedInTheQueueIsHandledBeforeTheCommandLetsGo) {
+  const std::vector<std::string> before = Lists();
+  bool handled = false;
+  {
+    PhotoList::LongCommand command;
+    ASSERT_FALSE(command.Refused());
+    AtNextTurn([&] {
+      Choose("EditionToutsupprimer");
+      handled = true;
+    });
+  }
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(Lists(), before);
+  EXPECT_FALSE(PhotoList::LongCommand::Running());
+}
+
 // Quitting (the menu's command) or Escape during an export's build stops the build: nothing is
 // written, no temporary movie stays; after quitting the window closes once the build is over.
 struct StopCase {
