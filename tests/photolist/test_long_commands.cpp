@@ -152,13 +152,16 @@ class LongCommandTest : public pltest::PhotoListTest {
   // Runs `act` at the first turn of the event loop taken while a long command runs, if that
   // comes before the test ends.
   void WhileRunning(std::function<void()> act) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, act, alive = alive_] {
-      if (!*alive) return;
-      if (PhotoList::LongCommand::Running()) return act();
-      fw::Application::CallLater(*poll);
+    struct Poll {
+      std::function<void()> act;
+      std::shared_ptr<bool> alive;
+      void operator()() const {
+        if (!*alive) return;
+        if (PhotoList::LongCommand::Running()) return act();
+        fw::Application::CallLater(*this);
+      }
     };
-    fw::Application::CallLater(*poll);
+    fw::Application::CallLater(Poll{std::move(act), alive_});
   }
   // Runs `act` at the next turn of the event loop, if that comes before the test ends.
   void AtNextTurn(std::function<void()> act) {
