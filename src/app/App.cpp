@@ -21,47 +21,52 @@ App& App::instance() {
 
 void App::Event_Open() { Module1::smpte_init(); }
 
+namespace {
+constexpr App::WhileLong Runs = App::WhileLong::Runs;
+constexpr App::WhileLong Waits = App::WhileLong::Waits;
+}  // namespace
+
 const App::Command App::kCommands[40] = {
-    {"ImportationAutomatique", &App::ImportationAutomatique_Action},
-    {"ImportationDossier", &App::ImportationDossier_Action},
-    {"ImportationFichier", &App::ImportationFichier_Action},
-    {"EditionToutsupprimer", &App::EditionToutsupprimer_Action},
-    {"EditionToutdeselectionner", &App::EditionToutdeselectionner_Action},
-    {"EditionToutselectionner", &App::EditionToutselectionner_Action},
-    {"EditionSupprimer", &App::EditionSupprimer_Action},
-    {"FichierAproposMaravel", &App::FichierAproposMaravel_Action},
-    {"AffichageGrand", &App::AffichageGrand_Action},
-    {"AffichageMoyen", &App::AffichageMoyen_Action},
-    {"Affichagepetit", &App::Affichagepetit_Action},
-    {"AffichageAugmenter", &App::AffichageAugmenter_Action},
-    {"AffichageDiminuer", &App::AffichageDiminuer_Action},
-    {"EditionDescendre", &App::EditionDescendre_Action},
-    {"EditionEndernier", &App::EditionEndernier_Action},
-    {"EditionEnpremier", &App::EditionEnpremier_Action},
-    {"EditionMonter", &App::EditionMonter_Action},
-    {"FichierSauver", &App::FichierSauver_Action},
-    {"FichierOuvrir", &App::FichierOuvrir_Action},
-    {"InsérerFonddecouleur", &App::InsererFonddecouleur_Action},
-    {"InsérerMusique", &App::InsererMusique_Action},
-    {"FichierNouveau", &App::FichierNouveau_Action},
-    {"TrierDatecréation", &App::TrierDatecreation_Action},
-    {"TrierEvénement", &App::TrierEvenement_Action},
-    {"TrierLieu", &App::TrierLieu_Action},
-    {"TrierNom", &App::TrierNom_Action},
-    {"TrierSélectionné", &App::TrierSelectionne_Action},
-    {"EditionInverserSélection", &App::EditionInverserSelection_Action},
-    {"AllerDateprécédente", &App::AllerDateprecedente_Action},
-    {"AllerDatesuivante", &App::AllerDatesuivante_Action},
-    {"AllerversEvénementprécédent", &App::AllerversEvenementprecedent_Action},
-    {"AllerversEvénementsuivant", &App::AllerversEvenementsuivant_Action},
-    {"AllerversLieuprécédent", &App::AllerversLieuprecedent_Action},
-    {"AllerversLieusuivant", &App::AllerversLieusuivant_Action},
-    {"FichierPréférences", &App::FichierPreferences_Action},
-    {"EditionCopie", &App::EditionCopie_Action},
-    {"EditionColler", &App::EditionColler_Action},
-    {"EditionCouper", &App::EditionCouper_Action},
-    {"AjusterlongueurdudiaporamaAunedurée", &App::AjusterlongueurdudiaporamaAuneduree_Action},
-    {"AjusterlongueurdudiaporamaAlamusique", &App::AjusterlongueurdudiaporamaAlamusique_Action},
+    {"ImportationAutomatique", &App::ImportationAutomatique_Action, Waits},
+    {"ImportationDossier", &App::ImportationDossier_Action, Waits},
+    {"ImportationFichier", &App::ImportationFichier_Action, Waits},
+    {"EditionToutsupprimer", &App::EditionToutsupprimer_Action, Waits},
+    {"EditionToutdeselectionner", &App::EditionToutdeselectionner_Action, Waits},
+    {"EditionToutselectionner", &App::EditionToutselectionner_Action, Waits},
+    {"EditionSupprimer", &App::EditionSupprimer_Action, Waits},
+    {"FichierAproposMaravel", &App::FichierAproposMaravel_Action, Runs},
+    {"AffichageGrand", &App::AffichageGrand_Action, Runs},
+    {"AffichageMoyen", &App::AffichageMoyen_Action, Runs},
+    {"Affichagepetit", &App::Affichagepetit_Action, Runs},
+    {"AffichageAugmenter", &App::AffichageAugmenter_Action, Runs},
+    {"AffichageDiminuer", &App::AffichageDiminuer_Action, Runs},
+    {"EditionDescendre", &App::EditionDescendre_Action, Waits},
+    {"EditionEndernier", &App::EditionEndernier_Action, Waits},
+    {"EditionEnpremier", &App::EditionEnpremier_Action, Waits},
+    {"EditionMonter", &App::EditionMonter_Action, Waits},
+    {"FichierSauver", &App::FichierSauver_Action, Waits},
+    {"FichierOuvrir", &App::FichierOuvrir_Action, Waits},
+    {"InsérerFonddecouleur", &App::InsererFonddecouleur_Action, Waits},
+    {"InsérerMusique", &App::InsererMusique_Action, Waits},
+    {"FichierNouveau", &App::FichierNouveau_Action, Waits},
+    {"TrierDatecréation", &App::TrierDatecreation_Action, Waits},
+    {"TrierEvénement", &App::TrierEvenement_Action, Waits},
+    {"TrierLieu", &App::TrierLieu_Action, Waits},
+    {"TrierNom", &App::TrierNom_Action, Waits},
+    {"TrierSélectionné", &App::TrierSelectionne_Action, Waits},
+    {"EditionInverserSélection", &App::EditionInverserSelection_Action, Waits},
+    {"AllerDateprécédente", &App::AllerDateprecedente_Action, Runs},
+    {"AllerDatesuivante", &App::AllerDatesuivante_Action, Runs},
+    {"AllerversEvénementprécédent", &App::AllerversEvenementprecedent_Action, Runs},
+    {"AllerversEvénementsuivant", &App::AllerversEvenementsuivant_Action, Runs},
+    {"AllerversLieuprécédent", &App::AllerversLieuprecedent_Action, Runs},
+    {"AllerversLieusuivant", &App::AllerversLieusuivant_Action, Runs},
+    {"FichierPréférences", &App::FichierPreferences_Action, Runs},
+    {"EditionCopie", &App::EditionCopie_Action, Runs},
+    {"EditionColler", &App::EditionColler_Action, Waits},
+    {"EditionCouper", &App::EditionCouper_Action, Waits},
+    {"AjusterlongueurdudiaporamaAunedurée", &App::AjusterlongueurdudiaporamaAuneduree_Action, Waits},
+    {"AjusterlongueurdudiaporamaAlamusique", &App::AjusterlongueurdudiaporamaAlamusique_Action, Waits},
 };
 
 // ---------------------------------------------------------------- commands of the shell
@@ -222,7 +227,12 @@ App& NewAppInstance(int& argc, char** argv) {
 void ApplicationAddMenuHandlers(App& app) {
   for (const App::Command& c : App::kCommands) {
     auto handler = c.handler;
-    app.AddMenuHandler(c.itemName, [&app, handler] { return (app.*handler)(); });
+    const bool waits = c.whileLong == App::WhileLong::Waits;
+    app.AddMenuHandler(c.itemName, [&app, handler, waits] {
+      // Handled, and nothing done: the running command keeps the lists and the project as they are.
+      if (waits && PhotoList::LongCommand::Running()) return true;
+      return (app.*handler)();
+    });
   }
 }
 

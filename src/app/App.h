@@ -60,10 +60,15 @@ class App : public fw::Application {
   virtual bool AjusterlongueurdudiaporamaAuneduree_Action();
   virtual bool AjusterlongueurdudiaporamaAlamusique_Action();
 
-  // Item name and handler of every menu command, in the order they are bound.
+  // Item name and handler of every menu command, in the order they are bound, and whether the
+  // command may run while a long command (an import, a build, an export, a copy, a fit) is
+  // held. Those that change the photo or music list, import, touch the project or start another
+  // long command wait: chosen meanwhile, they do nothing.
+  enum class WhileLong { Runs, Waits };
   struct Command {
     const char* itemName;
     bool (App::*handler)();
+    WhileLong whileLong;
   };
   static const Command kCommands[40];
 };

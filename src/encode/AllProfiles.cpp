@@ -58,11 +58,12 @@ ProfileResult EncodeProfile(const std::string& name, const std::string& out, std
   const double fps = fw::EqualsNoCase(fw::NthField(profile, "^", 6), "NTSC") ? 30000.0 / 1001.0 : 25.0;
   encode::EncoderInputCleanup cleanup;
   const std::optional<fw::FolderItem> input = encode::PrepareEncoderInput(w, h, fps);
+  // A stop asked for during the render ends it early: that is no failure of the preparation.
+  if (encode::CancelRequested()) return ProfileResult::Stopped;
   if (!input) {
     failure = encode::PreparationFailedMessage(kRun);
     return ProfileResult::Failed;
   }
-  if (encode::CancelRequested()) return ProfileResult::Stopped;
 
   const std::string options = fw::NthField(profile, "^", 2);
   const bool twoPasses = win.Control<fw::CheckBox>("mode2pass").Value();
@@ -111,8 +112,8 @@ void MakeAllProfile() {
   if (guard.Refused()) return;
   const auto& list = Window1::instance().Control<fw::ListBox>("Listbox1");
   if (list.ListCount() == 0) return;
-  if (encode::TickedCount(list) == 0) {
-    fw::MsgBox(encode::kNoTickedPhoto);
+  if (movie::TickedCount(list) == 0) {
+    fw::MsgBox(movie::kNoTickedPhoto);
     return;
   }
   fw::Application* app = fw::Application::Instance();

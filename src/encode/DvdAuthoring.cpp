@@ -158,8 +158,8 @@ void create_dvd() {
   Window1& win = Window1::instance();
   const auto& list = win.Control<fw::ListBox>("Listbox1");
   if (list.ListCount() == 0) return;
-  if (encode::TickedCount(list) == 0) {
-    fw::MsgBox(encode::kNoTickedPhoto);
+  if (movie::TickedCount(list) == 0) {
+    fw::MsgBox(movie::kNoTickedPhoto);
     return;
   }
   const std::optional<fw::FolderItem> chosen = fw::Dialogs::SelectFolder(
@@ -219,8 +219,9 @@ void create_dvd() {
   encode::ResetCancelRequest();
   const std::optional<fw::FolderItem> input =
       encode::PrepareEncoderInput(size.width, size.height, settings.pal ? 25.0 : 30000.0 / 1001.0);
-  if (!input) return fail(encode::PreparationFailedMessage(kRun));
+  // A stop asked for during the render ends it early: that is no failure of the preparation.
   if (encode::CancelRequested()) return fail(encode::StoppedMessage(kRun));
+  if (!input) return fail(encode::PreparationFailedMessage(kRun));
   bar.Show(0);
   bar.Step();
 

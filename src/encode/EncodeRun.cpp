@@ -8,18 +8,8 @@
 #include "framework/core/Text.h"
 #include "framework/movie/Movie.h"
 #include "framework/ui/Application.h"
-#include "framework/ui/ListBox.h"
 
 namespace encode {
-
-const char* const kNoTickedPhoto =
-    "Aucune photo n'est cochée : cochez les photos du diaporama avant de lancer l'encodage.";
-
-int TickedCount(const fw::ListBox& list) {
-  int n = 0;
-  for (int i = 0; i < list.ListCount(); ++i) n += list.CellCheck(i, 0) ? 1 : 0;
-  return n;
-}
 
 std::string BadFrameSizeMessage(const std::string& width, const std::string& height) {
   return "La taille d'image « " + width + " x " + height +

@@ -9,31 +9,21 @@
 #include "encode/Wffmpeg.h"
 #include "framework/core/FolderItem.h"
 #include "movie/MovieBuilder.h"
-#include "photolist/PhotoList.h"
-
-namespace fw {
-class ListBox;
-}
 
 namespace encode {
 
-// Held for the whole of a run. Refused while an import, a movie build or another export runs:
-// the command then does nothing.
+// Held for the whole of a run, as its long command. Refused while an import, a movie build,
+// another export or any other long command runs: the command then does nothing.
 class ExportGuard {
  public:
   ExportGuard() = default;
-  bool Refused() const { return command_.Refused() || !session_.Acquired(); }
+  bool Refused() const { return !session_.Acquired(); }
 
  private:
-  PhotoList::LongCommand command_;
   movie::ExportSession session_;
 };
 
-// The number of ticked rows of the photo list.
-int TickedCount(const fw::ListBox& list);
-
 // Messages of the runs.
-extern const char* const kNoTickedPhoto;
 std::string BadFrameSizeMessage(const std::string& width, const std::string& height);
 // `run` names the run as a sentence starts ("L'exportation", "La création du DVD"); a run named
 // by a masculine noun ("L'encodage") says so.

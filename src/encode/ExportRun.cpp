@@ -75,8 +75,8 @@ void Window1::BevelButton11_Action() {
   if (guard.Refused()) return;
   const auto& list = Control<fw::ListBox>("Listbox1");
   if (list.ListCount() == 0) return;
-  if (encode::TickedCount(list) == 0) {
-    fw::MsgBox(encode::kNoTickedPhoto);
+  if (movie::TickedCount(list) == 0) {
+    fw::MsgBox(movie::kNoTickedPhoto);
     return;
   }
 
@@ -132,12 +132,13 @@ void Window1::BevelButton11_Action() {
   encode::ResetCancelRequest();
   encode::EncoderInputCleanup cleanup;
   const std::optional<fw::FolderItem> input = encode::PrepareEncoderInput(size.width, size.height, Module1::Frame_rate());
-  if (!input) {
-    fw::MsgBox(encode::PreparationFailedMessage(kRun));
-    return;
-  }
+  // A stop asked for during the render ends it early: that is no failure of the preparation.
   if (encode::CancelRequested()) {
     fw::MsgBox(encode::StoppedMessage(kRun));
+    return;
+  }
+  if (!input) {
+    fw::MsgBox(encode::PreparationFailedMessage(kRun));
     return;
   }
 

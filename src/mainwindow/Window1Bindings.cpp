@@ -1,29 +1,43 @@
 // Each control event of the main window bound to its handler, control by control in creation
-// order and, within a control, in the order its events are installed.
+// order and, within a control, in the order its events are installed. The events that change
+// the photo or music list, import, or start a long command are bound through Waits.
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "app/CustomButton.h"
 #include "mainwindow/Window1.h"
+#include "photolist/PhotoList.h"
 
 namespace {
 
 using Binder = std::function<void(Window1&)>;
 
+// A handler that does nothing while a long command runs (a Boolean event then answers false:
+// the control's own handling goes on).
+template <class Handler>
+auto Waits(Handler handler) {
+  return [handler](auto&&... args) {
+    using Result = decltype(handler(std::forward<decltype(args)>(args)...));
+    if (PhotoList::LongCommand::Running()) return Result();
+    return handler(std::forward<decltype(args)>(args)...);
+  };
+}
+
 const std::map<std::string, Binder>& Binders() {
   static const std::map<std::string, Binder> binders = {
   {"BevelButton2", [](Window1& w) {
      auto& c = w.Control<fw::BevelButton>("BevelButton2");
-     c.Action = [&w]() { w.BevelButton2_Action(); };
+     c.Action = Waits([&w]() { w.BevelButton2_Action(); });
    }},
   {"BevelButton3", [](Window1& w) {
      auto& c = w.Control<fw::BevelButton>("BevelButton3");
-     c.Action = [&w]() { w.BevelButton3_Action(); };
+     c.Action = Waits([&w]() { w.BevelButton3_Action(); });
    }},
   {"BevelButton1", [](Window1& w) {
      auto& c = w.Control<fw::BevelButton>("BevelButton1");
-     c.Action = [&w]() { w.BevelButton1_Action(); };
+     c.Action = Waits([&w]() { w.BevelButton1_Action(); });
    }},
   {"Listbox1", [](Window1& w) {
      auto& c = w.Control<fw::ListBox>("Listbox1");
@@ -32,7 +46,7 @@ const std::map<std::string, Binder>& Binders() {
      c.Change = [&w]() { w.Listbox1_Change(); };
      c.MouseDown = [&w](int x, int y) { return w.Listbox1_MouseDown(x, y); };
      c.ConstructContextualMenu = [&w](fw::MenuItem& base, int x, int y) { return w.Listbox1_ConstructContextualMenu(base, x, y); };
-     c.ContextualMenuAction = [&w](fw::MenuItem& item) { return w.Listbox1_ContextualMenuAction(item); };
+     c.ContextualMenuAction = Waits([&w](fw::MenuItem& item) { return w.Listbox1_ContextualMenuAction(item); });
      c.RowsChanged = [&w]() { w.Listbox1_RowsChanged(); };
    }},
   {"EditField1", [](Window1& w) {
@@ -163,7 +177,7 @@ const std::map<std::string, Binder>& Binders() {
    }},
   {"Timer1", [](Window1& w) {
      auto& c = w.Control<fw::Timer>("Timer1");
-     c.Action = [&w]() { w.Timer1_Action(); };
+     c.Action = Waits([&w]() { w.Timer1_Action(); });
    }},
   {"Canvas1", [](Window1& w) {
      auto& c = w.Control<fw::Canvas>("Canvas1");
@@ -171,18 +185,18 @@ const std::map<std::string, Binder>& Binders() {
    }},
   {"BevelButton4", [](Window1& w) {
      auto& c = w.Control<fw::BevelButton>("BevelButton4");
-     c.Action = [&w]() { w.BevelButton4_Action(); };
+     c.Action = Waits([&w]() { w.BevelButton4_Action(); });
    }},
   {"Listbox3", [](Window1& w) {
      auto& c = w.Control<fw::ListBox>("Listbox3");
      c.DoubleClick = [&w]() { w.Listbox3_DoubleClick(); };
      c.ConstructContextualMenu = [&w](fw::MenuItem& base, int x, int y) { return w.Listbox3_ConstructContextualMenu(base, x, y); };
-     c.ContextualMenuAction = [&w](fw::MenuItem& item) { return w.Listbox3_ContextualMenuAction(item); };
-     c.MouseDown = [&w](int x, int y) { return w.Listbox3_MouseDown(x, y); };
+     c.ContextualMenuAction = Waits([&w](fw::MenuItem& item) { return w.Listbox3_ContextualMenuAction(item); });
+     c.MouseDown = Waits([&w](int x, int y) { return w.Listbox3_MouseDown(x, y); });
    }},
   {"BevelButton7", [](Window1& w) {
      auto& c = w.Control<fw::BevelButton>("BevelButton7");
-     c.Action = [&w]() { w.BevelButton7_Action(); };
+     c.Action = Waits([&w]() { w.BevelButton7_Action(); });
    }},
   {"PopupMenu4", [](Window1& w) {
      auto& c = w.Control<fw::PopupMenu>("PopupMenu4");
@@ -204,15 +218,15 @@ const std::map<std::string, Binder>& Binders() {
    }},
   {"BevelButton10", [](Window1& w) {
      auto& c = w.Control<fw::BevelButton>("BevelButton10");
-     c.Action = [&w]() { w.BevelButton10_Action(); };
+     c.Action = Waits([&w]() { w.BevelButton10_Action(); });
    }},
   {"BevelButton11", [](Window1& w) {
      auto& c = w.Control<fw::BevelButton>("BevelButton11");
-     c.Action = [&w]() { w.BevelButton11_Action(); };
+     c.Action = Waits([&w]() { w.BevelButton11_Action(); });
    }},
   {"BevelButton12", [](Window1& w) {
      auto& c = w.Control<fw::BevelButton>("BevelButton12");
-     c.Action = [&w]() { w.BevelButton12_Action(); };
+     c.Action = Waits([&w]() { w.BevelButton12_Action(); });
    }},
   {"Change_name", [](Window1& w) {
      auto& c = w.Control<fw::EditField>("Change_name");
@@ -287,7 +301,7 @@ const std::map<std::string, Binder>& Binders() {
    }},
   {"BevelButton18", [](Window1& w) {
      auto& c = w.Control<fw::BevelButton>("BevelButton18");
-     c.Action = [&w]() { w.BevelButton18_Action(); };
+     c.Action = Waits([&w]() { w.BevelButton18_Action(); });
    }},
   };
   return binders;

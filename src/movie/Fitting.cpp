@@ -10,6 +10,7 @@
 #include "framework/movie/Movie.h"
 #include "movie/MovieInternal.h"
 #include "movie/TimeCode.h"
+#include "photolist/PhotoList.h"
 
 namespace {
 
@@ -54,6 +55,9 @@ std::int32_t get_filmnbrsequence() {
 }
 
 void Adjust2music() {
+  // The event loop runs inside the fit: the lists stay as they are until it ends.
+  PhotoList::LongCommand command;
+  if (command.Refused()) return;
   fw::ListBox& music = movie::MusicList();
   if (music.ListCount() == 0) return;
 
@@ -87,6 +91,8 @@ void Adjust2music() {
 }
 
 void Adjust2Time(double frames) {
+  PhotoList::LongCommand command;
+  if (command.Refused()) return;
   if (movie::PhotoList().ListCount() == 0) return;
 
   const std::int32_t shown = Get_Filmduration_Sequence();

@@ -13,6 +13,9 @@ std::int32_t Get_Filmduration_Sequence();
 // Number of photo rows.
 std::int32_t get_filmnbrsequence();
 
+// Both fits are long commands (PhotoList::LongCommand): refused, doing nothing, while another
+// one runs; the lists stay as they are while they run.
+//
 // Spreads the difference between the music's length (rounded up to whole frames) and the
 // slideshow's length evenly over the photos' durations; transitions keep theirs. Nothing
 // happens without music rows or photo rows. A music row whose path leads nowhere raises

@@ -1,5 +1,6 @@
 #include "movie/MovieBuilder.h"
 
+#include <optional>
 #include <string>
 
 #include "app/Module1.h"
@@ -10,6 +11,7 @@
 #include "framework/ui/ProgressBar.h"
 #include "mainwindow/Window1.h"
 #include "movie/MovieInternal.h"
+#include "photolist/PhotoList.h"
 #include "render/Render.h"
 
 namespace {
@@ -51,6 +53,12 @@ class WindowRestore {
   fw::ProgressBar& bar_;
 };
 
+// The user's request to stop the build: Escape, or the main window closing.
+bool StopAsked() {
+  const fw::Application* app = fw::Application::Instance();
+  return app && app->UserCancelled();
+}
+
 fw::Picture Black(int w, int h) {
   fw::Picture pic(w, h);
   if (pic.IsNull()) return pic;
@@ -84,10 +92,10 @@ struct RenderedAhead {
   fw::Picture slide;
 };
 
-// Appends `pic` as one frame and shows it in the preview. False when the track refused it or
-// the window has gone.
+// Appends `pic` as one frame and shows it in the preview. False when the track refused it, the
+// window has gone or the user asked to stop.
 bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, const fw::Picture& pic) {
-  if (!WindowAlive(win) || !track.AppendPicture(pic)) return false;
+  if (!WindowAlive(win) || StopAsked() || !track.AppendPicture(pic)) return false;
   Module1::Progress_Picture(pic);
   return true;
 }
@@ -147,7 +155,7 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
     }
     win.UpdateNow();
     movie::YieldToEvents();
-    if (!WindowAlive(win)) return false;
+    if (!WindowAlive(win) || StopAsked()) return false;
   }
   return true;
 }
@@ -191,7 +199,7 @@ std::optional<fw::FolderItem> TemporaryMovie(const char* name) {
 bool ExportBusy() { return g_building || g_exporting; }
 
 ExportSession::ExportSession() {
-  if (ExportBusy()) return;
+  if (command_.Refused() || ExportBusy()) return;
   g_exporting = true;
   acquired_ = true;
 }
@@ -199,6 +207,14 @@ ExportSession::ExportSession() {
 ExportSession::~ExportSession() {
   if (acquired_) g_exporting = false;
 }
+
+int TickedCount(const fw::ListBox& list) {
+  int n = 0;
+  for (int i = 0; i < list.ListCount(); ++i) n += list.CellCheck(i, 0) ? 1 : 0;
+  return n;
+}
+
+const char* const kNoTickedPhoto = "Aucune photo cochée";
 
 }  // namespace movie
 
@@ -214,6 +230,14 @@ fw::Picture find_nextpicture(std::int32_t start, std::int32_t w, std::int32_t h)
 
 bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps) {
   if (g_building) return false;
+  // Built for an export, the build is part of the export's long command; asked for on its own,
+  // it is one, and a stop asked for before it does not count.
+  std::optional<PhotoList::LongCommand> own;
+  if (!g_exporting) {
+    own.emplace();
+    if (own->Refused()) return false;
+    if (auto* app = fw::Application::Instance()) app->ResetUserCancelled();
+  }
   BuildFlag building;
   movie::InstallMovieHooks();
   Window1& win = Window1::instance();

@@ -7,6 +7,11 @@
 
 #include "framework/core/FolderItem.h"
 #include "framework/core/Picture.h"
+#include "photolist/PhotoList.h"
+
+namespace fw {
+class ListBox;
+}
 
 namespace Module1 {
 
@@ -15,11 +20,17 @@ namespace Module1 {
 // next ticked photo; a photo that cannot be rendered shows black for its duration. The music
 // rows are laid end to end on the sound track, cut where the video ends.
 //
+// The event loop runs inside the build, which is a long command (PhotoList::LongCommand): the
+// export that asks for it holds one already; a build asked for on its own holds its own.
+// Meanwhile the lists stay as they are, and the user's request to stop (Escape, or the main
+// window closing) ends the build.
+//
 // True when the movie file was written complete. False, with no movie file left, when none
-// could be made (no temporary folder, a frame size below 1 x 1, a failed write) or when a
-// build is already running (the event loop runs inside the build). An error raised while
-// building ends the build the same way and then reaches the caller. In every case the progress
-// bar is hidden, the cursor is the arrow and the preview canvas has no backdrop afterwards.
+// could be made (no temporary folder, a frame size below 1 x 1, a failed write), when the
+// build was stopped, or when a build or another long command is already running. An error
+// raised while building ends the build the same way and then reaches the caller. In every case
+// the progress bar is hidden, the cursor is the arrow and the preview canvas has no backdrop
+// afterwards.
 bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps);
 
 // The slide of the first ticked row at or after `start`, rendered at w x h; none when no
@@ -37,8 +48,8 @@ std::optional<fw::FolderItem> TemporaryMovie(const char* name);
 // Whether a movie build or an export is running. Export commands do nothing meanwhile.
 bool ExportBusy();
 
-// Held by an export for its whole run: while one is held, ExportBusy() is true and a second
-// one is not acquired.
+// Held by an export for its whole run, as its long command: while one is held, ExportBusy() is
+// true, and neither a second one nor any other long command is acquired.
 class ExportSession {
  public:
   ExportSession();
@@ -48,8 +59,15 @@ class ExportSession {
   bool Acquired() const { return acquired_; }
 
  private:
+  PhotoList::LongCommand command_;
   bool acquired_ = false;
 };
+
+// The number of ticked rows of a photo list.
+int TickedCount(const fw::ListBox& list);
+// What a command that builds a movie from the ticked rows says when the list has rows but none
+// is ticked, before it asks for any file.
+extern const char* const kNoTickedPhoto;
 
 // Shows the movie layer's progress (writing a movie file, laying the music) on the main
 // window's ProgressBar1, and installs the compression settings dialog. Called before any

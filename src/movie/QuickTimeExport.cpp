@@ -7,6 +7,7 @@
 #include "app/Module1.h"
 #include "framework/core/Text.h"
 #include "framework/movie/Movie.h"
+#include "framework/ui/Application.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/Dialogs.h"
 #include "framework/ui/EditField.h"
@@ -88,13 +89,21 @@ void Window1::BevelButton4_Action() {
   // The event loop runs inside a build: a second press meanwhile does nothing.
   movie::ExportSession session;
   if (!session.Acquired()) return;
-  if (Control<fw::ListBox>("Listbox1").ListCount() == 0) return;
+  const auto& list = Control<fw::ListBox>("Listbox1");
+  if (list.ListCount() == 0) return;
+  // A movie of no photo is no export: said before a file is asked for.
+  if (movie::TickedCount(list) == 0) {
+    fw::MsgBox(movie::kNoTickedPhoto);
+    return;
+  }
   movie::InstallMovieHooks();
 
   const std::vector<fw::FileType> types = {{"video/MOV", "MOV", {"mov"}}};
   const std::optional<fw::FolderItem> dest = fw::GetSaveFolderItem(types, "mon film");
   if (!dest) return;
   Module1::trace("Fichier sélectionné = " + dest->ShellPath());
+  // From here on, Escape or the main window closing stops the export; nothing is written then.
+  if (auto* app = fw::Application::Instance()) app->ResetUserCancelled();
 
   const std::int32_t w = movie::ToInt32Guarded(fw::Val(Control<fw::EditField>("video_width").Text()));
   const std::int32_t h = movie::ToInt32Guarded(fw::Val(Control<fw::EditField>("video_height").Text()));

@@ -1,5 +1,5 @@
-// Commands that give the event loop turns while they work: one at a time, and the main window
-// closes only once the running one has stopped.
+// Commands that give the event loop turns while they work: one at a time, the lists out of the
+// user's reach meanwhile, and the main window closes only once the running one has stopped.
 #include "framework/ui/Application.h"
 #include "mainwindow/Window1.h"
 #include "photolist/PhotoList.h"
@@ -8,6 +8,13 @@ namespace {
 
 int g_running = 0;
 bool g_closePending = false;
+
+// The rows a long command works on (the photos, the music) stay as they are until it ends.
+void LockLists(bool locked) {
+  Window1* w = Window1::existing();
+  if (!w || w->IsClosed()) return;
+  for (const char* name : {"Listbox1", "Listbox3"}) w->Control<fw::ListBox>(name).SetRowsLocked(locked);
+}
 
 }  // namespace
 
@@ -19,12 +26,19 @@ LongCommand::LongCommand() {
     return;
   }
   ++g_running;
+  LockLists(true);
 }
 
 LongCommand::~LongCommand() {
   if (refused_) return;
+  // Input that came while the command gave the event loop no turn (a movie being written, a
+  // tool running) is handled now, while the command still holds: it does nothing, as at any
+  // other moment of the command, rather than acting once the command is over.
+  if (fw::Application* app = fw::Application::Instance()) app->DoEvents();
   --g_running;
-  if (g_running == 0 && g_closePending) {
+  if (g_running > 0) return;
+  LockLists(false);
+  if (g_closePending) {
     g_closePending = false;
     if (Window1* w = Window1::existing(); w && !w->IsClosed()) w->Close();
   }

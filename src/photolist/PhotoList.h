@@ -145,9 +145,17 @@ void AllerversLieuprecedent();
 
 // ---- long commands
 
-// Held by a command that gives the event loop turns while it works (the imports). A second
-// one made while one runs is refused: the command that made it must return at once. Closing
-// the main window meanwhile asks the running command to stop and closes the window after it.
+// Held for the whole of a command that gives the event loop turns while it works: an import, a
+// movie build, an export, a DVD run, a copy run, a fit. One at a time: a second one made while
+// one runs is refused, and the command that made it must return at once.
+//
+// While one is held the user cannot change what the command works on: the menu commands and the
+// window's control events that change the photo or music list (the batch dialogs included),
+// import, touch the project or start another long command do nothing (their dispatch asks
+// Running()), and the user can neither tick nor drag the rows of either list. The preview, the
+// progress bar and the selection go on. What the user did while the command gave the event
+// loop no turn is handled before it lets go, so that it does nothing either. Closing the main
+// window meanwhile asks the running command to stop and closes the window after it.
 class LongCommand {
  public:
   LongCommand();

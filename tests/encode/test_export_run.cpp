@@ -184,7 +184,7 @@ TEST_F(ExportRunTest, RunsThatAreRefusedBeforeAnythingIsRendered) {
   AddPhoto(mvt::ColourSlide(fw::RGB(1, 2, 3), 10, -1, 0), false);
   DialogScript::Queue(DialogAnswer::Ok());
   Window().BevelButton11_Action();
-  EXPECT_EQ(Shown("message"), std::vector<std::string>{encode::kNoTickedPhoto});
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{movie::kNoTickedPhoto});
 
   // No frame size.
   Photos().SetCellCheck(0, 0, true);

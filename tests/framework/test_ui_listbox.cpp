@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QImage>
 #include <QItemSelectionModel>
 
@@ -161,6 +162,38 @@ TEST(UiListBox, UserSelectionRaisesChangeAndCheckBoxClickTogglesWithoutSelecting
   EXPECT_EQ(list.ListIndex(), 2);
   EXPECT_EQ(doubles, 1);
   EXPECT_EQ(changes, 2);
+}
+
+// Locked rows: the user's clicks on the boxes tick nothing and no row can be dragged, while the
+// selection and the code's own changes go on.
+TEST(UiListBox, LockedRowsRefuseTicksAndDragsButKeepTheSelection) {
+  uitest::TestWindow w;
+  auto& list = w.AddControl<ListBox>("Listbox1");
+  list.SetBounds(0, 0, 300, 200);
+  list.SetDefaultRowHeight(40);
+  list.SetEnableDragReorder(true);
+  Fill(list);
+  int actions = 0;
+  list.CellAction = [&](int, int) { ++actions; };
+  QWidget* viewport = static_cast<QAbstractScrollArea*>(list.Widget())->viewport();
+  const QAbstractItemModel* model = View(list)->model();
+  ASSERT_TRUE(model->flags(model->index(0, 0)) & Qt::ItemIsDragEnabled);
+
+  list.SetRowsLocked(true);
+  uitest::Press(viewport, QPoint(10, 20));  // the box of row 0
+  EXPECT_TRUE(list.CellCheck(0, 0));
+  EXPECT_EQ(actions, 0);
+  EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsDragEnabled);
+  uitest::Press(viewport, QPoint(150, 40 + 20));
+  EXPECT_EQ(list.ListIndex(), 1);
+  list.SetCellCheck(2, 0, false);
+  EXPECT_FALSE(list.CellCheck(2, 0));
+
+  list.SetRowsLocked(false);
+  uitest::Press(viewport, QPoint(10, 20));
+  EXPECT_FALSE(list.CellCheck(0, 0));
+  EXPECT_EQ(actions, 1);
+  EXPECT_TRUE(model->flags(model->index(0, 0)) & Qt::ItemIsDragEnabled);
 }
 
 TEST(UiListBox, CellPaintDrawsTheCellAndTheCheckBoxStaysOnTop) {

@@ -104,13 +104,24 @@ TEST_F(QuickTimeExportTest, HigherQualityKeepsMoreDetail) {
   EXPECT_GT(movietest::FileSize(high), movietest::FileSize(low));
 }
 
-TEST_F(QuickTimeExportTest, NothingWithoutRowsOrWhenTheDialogIsCancelled) {
+TEST_F(QuickTimeExportTest, NothingWithoutRowsOrTickedRowsOrWhenTheDialogIsCancelled) {
   Window().BevelButton4_Action();
-  EXPECT_EQ(Shown("save"), 0);
+  EXPECT_TRUE(DialogScript::History().empty());
 
-  // Rows, none ticked: the dialog still shows; cancelled, nothing is logged or written.
+  // Rows, none ticked: said at once, before any file is asked for; nothing is logged or written.
   AddPhoto(ColourSlide(fw::RGB(1, 2, 3), 5, 0, 5), false);
   const std::string before = testmw::ReadFile(Root() + "/config/Maraveldbg.txt");
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton4_Action();
+  ASSERT_EQ(DialogScript::History().size(), 1u);
+  EXPECT_EQ(DialogScript::History()[0].kind, "message");
+  EXPECT_EQ(DialogScript::History()[0].text, "Aucune photo cochée");
+  EXPECT_EQ(testmw::ReadFile(Root() + "/config/Maraveldbg.txt"), before);
+  EXPECT_TRUE(Scratch().Entries().empty());
+  EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+
+  // Ticked, but the save dialog cancelled: nothing either.
+  Photos().SetCellCheck(0, 0, true);
   DialogScript::Queue(DialogAnswer::Cancel());
   Window().BevelButton4_Action();
   EXPECT_EQ(Shown("save"), 1);

@@ -66,7 +66,7 @@ class ListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     if (!index.isValid()) return owner_.EnableDragReorder() ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (owner_.EnableDragReorder()) f |= Qt::ItemIsDragEnabled;
+    if (owner_.EnableDragReorder() && !owner_.RowsLocked()) f |= Qt::ItemIsDragEnabled;
     return f;
   }
 
@@ -79,7 +79,7 @@ class ListModel : public QAbstractTableModel {
     return data;
   }
   bool canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex&) const override {
-    return data && data->hasFormat(kRowMime) && owner_.EnableDragReorder();
+    return data && data->hasFormat(kRowMime) && owner_.EnableDragReorder() && !owner_.RowsLocked();
   }
   // The view performs the move itself (ListView::dropEvent), keeping the row whole.
   bool dropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) override { return false; }
@@ -272,6 +272,7 @@ void ListView::mousePressEvent(QMouseEvent* event) {
     if (owner->CellType(index.row(), index.column()) == ListBox::TypeCheckbox) {
       QStyleOptionViewItem option = OptionFor(index);
       if (ListDelegate::CheckRect(option, this).adjusted(-2, -2, 2, 2).contains(event->position().toPoint())) {
+        if (owner->RowsLocked()) return;
         owner->SetCellCheck(index.row(), index.column(), !owner->CellCheck(index.row(), index.column()));
         if (owner->CellAction)
           detail::GuardedVoid("CellAction", [&] { owner->CellAction(index.row(), index.column()); });
@@ -283,7 +284,7 @@ void ListView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ListView::dropEvent(QDropEvent* event) {
-  if (!owner || event->source() != this || !event->mimeData()->hasFormat(kRowMime)) {
+  if (!owner || owner->RowsLocked() || event->source() != this || !event->mimeData()->hasFormat(kRowMime)) {
     event->ignore();
     return;
   }

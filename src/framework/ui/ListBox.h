@@ -114,6 +114,11 @@ class ListBox : public Control {
   void SetGridLinesHorizontal(int style);
   bool EnableDragReorder() const { return dragReorder_; }
   void SetEnableDragReorder(bool on);
+  // While the rows are locked the user cannot change them: a click on a check box ticks
+  // nothing and no row can be dragged elsewhere. Selecting, scrolling, double clicks and
+  // contextual menus go on, and code changes the rows as ever.
+  bool RowsLocked() const { return rowsLocked_; }
+  void SetRowsLocked(bool locked) { rowsLocked_ = locked; }
   int ScrollPosition() const;
   void SetScrollPosition(int row);
   // Redraws one cell (column -1: the whole row).
@@ -159,6 +164,7 @@ class ListBox : public Control {
   int defaultRowHeight_ = -1;
   int gridHorizontal_ = 0;
   bool dragReorder_ = false;
+  bool rowsLocked_ = false;
   bool hasHeading_ = false;
 };
 
