@@ -201,7 +201,10 @@ class FocusDialog : public uitest::TestWindow {
  public:
   std::string focusAtOpen;
   void Event_Open() override {
-    if (!focusAtOpen.empty()) FindControl(focusAtOpen)->SetFocus();
+    if (focusAtOpen == "window")
+      SetFocus();
+    else if (!focusAtOpen.empty())
+      FindControl(focusAtOpen)->SetFocus();
   }
 };
 
@@ -244,6 +247,12 @@ TEST(UiWindow, AModalWindowGivesTheKeyboardToItsFirstField) {
          at(d.AddControl<PopupMenu>("PopupMenu1"), 10, 60);
        },
        "PopupMenu1"},
+      {"the window itself holding the focus is no choice",
+       [&](FocusDialog& d) {
+         at(d.AddControl<EditField>("EditField1"), 10, 10);
+         d.focusAtOpen = "window";
+       },
+       "EditField1"},
       {"the open event's choice stays",
        [&](FocusDialog& d) {
          at(d.AddControl<EditField>("EditField1"), 10, 10);

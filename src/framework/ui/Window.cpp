@@ -273,9 +273,10 @@ void Window::ShowModal() {
 }
 
 void Window::FocusFirstField() {
-  // A focus the window's open event gave stays where it was put.
+  // A control that the window's open event gave the focus keeps it (the window itself holding
+  // it is no choice of a control).
   QWidget* focus = impl_->widget->focusWidget();
-  if (focus && focus != impl_->widget && impl_->widget->isAncestorOf(focus)) return;
+  if (focus && focus != impl_->widget && focus != impl_->content && impl_->widget->isAncestorOf(focus)) return;
   // The field nearest the top-left corner takes what the user types at once: a text field,
   // else a popup. Without the window's own choice the toolkit would give the keyboard to the
   // first control created, often a button, and the typing would be lost.
