@@ -5,11 +5,11 @@
 #include <QDesktopServices>
 #include <QLibraryInfo>
 #include <QEventLoop>
-#include <QIcon>
-#include <QPixmap>
 #include <QDeadlineTimer>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPixmap>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>

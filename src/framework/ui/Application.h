@@ -69,6 +69,7 @@ class Application {
 
   // The icon every window of the program shows (title bar, task bar); a null picture removes it.
   static void SetIcon(const Picture& icon);
+  // Whether an icon is set.
   static bool HasIcon();
 
   // The executable's absolute path and the folder that holds it.

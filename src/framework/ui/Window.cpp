@@ -16,10 +16,10 @@
 
 #include "framework/ui/Application.h"
 #include "framework/ui/ComboBox.h"
-#include "framework/ui/EditField.h"
-#include "framework/ui/PopupMenu.h"
 #include "framework/ui/DialogScript.h"
+#include "framework/ui/EditField.h"
 #include "framework/ui/KeyText.h"
+#include "framework/ui/PopupMenu.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/UiInternal.h"
 
