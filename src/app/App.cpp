@@ -19,7 +19,11 @@ App& App::instance() {
   return *app;
 }
 
-void App::Event_Open() { Module1::smpte_init(); }
+void App::Event_Open() {
+  Module1::smpte_init();
+  // Every window shows the program's own icon in its title bar and in the task bar.
+  fw::Application::SetIcon(appleicon128x128());
+}
 
 namespace {
 constexpr App::WhileLong Runs = App::WhileLong::Runs;

@@ -80,6 +80,12 @@ void Apropos::Event_Open() {
                   App::StageCode()));
 }
 
+bool Apropos::Event_KeyDown(const std::string& key) {
+  if (key != "\x1b") return false;
+  Close();
+  return true;
+}
+
 bool Apropos::StaticText2_MouseDown(int, int) {
   fw::MsgBox(CreditMessage(App::PreferencesFolderPath(), App::TemporaryFolderPath()));
   return false;

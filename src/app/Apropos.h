@@ -24,6 +24,8 @@ class Apropos : public fw::Window {
   // Menu commands stay with the application object.
   void AddMenuHandlers() override {}
   void Event_Open() override;
+  // Escape closes the box, which has no button of its own.
+  bool Event_KeyDown(const std::string& key) override;
 };
 
 // "major.minor.bug.nonRelease" followed by the name of the release stage, when it has one.

@@ -234,7 +234,7 @@ std::vector<ControlSpec> Build() {
                .left = 35, .top = 412, .width = 72, .height = 20, .text = "Dimension"});
   v.push_back({.position = 81, .name = "PopupMenu6", .kind = K::PopupMenu, .parent = "GroupBox4", .tab = 1,
                .left = 110, .top = 441, .width = 150, .height = 24, .rows = {"PAL 25.00 ips", "NTSC 29.97 ips"},
-               .listIndex = 0});
+               .listIndex = 0, .events = {E::Change}});
   v.push_back({.position = 82, .name = "StaticText39", .kind = K::StaticText, .parent = "GroupBox4", .tab = 1,
                .left = 35, .top = 443, .width = 72, .height = 20, .text = "Standard"});
 

@@ -114,6 +114,7 @@ class Window1 : public fw::Window {
   bool Listbox3_MouseDown(int x, int y);
   void BevelButton7_Action();
   void PopupMenu4_Change();
+  void PopupMenu6_Change();
   void video_height_LostFocus();
   bool video_height_KeyDown(const std::string& key);
   void video_width_LostFocus();

@@ -202,6 +202,10 @@ const std::map<std::string, Binder>& Binders() {
      auto& c = w.Control<fw::PopupMenu>("PopupMenu4");
      c.Change = [&w]() { w.PopupMenu4_Change(); };
    }},
+  {"PopupMenu6", [](Window1& w) {
+     auto& c = w.Control<fw::PopupMenu>("PopupMenu6");
+     c.Change = [&w]() { w.PopupMenu6_Change(); };
+   }},
   {"video_height", [](Window1& w) {
      auto& c = w.Control<fw::EditField>("video_height");
      c.LostFocus = [&w]() { w.video_height_LostFocus(); };

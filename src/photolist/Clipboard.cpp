@@ -58,6 +58,8 @@ void EditionColler() {
     return;
   }
   StoreRecord(list, row, clip);
+  // The new row was drawn with the import's defaults: it shows the copied record now.
+  list.InvalidateCell(row, -1);
 }
 
 void InsererFonddecouleur() {

@@ -103,3 +103,9 @@ bool Window1::Listbox1_CellTextPaint(fw::Graphics& g, int row, int column, int /
   }
   return false;
 }
+
+void Window1::PopupMenu6_Change() {
+  // Every caption shows its durations as time codes of the standard: all rows are drawn anew.
+  // The stored frame counts stay as they are.
+  Control<fw::ListBox>("Listbox1").Refresh();
+}

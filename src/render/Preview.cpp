@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "app/Module1.h"
 #include "effects/ImageEffects.h"
 #include "framework/core/Errors.h"
 #include "framework/core/FolderItem.h"
@@ -38,8 +39,21 @@ void refresh_preview(int row, fw::Canvas* c) {
   if (row == -1) row = photo_active;
   try {
     Window1& win = Window1::instance();
+    const bool mainPreview = c == nullptr;
     if (c == nullptr) c = &win.Control<fw::Canvas>("Canvas1");
     const int cw = c->Width(), ch = c->Height();
+
+    // Without an active photo and without a title to show, the main window's preview is empty,
+    // in the colour it has at start-up, not a black frame with nothing on it.
+    if (row == -1 && mainPreview) {
+      const auto hasText = [](const std::string& spec) { return !fw::NthField(AsTitleSlot(spec), "^", 1).empty(); };
+      if (!hasText(Titrage) && !hasText(Titrage_Temp)) {
+        fw::Graphics g = c->Graphics();
+        if (!g.IsNull()) g.ClearRect(0, 0, cw, ch);
+        c->SetBackdrop(fw::Picture());
+        return;
+      }
+    }
 
     // No active photo: an all-zero record without path or thumbnail, which renders a black
     // frame carrying only the slideshow title and the title under edit.

@@ -92,4 +92,15 @@ TEST(ShellAbout, AboutCommandShowsTheBoxAndItsLabelsAnswerTheMouse) {
   EXPECT_EQ(fw::DialogScript::Pending(), 0u);
 }
 
+TEST(ShellAbout, EscapeClosesTheBox) {
+  App app(argc0, argv0);
+  bool closed = false;
+  fw::DialogScript::Queue(fw::DialogAnswer::InWindow([&](fw::Window& w) {
+    EXPECT_TRUE(w.TypeKey("\x1b"));
+    closed = w.IsClosed();
+  }));
+  EXPECT_TRUE(app.FichierAproposMaravel_Action());
+  EXPECT_TRUE(closed) << "closed by the key, not after the script";
+}
+
 }  // namespace

@@ -74,9 +74,11 @@ TEST(ShellStartup, MainWindowOpensAfterTheApplicationWithTheListsFromTheTables) 
   Window1* window = Window1::existing();
   ASSERT_NE(window, nullptr);  // kept by the layer, not by the start-up
   EXPECT_FALSE(window->IsOpen());
+  fw::Application::SetIcon(fw::Picture());
   app->Start();
   ASSERT_TRUE(window->IsOpen());
   EXPECT_EQ(window->Title(), "Maravel");
+  EXPECT_TRUE(fw::Application::HasIcon()) << "the windows show the program's icon";
   EXPECT_EQ(window->GetMenuBar(), &MenuBar1::instance());
   EXPECT_EQ(window->Control<fw::PopupMenu>("PopupMenu2").ListCount(), 7);
   EXPECT_EQ(window->Control<fw::PopupMenu>("PopupMenu4").ListCount(), 15);

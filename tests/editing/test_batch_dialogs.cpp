@@ -246,3 +246,28 @@ TEST_F(BatchTest, WithNoTickedRowNothingChanges) {
   });
   for (int r = 0; r < 4; ++r) EXPECT_EQ(Rec(r).StringValue(true), images[static_cast<std::size_t>(r)]);
 }
+
+TEST_F(BatchTest, EventAndPlaceTakeWhatIsTypedAtOnce) {
+  // What the user does: the dialog opens, they type the value and press Return.
+  auto typeThenReturn = [](const std::string& text) {
+    return [text](fw::Window& d) {
+      for (char c : text) EXPECT_TRUE(d.TypeKey(std::string(1, c))) << c;
+      d.TypeKey("\r");
+    };
+  };
+  DialogScript::Queue(DialogAnswer::InWindow(typeThenReturn("Noel")));
+  Windows_Evenement::instance().ShowModal();
+  DialogScript::Queue(DialogAnswer::InWindow(typeThenReturn("Paris")));
+  Windows_Lieu::instance().ShowModal();
+  for (int r : {1, 3}) {
+    EXPECT_EQ(Rec(r).evenement.Get(), "Noel") << r;
+    EXPECT_EQ(Rec(r).lieu.Get(), "Paris") << r;
+  }
+  ExpectUntickedUnchanged();
+  // The field has the keyboard once the dialog is the active window.
+  Show<Windows_Lieu>([](Windows_Lieu& d) {
+    d.Activate();
+    EXPECT_TRUE(d.Control<fw::ComboBox>("ComboBox1").HasFocus());
+    Press(d, "PushButton2");
+  });
+}

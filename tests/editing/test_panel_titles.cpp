@@ -173,6 +173,7 @@ TEST_F(TitlesTest, WithNoActivePhotoOnlyThePreview) {
   List().SetListIndex(0);
   ASSERT_EQ(Module1::photo_active, -1);
   const Module1::photo a = Rec(0), b = Rec(1);
+  Module1::Titrage = "Bonjour^DejaVu Sans^10^50^50^255^255^255^0^0^0^0";  // something to show
   const auto refreshed = Watch([&] { Window().BevelButton14_Action(); });  // no dialog
   EXPECT_TRUE(refreshed.preview);
   EXPECT_EQ(Rec(0), a);

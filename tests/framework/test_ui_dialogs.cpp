@@ -3,6 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractFileIconProvider>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+
 #include <string>
 #include <vector>
 
@@ -117,4 +127,57 @@ TEST(UiDialogs, WebAddressIsRecordedNotOpenedUnderTheScript) {
   ASSERT_EQ(DialogScript::History().size(), 1u);
   EXPECT_EQ(DialogScript::History()[0].kind, "url");
   EXPECT_EQ(DialogScript::History()[0].text, "https://example.org/maravel");
+}
+
+// The toolkit's own texts in a standard dialog come from its French catalogue: the file
+// chooser's column headings are never set by the layer.
+TEST(UiDialogs, StandardFileChooserShowsTheToolkitsFrenchTexts) {
+  const QString catalogues = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFileInfo::exists(catalogues + "/qtbase_fr.qm"))
+    GTEST_SKIP() << "Qt's French catalogue qtbase_fr.qm is not in " << catalogues.toStdString()
+                 << " (Debian package qt6-translations-l10n)";
+  // The real chooser this time: read once it shows, then dismissed.
+  struct ScriptBack {
+    DialogScript::FailureHandler handler = DialogScript::SetFailureHandler(nullptr);
+    ~ScriptBack() { DialogScript::Activate(handler); }
+  } scriptBack;
+  DialogScript::Deactivate();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString photo = folder.filePath("photo.jpg");
+  {
+    QFile file(photo);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xFF\xD8\xFF\xE0");
+  }
+  QStringList headings;
+  QString folderKind, photoKind;
+  int looks = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QFileDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+    if (!dialog) {
+      if (++looks > 200) watch.stop();  // never shown: the test fails below
+      return;
+    }
+    watch.stop();
+    if (auto* tree = dialog->findChild<QTreeView*>())
+      for (int c = 0; c < tree->model()->columnCount(tree->rootIndex()); ++c)
+        headings << tree->model()->headerData(c, Qt::Horizontal).toString();
+    if (const QAbstractFileIconProvider* kinds = dialog->iconProvider()) {
+      folderKind = kinds->type(QFileInfo(folder.path()));
+      photoKind = kinds->type(QFileInfo(photo));
+    }
+    dialog->reject();
+  });
+  watch.start(10);
+  EXPECT_EQ(Dialogs::OpenFilePath({{"Images JPEG", "", {"jpg"}}}), "");
+  EXPECT_TRUE(headings.contains("Taille")) << headings.join(", ").toStdString();
+  EXPECT_TRUE(headings.contains(QString::fromUtf8("Dernière modification"))) << headings.join(", ").toStdString();
+  EXPECT_FALSE(headings.contains("Size"));
+  // The "Type" column: folders, and files by their kind in French.
+  EXPECT_EQ(folderKind.toStdString(), "Dossier");
+  EXPECT_EQ(photoKind.toStdString(), "image JPEG");
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QItemSelectionModel>
 
@@ -225,4 +226,48 @@ TEST(UiListBox, CellPaintDrawsTheCellAndTheCheckBoxStaysOnTop) {
   viewport->grab();
   ASSERT_FALSE(sizes.empty());
   EXPECT_EQ(sizes.back().second, 32);
+}
+
+TEST(UiListBox, SecondaryClickSelectsTheRowUnderThePointerBeforeTheMenu) {
+  uitest::TestWindow w;
+  auto& list = w.AddControl<ListBox>("Listbox1");
+  list.SetBounds(0, 0, 300, 200);
+  list.SetDefaultRowHeight(40);
+  Fill(list);  // rows at y 0-39, 40-79, 80-119; empty below
+  int changes = 0;
+  int selectedAtMenu = -2;
+  list.Change = [&] { ++changes; };
+  list.ConstructContextualMenu = [&](MenuItem&, int, int) {
+    selectedAtMenu = list.ListIndex();
+    return true;  // no menu shown
+  };
+  QWidget* viewport = static_cast<QAbstractScrollArea*>(list.Widget())->viewport();
+  struct Case {
+    int before;
+    QPoint at;
+    int after;
+    int changes;
+  };
+  const Case cases[] = {
+      {-1, {150, 60}, 1, 1},   // no selection: the row clicked
+      {0, {150, 100}, 2, 1},   // another row
+      {1, {150, 60}, 1, 0},    // the selected row itself
+      {1, {150, 170}, 1, 0},   // the empty area keeps the selection
+      {-1, {150, 170}, -1, 0},
+      {2, {10, 20}, 0, 1},     // on a check box: the row, and the box keeps its state
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " -> " + std::to_string(c.at.y()));
+    list.SetListIndex(c.before);
+    changes = 0;
+    selectedAtMenu = -2;
+    const bool ticked = list.CellCheck(0, 0);
+    uitest::Press(viewport, c.at, Qt::RightButton);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, c.at, viewport->mapToGlobal(c.at));
+    QApplication::sendEvent(viewport, &menu);
+    EXPECT_EQ(selectedAtMenu, c.after);
+    EXPECT_EQ(list.ListIndex(), c.after);
+    EXPECT_EQ(changes, c.changes);
+    EXPECT_EQ(list.CellCheck(0, 0), ticked);
+  }
 }

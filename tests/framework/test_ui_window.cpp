@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,4 +192,87 @@ TEST(UiWindow, FixedSizeWindowHasTheContentSizeItWasGiven) {
   EXPECT_EQ(w.ContentWidget()->width(), 765);
   EXPECT_EQ(w.ContentWidget()->height(), 680);
   EXPECT_EQ(w.Widget()->minimumSize(), w.Widget()->maximumSize());
+}
+
+namespace {
+
+// A dialog whose open event may choose the focus itself.
+class FocusDialog : public uitest::TestWindow {
+ public:
+  std::string focusAtOpen;
+  void Event_Open() override {
+    if (focusAtOpen == "window")
+      SetFocus();
+    else if (!focusAtOpen.empty())
+      FindControl(focusAtOpen)->SetFocus();
+  }
+};
+
+}  // namespace
+
+TEST(UiWindow, AModalWindowGivesTheKeyboardToItsFirstField) {
+  struct Case {
+    const char* what;
+    std::function<void(FocusDialog&)> build;
+    std::string focused;
+  };
+  auto at = [](fw::Control& c, int left, int top) { c.SetBounds(left, top, 100, 22); };
+  const Case cases[] = {
+      {"the text field nearest the top, whatever was made first",
+       [&](FocusDialog& d) {
+         at(d.AddControl<PushButton>("PushButton1"), 10, 10);
+         at(d.AddControl<EditField>("EditField1"), 10, 80);
+         at(d.AddControl<ComboBox>("ComboBox1"), 200, 40);
+         at(d.AddControl<PopupMenu>("PopupMenu1"), 10, 20);
+       },
+       "ComboBox1"},
+      {"on one line, the leftmost",
+       [&](FocusDialog& d) {
+         at(d.AddControl<EditField>("EditField1"), 200, 40);
+         at(d.AddControl<EditField>("EditField2"), 10, 40);
+       },
+       "EditField2"},
+      {"read-only, disabled and hidden fields skipped; a popup without a text field",
+       [&](FocusDialog& d) {
+         auto& readOnly = d.AddControl<EditField>("EditField1");
+         at(readOnly, 10, 10);
+         readOnly.SetReadOnly(true);
+         auto& disabled = d.AddControl<EditField>("EditField2");
+         at(disabled, 10, 20);
+         disabled.SetEnabled(false);
+         auto& hidden = d.AddControl<ComboBox>("ComboBox1");
+         at(hidden, 10, 30);
+         hidden.SetVisible(false);
+         at(d.AddControl<PushButton>("PushButton1"), 10, 40);
+         at(d.AddControl<PopupMenu>("PopupMenu1"), 10, 60);
+       },
+       "PopupMenu1"},
+      {"the window itself holding the focus is no choice",
+       [&](FocusDialog& d) {
+         at(d.AddControl<EditField>("EditField1"), 10, 10);
+         d.focusAtOpen = "window";
+       },
+       "EditField1"},
+      {"the open event's choice stays",
+       [&](FocusDialog& d) {
+         at(d.AddControl<EditField>("EditField1"), 10, 10);
+         at(d.AddControl<EditField>("EditField2"), 10, 40);
+         d.focusAtOpen = "EditField2";
+       },
+       "EditField2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FocusDialog d;
+    c.build(d);
+    std::string focused = "?";
+    DialogScript::Queue(DialogAnswer::InWindow([&](Window& w) {
+      w.Activate();
+      focused.clear();
+      for (int i = 0; i < w.ControlCount(); ++i)
+        if (w.ControlAt(i).HasFocus()) focused += w.ControlAt(i).Name();
+    }));
+    d.ShowModal();
+    EXPECT_EQ(focused, c.focused);
+  }
 }

@@ -97,7 +97,7 @@ video_height EditField GroupBox4 1 LostFocus,KeyDown
 StaticText14 StaticText GroupBox4 1 -
 video_width EditField GroupBox4 1 LostFocus,KeyDown
 StaticText15 StaticText GroupBox4 1 -
-PopupMenu6 PopupMenu GroupBox4 1 -
+PopupMenu6 PopupMenu GroupBox4 1 Change
 StaticText39 StaticText GroupBox4 1 -
 CheckBox6 CheckBox TabPanel2 3 -
 StaticText16 StaticText TabPanel2 3 -
@@ -247,7 +247,7 @@ TEST_F(MainWindowTest, EveryControlHasItsClassParentTabAndHandlers) {
       if (Bound(c, event)) ++handlers;
     }
   }
-  EXPECT_EQ(handlers, 89);
+  EXPECT_EQ(handlers, 90);
   const std::map<std::string, int> kClasses = {
       {"StaticText", 50}, {"PopupMenu", 21}, {"BevelButton", 15}, {"CheckBox", 13}, {"EditField", 12},
       {"Slider", 11},     {"GroupBox", 6},   {"ListBox", 4},      {"TabPanel", 3},  {"CustomButton", 2},

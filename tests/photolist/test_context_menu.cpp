@@ -1,6 +1,10 @@
 // The photo list's contextual menu: its entries (the menu bar's own items and the batch
 // entries), what choosing them does, and that the menu bar stays whole.
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QContextMenuEvent>
+
 #include <string>
 #include <vector>
 
@@ -8,6 +12,7 @@
 #include "editing/BatchDialogs.h"
 #include "framework/ui/EditField.h"
 #include "framework/ui/PushButton.h"
+#include "framework/ui_test_support.h"
 
 using fw::DialogAnswer;
 using fw::DialogScript;
@@ -140,4 +145,18 @@ TEST_F(PhotoListTest, ContextualBatchEntryActsOnTheTickedRowsOnly) {
   // An entry without a tag opens nothing.
   Window().Listbox1_ContextualMenuAction(*root->Item(7));
   EXPECT_EQ(DialogScript::History().size(), 6u);
+}
+
+TEST_F(PhotoListTest, SecondaryClickActsOnTheRowUnderThePointer) {
+  AddPhotos({"a", "b"});
+  List().SetListIndex(0);
+  QWidget* viewport = static_cast<QAbstractScrollArea*>(List().Widget())->viewport();
+  const int h = List().RowHeight();
+  ASSERT_GT(viewport->height(), 2 * h) << "both rows in view";
+  const QPoint onB(viewport->width() / 2, h + h / 2);
+  uitest::Press(viewport, onB, Qt::RightButton);
+  DialogScript::Queue(DialogAnswer::ChooseMenu("Supprimer"));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, onB, viewport->mapToGlobal(onB));
+  QApplication::sendEvent(viewport, &menu);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a"})) << "the row clicked goes, not the one selected before";
 }

@@ -1,9 +1,12 @@
 // Row drawing: caption texts, the thumbnail box at each row height, and the drawn cell.
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "PhotoListFixture.h"
+#include "framework/core/Text.h"
+#include "movie/TimeCode.h"
 
 using pltest::PhotoListTest;
 
@@ -129,4 +132,46 @@ TEST_F(PhotoListTest, TheCellIsDrawnFromTheRowAlone) {
   List().AddRow("plain");
   EXPECT_FALSE(Window().Listbox1_CellTextPaint(g, 4, 0, 0, 0));
   EXPECT_EQ(other.RGBSurface().Pixel(5, 5), fw::RGB(255, 255, 255)) << "nothing drawn";
+}
+
+// What the screen shows: the duration line of each row as last drawn, after the list's own
+// repaints (not a drawing asked for by the test).
+TEST_F(PhotoListTest, RowsAreRedrawnWhenTheirRecordOrTheStandardChanges) {
+  AddPhotos({"a", "b", "c"});
+  Edit(0, [](Module1::photo& p) { p.duration = 80; });
+  Window().Show();
+  fw::ListBox& list = List();
+  std::map<int, std::string> shown;
+  struct Restore {
+    fw::ListBox& list;
+    decltype(fw::ListBox::CellTextPaint) draw;
+    ~Restore() { list.CellTextPaint = draw; }
+  } restore{list, list.CellTextPaint};
+  list.CellTextPaint = [&](fw::Graphics& g, int row, int column, int x, int y) {
+    if (column == 0) shown[row] = PhotoList::CaptionLines(Rec(row), fw::ToInt32(Module1::Frame_rate()))[1];
+    return restore.draw(g, row, column, x, y);
+  };
+  auto settle = [&] {
+    for (int i = 0; i < 5; ++i) TheApp().DoEvents(10);
+  };
+  settle();
+  ASSERT_EQ(shown.size(), 3u) << "every row on screen";
+  EXPECT_EQ(shown[0], "Durée : 00:00:03:05 (80)");
+
+  list.SetListIndex(0);
+  TheApp().EditionCopie_Action();
+  list.SetListIndex(-1);
+  settle();
+  TheApp().EditionColler_Action();
+  settle();
+  ASSERT_EQ(list.ListCount(), 4);
+  EXPECT_EQ(Rec(3).duration, 80);
+  EXPECT_EQ(shown[3], "Durée : 00:00:03:05 (80)") << "the pasted row shows the copied duration";
+
+  shown.clear();
+  Popup("PopupMenu6").SetListIndex(1);
+  settle();
+  const std::map<int, std::string> ntsc = {{0, "Durée : 00:00:02:22 (80)"}, {1, "Durée : 00:00:03:13 (100)"},
+                                           {2, "Durée : 00:00:03:13 (100)"}, {3, "Durée : 00:00:02:22 (80)"}};
+  EXPECT_EQ(shown, ntsc) << "every row in the new standard";
 }

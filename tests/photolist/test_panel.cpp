@@ -291,9 +291,10 @@ TEST_F(PanelTest, ADoubleClickWithoutASelectedRowChangesNothing) {
   EXPECT_EQ(Module1::photo_active, -1);
   EXPECT_TRUE(Module1::wrefresh) << "the preview gate is not left closed";
   EXPECT_FALSE(C<fw::TabPanel>("TabPanel1").Enabled());
-  // The preview still draws: a click in it shows the empty slide.
+  // The preview still draws: a click in it replaces what it showed with the empty preview.
+  C<fw::Canvas>("Canvas1").SetBackdrop(fw::Picture(8, 8));
   EXPECT_FALSE(Window().Canvas1_MouseDown(3, 3));
-  EXPECT_FALSE(C<fw::Canvas>("Canvas1").Backdrop().IsNull());
+  EXPECT_TRUE(C<fw::Canvas>("Canvas1").Backdrop().IsNull());
 }
 
 TEST_F(PanelTest, AClickInTheEmptyListImportsAndEmptyingTheListNeverDoes) {

@@ -154,10 +154,10 @@ TEST_F(Preview, RowsThatCannotBeShownLeaveTheCanvasAsItIs) {
 // under edit.
 TEST_F(Preview, NoActivePhotoShowsTheTitlesOnBlack) {
   frameSize(720, 576);
+  // Nothing to show: the preview is empty, as at start-up, not a black frame.
+  canvas().SetBackdrop(rfx::solid(317, 243, fw::RGB(1, 2, 3)));
   Module1::refresh_preview(-1);
-  const fw::Picture empty = canvas().Backdrop();
-  ASSERT_FALSE(empty.IsNull());
-  EXPECT_TRUE(rfx::regionIs(empty, 0, 0, 317, 243, kBlack));
+  EXPECT_TRUE(canvas().Backdrop().IsNull());
 
   Module1::Titrage = "Bonjour^DejaVu Sans^10^50^50^255^255^255^0^0^0^0";
   Module1::refresh_preview(-1);

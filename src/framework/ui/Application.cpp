@@ -7,18 +7,22 @@
 #include <QLibraryInfo>
 #include <QEventLoop>
 #include <QDeadlineTimer>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPixmap>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
 
 #include "framework/core/FolderItem.h"
+#include "framework/core/Picture.h"
 #include "framework/core/StandardFolders.h"
 #include "framework/ui/DialogScript.h"
 #include "framework/ui/KeyText.h"
@@ -84,11 +88,30 @@ class KeyWatch : public QObject {
   }
 };
 
+// The few toolkit texts that its French catalogue leaves in English: the kinds of entries the
+// file chooser names in its "Type" column (files are named by their MIME type's comment, which
+// follows the default locale).
+class FileKindNames : public QTranslator {
+ public:
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char* /*disambiguation*/,
+                    int /*n*/) const override {
+    if (!context || !source || std::strcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    static const std::map<std::string, const char*> kNames = {
+        {"Drive", "Lecteur"}, {"Folder", "Dossier"},     {"File Folder", "Dossier"}, {"File", "Fichier"},
+        {"Shortcut", "Raccourci"}, {"Alias", "Alias"}, {"Unknown", "Inconnu"},        {"%1 File", "Fichier %1"},
+    };
+    auto it = kNames.find(source);
+    return it == kNames.end() ? QString() : QString::fromUtf8(it->second);
+  }
+};
+
 }  // namespace
 
 struct Application::Platform {
   std::unique_ptr<QApplication> app;  // null when the toolkit was already up
   QTranslator qtTranslator;
+  FileKindNames fileKinds;
   KeyWatch keys;
   int exitStatus = 0;
 };
@@ -97,10 +120,15 @@ Application::Application(int& argc, char** argv) : platform_(std::make_unique<Pl
   if (!QCoreApplication::instance()) {
     platform_->app = std::make_unique<GuardedQApplication>(argc, argv);
     QCoreApplication::setApplicationName("Maravel");
-    // The toolkit's own texts (standard dialogs, edit menus) in French when the catalogue exists.
+    // The interface is French whatever the session's language: the toolkit's own texts
+    // (standard dialogs, edit menus) come from its French catalogue when it is installed, and
+    // what the toolkit names through the locale (file type names, dates and sizes in the file
+    // chooser) follows a French default locale. The program's own numbers never go through it.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     if (platform_->qtTranslator.load(QLocale(QLocale::French), "qtbase", "_",
                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
       QCoreApplication::installTranslator(&platform_->qtTranslator);
+    QCoreApplication::installTranslator(&platform_->fileKinds);
   }
   if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(&platform_->keys);
   previous_ = g_current;
@@ -206,6 +234,14 @@ std::string Application::ExecutableFile() {
 std::string Application::ExecutableFolder() {
   return std::filesystem::path(ExecutableFile()).parent_path().string();
 }
+
+void Application::SetIcon(const Picture& icon) {
+  if (!QCoreApplication::instance()) return;
+  const QImage shown = detail::ShownImage(icon);
+  QApplication::setWindowIcon(shown.isNull() ? QIcon() : QIcon(QPixmap::fromImage(shown)));
+}
+
+bool Application::HasIcon() { return !QApplication::windowIcon().isNull(); }
 
 int Application::MajorVersion() { return MARAVEL_VERSION_MAJOR; }
 int Application::MinorVersion() { return MARAVEL_VERSION_MINOR; }

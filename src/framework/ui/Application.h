@@ -10,6 +10,7 @@ namespace fw {
 
 class MenuBar;
 class MenuItem;
+class Picture;
 
 enum class Cursor { Arrow, Wait };
 
@@ -65,6 +66,11 @@ class Application {
   // Whether a key is held down now, named by the text KeyDown handlers receive for it
   // ("\x7f" Delete, " " Space, "a"...).
   bool KeyIsDown(const std::string& key) const;
+
+  // The icon every window of the program shows (title bar, task bar); a null picture removes it.
+  static void SetIcon(const Picture& icon);
+  // Whether an icon is set.
+  static bool HasIcon();
 
   // The executable's absolute path and the folder that holds it.
   static std::string ExecutableFile();

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include "framework/ui/UiInternal.h"
+#include "framework/ui/WideListCombo.h"
 
 namespace fw {
 
@@ -16,7 +17,7 @@ namespace {
 QComboBox* Combo(QWidget* w) { return static_cast<QComboBox*>(w); }
 }  // namespace
 
-ComboBox::ComboBox(Window& owner, const std::string& name) : Control(owner, name, new QComboBox) {
+ComboBox::ComboBox(Window& owner, const std::string& name) : Control(owner, name, new detail::WideListCombo) {
   QComboBox* c = Combo(widget_);
   c->setEditable(true);
   c->setInsertPolicy(QComboBox::NoInsert);

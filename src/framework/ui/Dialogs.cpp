@@ -220,13 +220,15 @@ std::string Dialogs::FolderPath(const std::string& prompt, const std::string& ti
     return scripted.kind == DialogAnswer::Kind::Path ? scripted.path : std::string();
   const QString start = !initialFolder.empty() && QFileInfo(ToQ(initialFolder)).isDir() ? ToQ(initialFolder)
                                                                                         : QDir::homePath();
-  QFileDialog dialog(DialogParent(), title.empty() ? "Choisir un dossier" : ToQ(title), start);
+  // The chooser has no message line of its own, and a long prompt put before the name field
+  // squeezes that field to nothing: the prompt goes into the title bar, after the title.
+  QString caption = title.empty() ? QStringLiteral("Choisir un dossier") : ToQ(title);
+  if (!prompt.empty()) caption += QStringLiteral(" — ") + ToQ(prompt);
+  QFileDialog dialog(DialogParent(), caption, start);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   FrenchFileLabels(dialog, actionCaption.empty() ? "Choisir" : ToQ(actionCaption));
-  // The chooser has no message line of its own: the prompt stands before the name field.
-  if (!prompt.empty()) dialog.setLabelText(QFileDialog::FileName, ToQ(prompt));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return FromQ(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
 }

@@ -49,7 +49,8 @@ struct Dialogs {
                                   const std::string& title = "");
   static std::string FolderPath(const std::string& prompt = "");
   // The folder chooser with its own window title, prompt, action button caption and start
-  // folder (a start folder that does not exist opens the home folder). Scripts see the prompt.
+  // folder (a start folder that does not exist opens the home folder); the prompt shows in the
+  // title bar after the title. Scripts see the prompt.
   static std::string FolderPath(const std::string& prompt, const std::string& title,
                                 const std::string& actionCaption, const std::string& initialFolder);
 

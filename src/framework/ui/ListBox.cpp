@@ -259,9 +259,16 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optionIn
 
 void ListView::mousePressEvent(QMouseEvent* event) {
   if (!owner) return QTreeView::mousePressEvent(event);
-  // A secondary click opens the contextual menu without touching the selection.
-  if (event->button() != Qt::LeftButton) return;
   QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() == Qt::RightButton) {
+    // The desktop convention: a secondary click on a row selects it before the contextual menu
+    // opens, so that the menu's commands act on the row under the pointer; on the empty area
+    // the selection stays. Check boxes and the program's cell clicks answer the primary button.
+    if (index.isValid())
+      selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
   if (index.isValid()) {
     QRect cell = visualRect(index);
     QPoint inCell = event->position().toPoint() - cell.topLeft();

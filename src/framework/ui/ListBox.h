@@ -24,7 +24,8 @@ namespace fw {
 // Selection events: Change is raised when the user selects another row (or none) and when code
 // sets ListIndex to another row, inside the setter. Adding, inserting, removing, moving and
 // sorting rows never raise it: the selection follows its row, and is lost (ListIndex -1) only
-// when that row is removed.
+// when that row is removed. A secondary click on a row selects it (raising Change) before the
+// contextual menu is asked for; on the empty area it leaves the selection as it is.
 //
 // Row events: RowsChanged is raised after every change of the rows themselves, by code or by
 // the user: a row added, inserted or removed, the list emptied, a row moved (MoveRow or a drag)

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "framework/ui/UiInternal.h"
+#include "framework/ui/WideListCombo.h"
 
 namespace fw {
 
@@ -13,7 +14,7 @@ namespace {
 QComboBox* Combo(QWidget* w) { return static_cast<QComboBox*>(w); }
 }  // namespace
 
-PopupMenu::PopupMenu(Window& owner, const std::string& name) : Control(owner, name, new QComboBox) {
+PopupMenu::PopupMenu(Window& owner, const std::string& name) : Control(owner, name, new detail::WideListCombo) {
   Combo(widget_)->setCurrentIndex(-1);
   // Every change made by code happens with the widget's signals blocked, so this only hears
   // the user.

@@ -15,8 +15,11 @@
 #include <map>
 
 #include "framework/ui/Application.h"
+#include "framework/ui/ComboBox.h"
 #include "framework/ui/DialogScript.h"
+#include "framework/ui/EditField.h"
 #include "framework/ui/KeyText.h"
+#include "framework/ui/PopupMenu.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/UiInternal.h"
 
@@ -249,6 +252,7 @@ void Window::ShowModal() {
   DialogAnswer scripted;
   if (DialogScript::Take("window", title_, scripted)) {
     Show();
+    FocusFirstField();
     try {
       if (scripted.kind == DialogAnswer::Kind::Window && scripted.window) scripted.window(*this);
     } catch (...) {
@@ -262,9 +266,40 @@ void Window::ShowModal() {
   if (w->isVisible()) w->hide();
   w->setWindowModality(Qt::ApplicationModal);
   Show();
+  FocusFirstField();
   QEventLoop loop;
   impl_->modalLoop = &loop;
   if (!closed_) loop.exec(QEventLoop::DialogExec);
+}
+
+void Window::FocusFirstField() {
+  // A control that the window's open event gave the focus keeps it (the window itself holding
+  // it is no choice of a control).
+  QWidget* focus = impl_->widget->focusWidget();
+  if (focus && focus != impl_->widget && focus != impl_->content && impl_->widget->isAncestorOf(focus)) return;
+  // The field nearest the top-left corner takes what the user types at once: a text field,
+  // else a popup. Without the window's own choice the toolkit would give the keyboard to the
+  // first control created, often a button, and the typing would be lost.
+  fw::Control* best = nullptr;
+  int bestRank = 0;
+  for (const auto& c : controls_) {
+    if (!c->Shown() || !c->EffectiveEnabled() || !c->AcceptFocus() || !c->Widget()) continue;
+    int rank = 0;
+    if (auto* field = dynamic_cast<EditField*>(c.get()); field && !field->ReadOnly())
+      rank = 2;
+    else if (dynamic_cast<ComboBox*>(c.get()))
+      rank = 2;
+    else if (dynamic_cast<PopupMenu*>(c.get()))
+      rank = 1;
+    if (rank == 0) continue;
+    const bool better = !best || rank > bestRank ||
+                        (rank == bestRank && (c->Top() < best->Top() || (c->Top() == best->Top() && c->Left() < best->Left())));
+    if (better) {
+      best = c.get();
+      bestRank = rank;
+    }
+  }
+  if (best) best->SetFocus();
 }
 
 void Window::Hide() { impl_->widget->hide(); }

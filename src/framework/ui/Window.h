@@ -109,7 +109,9 @@ class Window {
   // Showing and closing.
   void Show();
   // Shows the window modal to the whole application and returns once it is closed. In tests
-  // the dialog script answers it (DialogAnswer::InWindow).
+  // the dialog script answers it (DialogAnswer::InWindow). Unless its open event put the focus
+  // somewhere, the keyboard goes to its first field: the enabled text field nearest the top
+  // left corner, or failing one the first popup.
   void ShowModal();
   void Hide();
   // Raises CancelClose, then Event_Close, and closes the window; ends ShowModal.
@@ -173,6 +175,7 @@ class Window {
   void ForgetImplicitAndEndModal();
   void ScheduleDelete();
   void ApplyFlags();
+  void FocusFirstField();
 
   std::unique_ptr<Impl> impl_;
   std::vector<std::unique_ptr<fw::Control>> controls_;
