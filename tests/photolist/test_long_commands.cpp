@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
-#include <functional>
 #include <string>
 #include <vector>
 
