@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -278,12 +278,14 @@ TEST_F(LongCommandTest, WhatWaitedInTheQueueIsHandledBeforeTheCommandLetsGo) {
 }
 
 // Quitting (the menu's command) or Escape during an export's build stops the build: nothing is
-// written, no temporary movie stays; after quitting the window closes once the build is over.
+// written (no movie, no partial file, no unfinished DVD folder), no temporary movie stays; after
+// quitting the window closes once the build is over.
 struct StopCase {
   const char* name;
   const char* button;
   bool quit;
   std::vector<std::string> messages;
+  bool folder = false;  // the run asks for a folder (the DVD) rather than a file
 };
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
@@ -293,7 +295,13 @@ class StopDuringBuildTest : public LongCommandTest, public testing::WithParamInt
 TEST_P(StopDuringBuildTest, StopsItCleanly) {
   const StopCase& c = GetParam();
   DialogScript::Reset();
-  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch("film.mov")));
+  if (c.folder) {
+    // The DVD run looks for its tools before anything else; this one is never reached.
+    testmw::WriteFile(Root() + "/bin/dvdauthor", "#!/bin/sh\nexit 0\n");
+    chmod((Root() + "/bin/dvdauthor").c_str(), 0755);
+    Check("Make_ISO").SetValue(false);
+  }
+  DialogScript::Queue(DialogAnswer::ChoosePath(c.folder ? Scratch("") : Scratch("film.mov")));
   for (std::size_t i = 0; i < c.messages.size(); ++i) DialogScript::Queue(DialogAnswer::Ok());
   bool asked = false;
   // The turns of the event loop the build still takes once asked to stop: a build that went on
@@ -330,11 +338,12 @@ TEST_P(StopDuringBuildTest, StopsItCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    QuickTimeAndFfmpegExports, StopDuringBuildTest,
+    Exports, StopDuringBuildTest,
     testing::Values(StopCase{"QuickTimeEscape", "BevelButton4", false, {}},
                     StopCase{"QuickTimeQuit", "BevelButton4", true, {}},
                     StopCase{"FfmpegEscape", "BevelButton11", false, {"L'exportation a été interrompue."}},
-                    StopCase{"FfmpegQuit", "BevelButton11", true, {"L'exportation a été interrompue."}}),
+                    StopCase{"FfmpegQuit", "BevelButton11", true, {"L'exportation a été interrompue."}},
+                    StopCase{"DvdEscape", "BevelButton10", false, {"La création du DVD a été interrompue."}, true}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // Each command that makes a movie of the ticked rows says at once that none is ticked: no
