@@ -276,3 +276,31 @@ TEST(UiWindow, AModalWindowGivesTheKeyboardToItsFirstField) {
     EXPECT_EQ(focused, c.focused);
   }
 }
+
+TEST(UiWindow, WhatTheFirstFieldHoldsIsReplacedByTyping) {
+  struct Case {
+    const char* what;
+    bool combo;
+  };
+  for (const Case& c : {Case{"text field", false}, Case{"combo box", true}}) {
+    SCOPED_TRACE(c.what);
+    FocusDialog d;
+    fw::Control* field = nullptr;
+    if (c.combo) {
+      auto& combo = d.AddControl<ComboBox>("Field");
+      combo.SetText("00:00:04:00");
+      field = &combo;
+    } else {
+      auto& edit = d.AddControl<EditField>("Field");
+      edit.SetText("00:00:04:00");
+      field = &edit;
+    }
+    field->SetBounds(10, 10, 150, 22);
+    DialogScript::Queue(DialogAnswer::InWindow([](Window& w) {
+      for (char k : std::string("80")) w.TypeKey(std::string(1, k));
+    }));
+    d.ShowModal();
+    const std::string text = c.combo ? static_cast<ComboBox*>(field)->Text() : static_cast<EditField*>(field)->Text();
+    EXPECT_EQ(text, "80");
+  }
+}

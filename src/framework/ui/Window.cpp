@@ -1,10 +1,12 @@
 #include "framework/ui/Window.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QEventLoop>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -299,7 +301,12 @@ void Window::FocusFirstField() {
       bestRank = rank;
     }
   }
-  if (best) best->SetFocus();
+  if (!best) return;
+  best->SetFocus();
+  // What the field already holds is selected: typing replaces it, as in any dialog.
+  QLineEdit* line = qobject_cast<QLineEdit*>(best->Widget());
+  if (auto* combo = qobject_cast<QComboBox*>(best->Widget())) line = combo->lineEdit();
+  if (line) line->selectAll();
 }
 
 void Window::Hide() { impl_->widget->hide(); }
