@@ -5,6 +5,7 @@
 #include "effects/ImageEffects.h"
 #include "framework/core/Picture.h"
 #include "framework/core/Text.h"
+#include "framework/ui/EditField.h"
 #include "framework/ui/ListBox.h"
 #include "mainwindow/Window1.h"
 #include "movie/TimeCode.h"
@@ -107,5 +108,14 @@ bool Window1::Listbox1_CellTextPaint(fw::Graphics& g, int row, int column, int /
 void Window1::PopupMenu6_Change() {
   // Every caption shows its durations as time codes of the standard: all rows are drawn anew.
   // The stored frame counts stay as they are.
-  Control<fw::ListBox>("Listbox1").Refresh();
+  auto& list = Control<fw::ListBox>("Listbox1");
+  list.Refresh();
+  // The panel's time codes too: left in the other standard, they would be read back at this
+  // one's rate when the field is left, and change the photo's durations.
+  const int active = Module1::photo_active;
+  if (active < 0 || active >= list.ListCount()) return;
+  const Module1::photo p = PhotoList::Record(list, active);
+  const int fps = fw::ToInt32(Module1::Frame_rate());
+  Control<fw::EditField>("EditField1").SetText(Module1::second2string(p.duration, fps, ":"));
+  Control<fw::EditField>("EditField5").SetText(Module1::second2string(p.duration_transition, fps, ":"));
 }

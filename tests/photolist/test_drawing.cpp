@@ -169,8 +169,13 @@ TEST_F(PhotoListTest, RowsAreRedrawnWhenTheirRecordOrTheStandardChanges) {
   EXPECT_EQ(shown[3], "Durée : 00:00:03:05 (80)") << "the pasted row shows the copied duration";
 
   shown.clear();
+  Activate(0);  // the panel shows the first photo's 80 frames
+  settle();
+  ASSERT_EQ(Module1::photo_active, 0);
   Popup("PopupMenu6").SetListIndex(1);
   settle();
+  EXPECT_EQ(Field("EditField1").Text(), "00:00:02:22") << "the panel's time code in the new standard too";
+  EXPECT_EQ(Rec(0).duration, 80);
   const std::map<int, std::string> ntsc = {{0, "Durée : 00:00:02:22 (80)"}, {1, "Durée : 00:00:03:13 (100)"},
                                            {2, "Durée : 00:00:03:13 (100)"}, {3, "Durée : 00:00:02:22 (80)"}};
   EXPECT_EQ(shown, ntsc) << "every row in the new standard";
