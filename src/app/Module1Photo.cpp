@@ -30,9 +30,9 @@ const FixedText<N>& FixedTextSlots<Slots, N>::at(std::int32_t slot) const {
   return slots_[static_cast<std::size_t>(slot)];
 }
 
-std::string AsTitleSlot(std::string_view spec) {
+std::string AsTitleSlot(std::string_view titling) {
   FixedText<decltype(photo::text)::kWidth> slot;
-  slot.Set(spec);
+  slot.Set(titling);
   return slot.Get();
 }
 

@@ -80,7 +80,7 @@ struct photo {
   bool frame = false;
   fw::Color framecolor = 0;
   std::int32_t frameThickness = 0;
-  FixedTextSlots<11, 500> text;        // title specs, slots 0..10
+  FixedTextSlots<11, 500> text;        // titlings, slots 0..10
   FixedText<1000> destination;
   std::int32_t exposition = 0;
   std::int32_t brillance = 0;
@@ -106,9 +106,9 @@ struct photo {
   friend bool operator==(const photo& a, const photo& b) { return a.StringValue(true) == b.StringValue(true); }
 };
 
-// A title spec as a record's title slot would hold it (cut to 500 bytes, never inside a UTF-8
+// A titling as a record's title slot would hold it (cut to 500 bytes, never inside a UTF-8
 // character, and up to a zero byte): what a title read from elsewhere (the slideshow's title in
 // the settings or a project file) is held to.
-std::string AsTitleSlot(std::string_view spec);
+std::string AsTitleSlot(std::string_view titling);
 
 }  // namespace Module1

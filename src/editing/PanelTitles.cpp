@@ -30,11 +30,11 @@ void EditSelectedTitle(Window1& w) {
   fw::ListBox& list = Titles(w);
   const int row = list.ListIndex();
   if (SettingsPanel::Editing() && row >= 0) {
-    const std::string spec = Titre_format::Edit(list.CellTag(row, 0).As<std::string>(), row);
-    if (!spec.empty()) {
-      list.SetCellTag(row, 0, spec);
+    const std::string titling = Titre_format::Edit(list.CellTag(row, 0).As<std::string>(), row);
+    if (!titling.empty()) {
+      list.SetCellTag(row, 0, titling);
       // The row names the title the record now holds, an emptied one included.
-      list.SetList(row, fw::NthField(spec, "^", 1));
+      list.SetList(row, fw::NthField(titling, "^", 1));
     }
     RewriteTitles(w);
   }
@@ -47,11 +47,11 @@ void Window1::BevelButton14_Action() {
   fw::ListBox& list = Titles(*this);
   if (list.ListCount() >= kMaxTitles) return;
   if (SettingsPanel::Editing()) {
-    const std::string spec = Titre_format::Edit(kNewTitle, -1);
-    const std::string text = fw::NthField(spec, "^", 1);
-    if (!spec.empty() && !text.empty()) {
+    const std::string titling = Titre_format::Edit(kNewTitle, -1);
+    const std::string text = fw::NthField(titling, "^", 1);
+    if (!titling.empty() && !text.empty()) {
       list.AddRow(text);
-      list.SetCellTag(list.LastIndex(), 0, spec);
+      list.SetCellTag(list.LastIndex(), 0, titling);
     }
     RewriteTitles(*this);
   }

@@ -21,12 +21,12 @@
 
 namespace {
 
-using mainwindow::ControlSpec;
+using mainwindow::ControlDesign;
 using E = mainwindow::Event;
 using K = mainwindow::Kind;
 
-std::vector<ControlSpec> BuildTable() {
-  std::vector<ControlSpec> v;
+std::vector<ControlDesign> BuildTable() {
+  std::vector<ControlDesign> v;
   v.push_back({.position = 1, .name = "Slider1", .kind = K::Slider, .left = 139, .top = 225, .width = 190,
                .height = 16, .minimum = 0, .maximum = 20, .value = 0, .lineStep = 1, .pageStep = 20,
                .events = {E::ValueChanged}});
@@ -74,17 +74,17 @@ std::vector<ControlSpec> BuildTable() {
   return v;
 }
 
-// A spec's field n (1-based); "" past its last field.
-std::string Field(const std::string& spec, long n) { return fw::NthField(spec, "^", n); }
+// A titling's field n (1-based); "" past its last field.
+std::string Field(const std::string& titling, long n) { return fw::NthField(titling, "^", n); }
 // The whole number a field starts with; 0 when it holds none.
-int Number(const std::string& spec, long n) { return fw::ToInt32(fw::Val(Field(spec, n))); }
-int Component(const std::string& spec, long n) { return std::clamp(Number(spec, n), 0, 255); }
+int Number(const std::string& titling, long n) { return fw::ToInt32(fw::Val(Field(titling, n))); }
+int Component(const std::string& titling, long n) { return std::clamp(Number(titling, n), 0, 255); }
 
 std::string ColourFields(fw::Color c) {
   return fw::Str(fw::Red(c)) + "^" + fw::Str(fw::Green(c)) + "^" + fw::Str(fw::Blue(c));
 }
 
-// The row of the font list for a spec's font name: the last row of that name (letter case
+// The row of the font list for a titling's font name: the last row of that name (letter case
 // aside); for a font that is not installed, the row of the family that titles are really drawn
 // with in its place; row 0 when neither is listed.
 int FontRow(const fw::PopupMenu& fonts, const std::string& name) {
@@ -140,13 +140,13 @@ void DropTitleSeparators(fw::ComboBox& field) {
 
 }  // namespace editing
 
-const std::vector<ControlSpec>& Titre_format::Controls() {
-  static const std::vector<ControlSpec> table = BuildTable();
+const std::vector<ControlDesign>& Titre_format::Controls() {
+  static const std::vector<ControlDesign> table = BuildTable();
   return table;
 }
 
-std::string Titre_format::Edit(const std::string& spec, std::int32_t slotUnderEdit) {
-  // Whatever way the dialog ends, the renderer goes back to drawing every slot and no spec
+std::string Titre_format::Edit(const std::string& titling, std::int32_t slotUnderEdit) {
+  // Whatever way the dialog ends, the renderer goes back to drawing every slot and no titling
   // under edit.
   struct Rest {
     ~Rest() {
@@ -154,7 +154,7 @@ std::string Titre_format::Edit(const std::string& spec, std::int32_t slotUnderEd
       Module1::Titrage_Temp = "";
     }
   } rest;
-  Module1::Titrage_Temp = spec;
+  Module1::Titrage_Temp = titling;
   Module1::titrage_edition = slotUnderEdit;
   instance().ShowModal();
   return Module1::Titrage_Temp;
@@ -203,25 +203,25 @@ void Titre_format::Event_Open() {
   // a command of the main window run meanwhile would find it half made.
   for (int i = 0; i < fw::FontCount(); ++i) fonts.AddRow(fw::Font(i));
 
-  const std::string spec = Module1::Titrage_Temp;
-  Titre_Temp = spec;
-  Control<fw::EditField>("EditField1").SetText(Field(spec, 1));
-  fonts.SetListIndex(FontRow(fonts, Field(spec, 2)));
+  const std::string titling = Module1::Titrage_Temp;
+  Titre_Temp = titling;
+  Control<fw::EditField>("EditField1").SetText(Field(titling, 1));
+  fonts.SetListIndex(FontRow(fonts, Field(titling, 2)));
   auto& size = Control<fw::ComboBox>("ComboBox1");
-  size.SetText(Field(spec, 3));
+  size.SetText(Field(titling, 3));
   if (size.Text().empty()) size.SetText("10");
   // Its list opens on the size shown when it is one of the list's.
   for (int i = 0; i < size.ListCount(); ++i)
     if (size.List(i) == size.Text()) size.SetListIndex(i);
   // Values outside a slider's range take its nearest end.
-  Control<fw::Slider>("Slider3").SetValue(Number(spec, 4));
-  Control<fw::Slider>("Slider2").SetValue(Number(spec, 5));
-  Control<fw::Slider>("Slider1").SetValue(Number(spec, 12));
+  Control<fw::Slider>("Slider3").SetValue(Number(titling, 4));
+  Control<fw::Slider>("Slider2").SetValue(Number(titling, 5));
+  Control<fw::Slider>("Slider1").SetValue(Number(titling, 12));
   auto& text = Control<CustomButton>("CustomButton2");
-  text.buttoncolor = fw::RGB(Component(spec, 6), Component(spec, 7), Component(spec, 8));
+  text.buttoncolor = fw::RGB(Component(titling, 6), Component(titling, 7), Component(titling, 8));
   text.Refresh();
   auto& shadow = Control<CustomButton>("CustomButton1");
-  shadow.buttoncolor = fw::RGB(Component(spec, 9), Component(spec, 10), Component(spec, 11));
+  shadow.buttoncolor = fw::RGB(Component(titling, 9), Component(titling, 10), Component(titling, 11));
   shadow.Refresh();
   ShowValueTags();
 
@@ -234,21 +234,21 @@ void Titre_format::Event_Close() {
   if (!accepted_) Module1::Titrage_Temp = "";
 }
 
-std::string Titre_format::BuildSpec() const {
-  std::string spec = Control<fw::EditField>("EditField1").Text();
-  spec += "^" + Control<fw::PopupMenu>("PopupMenu1").Text();
-  spec += "^" + Control<fw::ComboBox>("ComboBox1").Text();
-  spec += "^" + fw::Str(Control<fw::Slider>("Slider3").Value());
-  spec += "^" + fw::Str(Control<fw::Slider>("Slider2").Value());
-  spec += "^" + ColourFields(Control<CustomButton>("CustomButton2").buttoncolor);
-  spec += "^" + ColourFields(Control<CustomButton>("CustomButton1").buttoncolor);
-  spec += "^" + fw::Str(Control<fw::Slider>("Slider1").Value());
-  return spec;
+std::string Titre_format::BuildTitling() const {
+  std::string titling = Control<fw::EditField>("EditField1").Text();
+  titling += "^" + Control<fw::PopupMenu>("PopupMenu1").Text();
+  titling += "^" + Control<fw::ComboBox>("ComboBox1").Text();
+  titling += "^" + fw::Str(Control<fw::Slider>("Slider3").Value());
+  titling += "^" + fw::Str(Control<fw::Slider>("Slider2").Value());
+  titling += "^" + ColourFields(Control<CustomButton>("CustomButton2").buttoncolor);
+  titling += "^" + ColourFields(Control<CustomButton>("CustomButton1").buttoncolor);
+  titling += "^" + fw::Str(Control<fw::Slider>("Slider1").Value());
+  return titling;
 }
 
 void Titre_format::Refresh_lview() {
   if (!lrefresh || IsClosed()) return;
-  Titre_Temp = BuildSpec();
+  Titre_Temp = BuildTitling();
   Module1::Titrage_Temp = Titre_Temp;
   int row = Module1::photo_active;
   if (row < 0) row = Window1::instance().Control<fw::ListBox>("Listbox1").ListCount() > 0 ? 0 : -1;
@@ -329,7 +329,7 @@ void Titre_format::EditField1_TextChange() { editing::DropTitleSeparators(Contro
 
 void Titre_format::BevelButton1_Action() {
   // Text still being typed counts: the fields are read as they stand.
-  Titre_Temp = BuildSpec();
+  Titre_Temp = BuildTitling();
   Module1::Titrage_Temp = Titre_Temp;
   accepted_ = true;
   lrefresh = false;

@@ -1,10 +1,10 @@
-// The title format dialog "Titrage général": one title spec (text, font, size, position,
+// The title format dialog "Titrage général": one titling (text, font, size, position,
 // colours, shadow) composed with a live preview of a slide that carries it, and the
 // placeholder menu of its text field.
 //
-// A title spec is twelve fields joined by "^" with no escape: text ^ font ^ size ^ horizontal
+// A titling is twelve fields joined by "^" with no escape: text ^ font ^ size ^ horizontal
 // position ^ vertical position ^ text red ^ green ^ blue ^ shadow red ^ green ^ blue ^ shadow
-// size. A "^" typed into a text that becomes a field of a spec is dropped as it is typed, so that
+// size. A "^" typed into a text that becomes a field of a titling is dropped as it is typed, so that
 // a title can never shift its own fields.
 #pragma once
 
@@ -36,23 +36,23 @@ class Titre_format : public fw::Window {
   // The open dialog, or a new one loaded from Module1::Titrage_Temp.
   static Titre_format& instance() { return fw::Window::Implicit<Titre_format>(); }
 
-  // The calling contract of every user of the dialog: shows it modally on `spec`, with
+  // The calling contract of every user of the dialog: shows it modally on `titling`, with
   // `slotUnderEdit` (0..10, or -1) left out of the slides it previews, and returns the accepted
-  // spec, or "" when the user cancelled ("Annuler" or the close box). Module1::Titrage_Temp
-  // carries the spec while the dialog is open; it is "" and titrage_edition -1 again afterwards,
+  // titling, or "" when the user cancelled ("Annuler" or the close box). Module1::Titrage_Temp
+  // carries the titling while the dialog is open; it is "" and titrage_edition -1 again afterwards,
   // whatever way the dialog ends.
-  static std::string Edit(const std::string& spec, std::int32_t slotUnderEdit);
+  static std::string Edit(const std::string& titling, std::int32_t slotUnderEdit);
 
   // The dialog's controls, in creation (and tab) order, with the events each one handles.
-  static const std::vector<mainwindow::ControlSpec>& Controls();
+  static const std::vector<mainwindow::ControlDesign>& Controls();
 
-  // The spec last built from the controls.
+  // The titling last built from the controls.
   std::string Titre_Temp;
   // While false, Refresh_lview does nothing (the opening holds it false while it loads the
   // controls; a closing dialog renders nothing more).
   bool lrefresh = true;
 
-  // Builds the spec from the controls into Titre_Temp and Module1::Titrage_Temp, and renders
+  // Builds the titling from the controls into Titre_Temp and Module1::Titrage_Temp, and renders
   // the preview: the active photo, else the first photo of the list, else an empty frame.
   void Refresh_lview();
 
@@ -91,7 +91,7 @@ class Titre_format : public fw::Window {
   friend class fw::Window;
   Titre_format() = default;
 
-  std::string BuildSpec() const;
+  std::string BuildTitling() const;
   void ShowValueTags();
   bool ChooseColour(const char* swatch, const char* prompt);
 

@@ -83,6 +83,6 @@ bool Titre_format::EditField1_ContextualMenuAction(fw::MenuItem& item) {
   } else if (item.Tag().Is<std::string>()) {
     field.SetSelText(item.Tag().As<std::string>());
   }
-  // The new text reaches the spec and the preview when the field is left.
+  // The new text reaches the titling and the preview when the field is left.
   return true;
 }

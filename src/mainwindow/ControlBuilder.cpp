@@ -33,138 +33,138 @@ fw::Picture IconNamed(const std::string& name) {
   return it == kIcons.end() ? fw::Picture() : it->second();
 }
 
-void ApplyRows(fw::PopupMenu& popup, const mainwindow::ControlSpec& spec) {
-  for (const auto& row : spec.rows) popup.AddRow(row);
+void ApplyRows(fw::PopupMenu& popup, const mainwindow::ControlDesign& design) {
+  for (const auto& row : design.rows) popup.AddRow(row);
   // The design-time row of an empty popup selects nothing.
-  popup.SetListIndex(spec.listIndex);
+  popup.SetListIndex(design.listIndex);
 }
 
 }  // namespace
 
-fw::Control& BuildControl(fw::Window& window, const ControlSpec& spec) {
+fw::Control& BuildControl(fw::Window& window, const ControlDesign& design) {
   fw::Control* control = nullptr;
-  switch (spec.kind) {
+  switch (design.kind) {
     case Kind::StaticText: {
-      auto& c = window.AddControl<fw::StaticText>(spec.name);
-      c.SetText(spec.text);
-      c.SetTextAlign(spec.alignment);
+      auto& c = window.AddControl<fw::StaticText>(design.name);
+      c.SetText(design.text);
+      c.SetTextAlign(design.alignment);
       control = &c;
       break;
     }
     case Kind::PopupMenu: {
-      auto& c = window.AddControl<fw::PopupMenu>(spec.name);
-      ApplyRows(c, spec);
+      auto& c = window.AddControl<fw::PopupMenu>(design.name);
+      ApplyRows(c, design);
       control = &c;
       break;
     }
     case Kind::BevelButton: {
-      auto& c = window.AddControl<fw::BevelButton>(spec.name);
+      auto& c = window.AddControl<fw::BevelButton>(design.name);
       // The icon goes on before the other design values.
-      if (!spec.icon.empty()) c.SetIcon(IconNamed(spec.icon));
-      c.SetCaption(spec.text);
+      if (!design.icon.empty()) c.SetIcon(IconNamed(design.icon));
+      c.SetCaption(design.text);
       c.SetAcceptFocus(false);
       control = &c;
       break;
     }
     case Kind::CheckBox: {
-      auto& c = window.AddControl<fw::CheckBox>(spec.name);
-      c.SetCaption(spec.text);
+      auto& c = window.AddControl<fw::CheckBox>(design.name);
+      c.SetCaption(design.text);
       control = &c;
       break;
     }
     case Kind::EditField: {
-      auto& c = window.AddControl<fw::EditField>(spec.name);
-      c.SetText(spec.text);
-      c.SetReadOnly(spec.readOnly);
+      auto& c = window.AddControl<fw::EditField>(design.name);
+      c.SetText(design.text);
+      c.SetReadOnly(design.readOnly);
       control = &c;
       break;
     }
     case Kind::Slider: {
-      auto& c = window.AddControl<fw::Slider>(spec.name);
-      c.SetMinimum(spec.minimum);
-      c.SetMaximum(spec.maximum);
-      c.SetValue(spec.value);
-      c.SetLineStep(spec.lineStep);
-      c.SetPageStep(spec.pageStep);
+      auto& c = window.AddControl<fw::Slider>(design.name);
+      c.SetMinimum(design.minimum);
+      c.SetMaximum(design.maximum);
+      c.SetValue(design.value);
+      c.SetLineStep(design.lineStep);
+      c.SetPageStep(design.pageStep);
       c.SetLiveScroll(false);
       control = &c;
       break;
     }
     case Kind::GroupBox: {
-      auto& c = window.AddControl<fw::GroupBox>(spec.name);
-      c.SetCaption(spec.text);
+      auto& c = window.AddControl<fw::GroupBox>(design.name);
+      c.SetCaption(design.text);
       control = &c;
       break;
     }
     case Kind::ListBox: {
-      auto& c = window.AddControl<fw::ListBox>(spec.name);
-      c.SetColumnCount(spec.columns);
+      auto& c = window.AddControl<fw::ListBox>(design.name);
+      c.SetColumnCount(design.columns);
       c.SetHasHeading(false);
-      if (spec.rowHeight > 0) c.SetDefaultRowHeight(spec.rowHeight);
-      c.SetGridLinesHorizontal(spec.gridLines ? 2 : 0);
-      c.SetEnableDragReorder(spec.dragReorder);
+      if (design.rowHeight > 0) c.SetDefaultRowHeight(design.rowHeight);
+      c.SetGridLinesHorizontal(design.gridLines ? 2 : 0);
+      c.SetEnableDragReorder(design.dragReorder);
       control = &c;
       break;
     }
     case Kind::TabPanel: {
-      auto& c = window.AddControl<fw::TabPanel>(spec.name);
-      for (const auto& caption : spec.rows) c.Append(caption);
-      c.SetSmallTabs(spec.smallTabs);
+      auto& c = window.AddControl<fw::TabPanel>(design.name);
+      for (const auto& caption : design.rows) c.Append(caption);
+      c.SetSmallTabs(design.smallTabs);
       control = &c;
       break;
     }
     case Kind::CustomButton: {
-      auto& c = window.AddControl<CustomButton>(spec.name);
+      auto& c = window.AddControl<CustomButton>(design.name);
       c.SetAcceptFocus(false);
       control = &c;
       break;
     }
     case Kind::ComboBox: {
-      auto& c = window.AddControl<fw::ComboBox>(spec.name);
-      c.SetAutoComplete(spec.autoComplete);
-      for (const auto& row : spec.rows) c.AddRow(row);
-      c.SetListIndex(spec.listIndex);
+      auto& c = window.AddControl<fw::ComboBox>(design.name);
+      c.SetAutoComplete(design.autoComplete);
+      for (const auto& row : design.rows) c.AddRow(row);
+      c.SetListIndex(design.listIndex);
       control = &c;
       break;
     }
     case Kind::ProgressBar: {
-      auto& c = window.AddControl<fw::ProgressBar>(spec.name);
-      c.SetMaximum(spec.maximum);
-      c.SetValue(spec.value);
+      auto& c = window.AddControl<fw::ProgressBar>(design.name);
+      c.SetMaximum(design.maximum);
+      c.SetValue(design.value);
       control = &c;
       break;
     }
     case Kind::Canvas: {
-      auto& c = window.AddControl<fw::Canvas>(spec.name);
+      auto& c = window.AddControl<fw::Canvas>(design.name);
       c.SetAcceptFocus(false);
       control = &c;
       break;
     }
     case Kind::Timer: {
-      auto& c = window.AddControl<fw::Timer>(spec.name);
-      c.SetPeriod(spec.period);
-      c.SetMode(spec.timerMode);
+      auto& c = window.AddControl<fw::Timer>(design.name);
+      c.SetPeriod(design.period);
+      c.SetMode(design.timerMode);
       control = &c;
       break;
     }
   }
-  if (spec.kind != Kind::Timer) {
-    if (!spec.parent.empty()) {
-      fw::Control* parent = window.FindControl(spec.parent);
+  if (design.kind != Kind::Timer) {
+    if (!design.parent.empty()) {
+      fw::Control* parent = window.FindControl(design.parent);
       const bool onPanel = dynamic_cast<fw::TabPanel*>(parent) != nullptr;
-      control->SetParent(parent, onPanel ? spec.tab - 1 : -1);
+      control->SetParent(parent, onPanel ? design.tab - 1 : -1);
     }
-    control->SetBounds(spec.left, spec.top, spec.width, spec.height);
-    if (spec.textSize > 0) control->SetTextSize(spec.textSize);
-    if (!spec.helpTag.empty()) control->SetHelpTag(spec.helpTag);
-    control->SetEnabled(spec.enabled);
-    control->SetVisible(spec.visible);
+    control->SetBounds(design.left, design.top, design.width, design.height);
+    if (design.textSize > 0) control->SetTextSize(design.textSize);
+    if (!design.helpTag.empty()) control->SetHelpTag(design.helpTag);
+    control->SetEnabled(design.enabled);
+    control->SetVisible(design.visible);
   }
   return *control;
 }
 
-void BuildControls(fw::Window& window, const std::vector<ControlSpec>& table) {
-  for (const auto& spec : table) BuildControl(window, spec);
+void BuildControls(fw::Window& window, const std::vector<ControlDesign>& table) {
+  for (const auto& design : table) BuildControl(window, design);
 }
 
 }  // namespace mainwindow

@@ -1,4 +1,4 @@
-// A window's controls made from their table rows (ControlSpec): the main window is built this
+// A window's controls made from their table rows (ControlDesign): the main window is built this
 // way, and so are the dialogs that declare their controls as a table.
 #pragma once
 
@@ -10,13 +10,13 @@
 
 namespace mainwindow {
 
-// Adds the control of `spec` to `window` with its design-time values: kind, parent (a control
+// Adds the control of `design` to `window` with its design-time values: kind, parent (a control
 // made before it; on a tab panel, on its tab), place, texts and rows, range and value, help
 // text, enabled and visible states. Binds no event: the window binds its handlers afterwards.
 // Setting the design values runs no handler, since none is bound yet.
-fw::Control& BuildControl(fw::Window& window, const ControlSpec& spec);
+fw::Control& BuildControl(fw::Window& window, const ControlDesign& design);
 
 // Every row of `table`, in its order.
-void BuildControls(fw::Window& window, const std::vector<ControlSpec>& table);
+void BuildControls(fw::Window& window, const std::vector<ControlDesign>& table);
 
 }  // namespace mainwindow

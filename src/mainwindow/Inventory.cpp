@@ -18,8 +18,8 @@ constexpr int kOutFieldX = 155;
 constexpr int kOutButtonX = 323;
 constexpr int kOutButtonY = 392;
 
-std::vector<ControlSpec> Build() {
-  std::vector<ControlSpec> v;
+std::vector<ControlDesign> Build() {
+  std::vector<ControlDesign> v;
   v.reserve(142);
 
   // --- Import group across the top, then the photo list, the progress bar and the panel.
@@ -453,15 +453,15 @@ const char* EventName(Event event) {
   return "";
 }
 
-const std::vector<ControlSpec>& Inventory() {
-  static const std::vector<ControlSpec> inventory = Build();
+const std::vector<ControlDesign>& Inventory() {
+  static const std::vector<ControlDesign> inventory = Build();
   return inventory;
 }
 
-const ControlSpec* FindSpec(const std::string& name) {
-  static const std::map<std::string, const ControlSpec*> index = [] {
-    std::map<std::string, const ControlSpec*> m;
-    for (const auto& spec : Inventory()) m[spec.name] = &spec;
+const ControlDesign* FindDesign(const std::string& name) {
+  static const std::map<std::string, const ControlDesign*> index = [] {
+    std::map<std::string, const ControlDesign*> m;
+    for (const auto& design : Inventory()) m[design.name] = &design;
     return m;
   }();
   auto it = index.find(name);

@@ -43,7 +43,7 @@ enum class Event {
 const char* KindName(Kind kind);
 const char* EventName(Event event);
 
-struct ControlSpec {
+struct ControlDesign {
   int position = 0;      // creation order, 1..142
   std::string name{};
   Kind kind = Kind::StaticText;
@@ -80,8 +80,8 @@ struct ControlSpec {
 };
 
 // The 142 controls in creation order.
-const std::vector<ControlSpec>& Inventory();
+const std::vector<ControlDesign>& Inventory();
 // The entry of a name; nullptr when the window has no such control.
-const ControlSpec* FindSpec(const std::string& name);
+const ControlDesign* FindDesign(const std::string& name);
 
 }  // namespace mainwindow

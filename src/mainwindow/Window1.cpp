@@ -67,10 +67,10 @@ void Window1::CreateControls1() { CreateRange(51, 100); }
 void Window1::CreateControls2() { CreateRange(101, 142); }
 
 void Window1::CreateRange(int firstPosition, int lastPosition) {
-  for (const auto& spec : mainwindow::Inventory()) {
-    if (spec.position < firstPosition || spec.position > lastPosition) continue;
-    mainwindow::BuildControl(*this, spec);
-    BindHandlers(spec.name);
+  for (const auto& design : mainwindow::Inventory()) {
+    if (design.position < firstPosition || design.position > lastPosition) continue;
+    mainwindow::BuildControl(*this, design);
+    BindHandlers(design.name);
   }
 }
 

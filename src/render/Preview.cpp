@@ -46,7 +46,7 @@ void refresh_preview(int row, fw::Canvas* c) {
     // Without an active photo and without a title to show, the main window's preview is empty,
     // in the colour it has at start-up, not a black frame with nothing on it.
     if (row == -1 && mainPreview) {
-      const auto hasText = [](const std::string& spec) { return !fw::NthField(AsTitleSlot(spec), "^", 1).empty(); };
+      const auto hasText = [](const std::string& titling) { return !fw::NthField(AsTitleSlot(titling), "^", 1).empty(); };
       if (!hasText(Titrage) && !hasText(Titrage_Temp)) {
         fw::Graphics g = c->Graphics();
         if (!g.IsNull()) g.ClearRect(0, 0, cw, ch);

@@ -22,7 +22,7 @@ std::string ArialAsListed() {
   return fw::DrawnFontFamily("Arial");
 }
 
-std::string Spec(const std::string& text, const std::string& font = "DejaVu Sans") {
+std::string Titling(const std::string& text, const std::string& font = "DejaVu Sans") {
   return text + "^" + font + "^12^50^80^255^255^0^0^0^0^2";
 }
 
@@ -45,15 +45,15 @@ class TitlesTest : public EditingTest {
     return out;
   }
   // Titles put in the record and loaded.
-  void Load(const std::vector<std::string>& specs) {
+  void Load(const std::vector<std::string>& titlings) {
     Edit(1, [&](Module1::photo& p) {
-      for (int i = 0; i <= 10; ++i) p.text.Set(i, i < static_cast<int>(specs.size()) ? specs[i] : "");
+      for (int i = 0; i <= 10; ++i) p.text.Set(i, i < static_cast<int>(titlings.size()) ? titlings[i] : "");
     });
     Activate(1);
   }
-  static std::vector<std::string> Packed(std::vector<std::string> specs) {
-    specs.resize(11);
-    return specs;
+  static std::vector<std::string> Packed(std::vector<std::string> titlings) {
+    titlings.resize(11);
+    return titlings;
   }
 };
 
@@ -91,19 +91,19 @@ TEST_F(TitlesTest, AddedTitlesGoToTheListAndTheRecord) {
 }
 
 TEST_F(TitlesTest, ElevenTitlesAtMost) {
-  std::vector<std::string> specs;
-  for (int i = 0; i < 11; ++i) specs.push_back(Spec("T" + std::to_string(i)));
-  Load(specs);
+  std::vector<std::string> titlings;
+  for (int i = 0; i < 11; ++i) titlings.push_back(Titling("T" + std::to_string(i)));
+  Load(titlings);
   ASSERT_EQ(TitleList().ListCount(), 11);
   const std::size_t shown = DialogScript::History().size();
   const auto refreshed = Watch([&] { Window().BevelButton14_Action(); });
   EXPECT_EQ(DialogScript::History().size(), shown) << "no dialog";
   EXPECT_FALSE(refreshed.preview) << "and no refresh";
-  EXPECT_EQ(Slots(), specs);
+  EXPECT_EQ(Slots(), titlings);
 }
 
 TEST_F(TitlesTest, EditingATitle) {
-  Load({Spec("Un"), Spec("Deux"), Spec("Trois")});
+  Load({Titling("Un"), Titling("Deux"), Titling("Trois")});
   TitleList().SetListIndex(1);
   AnswerTitleDialog([](Titre_format& d) {
     EXPECT_EQ(Module1::titrage_edition, 1) << "the slot under edit is left out of the previews";
@@ -115,7 +115,7 @@ TEST_F(TitlesTest, EditingATitle) {
   EXPECT_EQ(Module1::titrage_edition, -1);
   EXPECT_EQ(Module1::Titrage_Temp, "");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Un", "Zwei", "Trois"}));
-  EXPECT_EQ(Slots(), Packed({Spec("Un"), Spec("Zwei"), Spec("Trois")}));
+  EXPECT_EQ(Slots(), Packed({Titling("Un"), Titling("Zwei"), Titling("Trois")}));
   EXPECT_TRUE(refreshed.preview);
 
   // Emptied: the row names what the record holds; the slide draws nothing for it.
@@ -125,7 +125,7 @@ TEST_F(TitlesTest, EditingATitle) {
   });
   Window().Listbox4_DoubleClick();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Un", "", "Trois"}));
-  EXPECT_EQ(Slots()[1], Spec(""));
+  EXPECT_EQ(Slots()[1], Titling(""));
   // The next loading of the panel no longer lists it.
   Activate(1);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Un", "Trois"}));
@@ -138,7 +138,7 @@ TEST_F(TitlesTest, EditingATitle) {
   });
   refreshed = Watch([&] { Window().BevelButton15_Action(); });
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Un", "Trois"}));
-  EXPECT_EQ(Slots(), Packed({Spec("Un"), Spec("Trois")}));
+  EXPECT_EQ(Slots(), Packed({Titling("Un"), Titling("Trois")}));
   EXPECT_TRUE(refreshed.preview);
 
   // Without a selected title, only the preview.
@@ -152,21 +152,21 @@ TEST_F(TitlesTest, EditingATitle) {
 }
 
 TEST_F(TitlesTest, DeletingPacksTheSlots) {
-  Load({Spec("Un"), Spec("Deux"), Spec("Trois")});
+  Load({Titling("Un"), Titling("Deux"), Titling("Trois")});
   TitleList().SetListIndex(0);
   const auto refreshed = Watch([&] { Window().BevelButton16_Action(); });
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Deux", "Trois"}));
-  EXPECT_EQ(Slots(), Packed({Spec("Deux"), Spec("Trois")}));
+  EXPECT_EQ(Slots(), Packed({Titling("Deux"), Titling("Trois")}));
   EXPECT_TRUE(refreshed.preview);
   EXPECT_TRUE(refreshed.rows.empty());
 }
 
 TEST_F(TitlesTest, SlotsWithoutTextAreDroppedByTheFirstCommand) {
-  Load({Spec(""), Spec("Seul")});
+  Load({Titling(""), Titling("Seul")});
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Seul"}));
   AnswerTitleDialog([](Titre_format& d) { Press(d, "BevelButton2"); });
   Window().BevelButton14_Action();
-  EXPECT_EQ(Slots(), Packed({Spec("Seul")}));
+  EXPECT_EQ(Slots(), Packed({Titling("Seul")}));
 }
 
 TEST_F(TitlesTest, WithNoActivePhotoOnlyThePreview) {

@@ -1,5 +1,5 @@
-// The title format dialog: its design, the spec it opens on and gives back, its colours and
-// sizes, its preview, the close box, the "^" that can never enter a spec, and the placeholder
+// The title format dialog: its design, the titling it opens on and gives back, its colours and
+// sizes, its preview, the close box, the "^" that can never enter a titling, and the placeholder
 // menu of its text field.
 #include <map>
 #include <string>
@@ -20,10 +20,10 @@ namespace {
 
 class TitleFormatTest : public EditingTest {
  protected:
-  // What the dialog gives back for `spec` when `act` is the user.
-  std::string Run(const std::string& spec, std::function<void(Titre_format&)> act) {
+  // What the dialog gives back for `titling` when `act` is the user.
+  std::string Run(const std::string& titling, std::function<void(Titre_format&)> act) {
     AnswerTitleDialog(std::move(act));
-    return Titre_format::Edit(spec, -1);
+    return Titre_format::Edit(titling, -1);
   }
   static void Close(Titre_format& d) { Press(d, "BevelButton1"); }
 
@@ -78,14 +78,14 @@ TEST_F(TitleFormatTest, DesignOfTheDialog) {
     const auto& table = Titre_format::Controls();
     ASSERT_EQ(table.size(), 19u);
     for (std::size_t i = 0; i < table.size(); ++i) {
-      const auto& spec = table[i];
+      const auto& titling = table[i];
       const fw::Control& c = d.ControlAt(static_cast<int>(i));
-      EXPECT_EQ(c.Name(), spec.name) << "creation order";
-      EXPECT_EQ(c.ClassName(), std::string(mainwindow::KindName(spec.kind))) << spec.name;
-      EXPECT_EQ(c.Left(), spec.left) << spec.name;
-      EXPECT_EQ(c.Top(), spec.top) << spec.name;
-      EXPECT_EQ(c.Width(), spec.width) << spec.name;
-      EXPECT_EQ(c.Height(), spec.height) << spec.name;
+      EXPECT_EQ(c.Name(), titling.name) << "creation order";
+      EXPECT_EQ(c.ClassName(), std::string(mainwindow::KindName(titling.kind))) << titling.name;
+      EXPECT_EQ(c.Left(), titling.left) << titling.name;
+      EXPECT_EQ(c.Top(), titling.top) << titling.name;
+      EXPECT_EQ(c.Width(), titling.width) << titling.name;
+      EXPECT_EQ(c.Height(), titling.height) << titling.name;
     }
     const std::map<std::string, std::string> labels = {
         {"StaticText1", "Taille ombre"},   {"StaticText2", "Couleur ombre"}, {"StaticText3", "Pos. verticale"},
@@ -113,9 +113,9 @@ TEST_F(TitleFormatTest, DesignOfTheDialog) {
     EXPECT_FALSE(d.Control<CustomButton>("CustomButton1").AcceptFocus());
     EXPECT_FALSE(d.Control<fw::Canvas>("Canvas1").AcceptFocus());
     // Every event of the table has its handler.
-    for (const auto& spec : Titre_format::Controls()) {
-      for (auto event : spec.events) {
-        fw::Control& c = d.Control<fw::Control>(spec.name);
+    for (const auto& titling : Titre_format::Controls()) {
+      for (auto event : titling.events) {
+        fw::Control& c = d.Control<fw::Control>(titling.name);
         bool bound = false;
         switch (event) {
           case mainwindow::Event::KeyDown: bound = static_cast<bool>(c.KeyDown); break;
@@ -126,33 +126,33 @@ TEST_F(TitleFormatTest, DesignOfTheDialog) {
             break;
           case mainwindow::Event::ContextualMenuAction: bound = static_cast<bool>(c.ContextualMenuAction); break;
           case mainwindow::Event::ValueChanged:
-            bound = static_cast<bool>(d.Control<fw::Slider>(spec.name).ValueChanged);
+            bound = static_cast<bool>(d.Control<fw::Slider>(titling.name).ValueChanged);
             break;
           case mainwindow::Event::Action:
-            bound = static_cast<bool>(d.Control<fw::BevelButton>(spec.name).Action);
+            bound = static_cast<bool>(d.Control<fw::BevelButton>(titling.name).Action);
             break;
           case mainwindow::Event::Change:
-            bound = spec.kind == mainwindow::Kind::ComboBox
-                        ? static_cast<bool>(d.Control<fw::ComboBox>(spec.name).Change)
-                        : static_cast<bool>(d.Control<fw::PopupMenu>(spec.name).Change);
+            bound = titling.kind == mainwindow::Kind::ComboBox
+                        ? static_cast<bool>(d.Control<fw::ComboBox>(titling.name).Change)
+                        : static_cast<bool>(d.Control<fw::PopupMenu>(titling.name).Change);
             break;
           case mainwindow::Event::TextChange:
-            bound = spec.kind == mainwindow::Kind::ComboBox
-                        ? static_cast<bool>(d.Control<fw::ComboBox>(spec.name).TextChange)
-                        : static_cast<bool>(d.Control<fw::EditField>(spec.name).TextChange);
+            bound = titling.kind == mainwindow::Kind::ComboBox
+                        ? static_cast<bool>(d.Control<fw::ComboBox>(titling.name).TextChange)
+                        : static_cast<bool>(d.Control<fw::EditField>(titling.name).TextChange);
             break;
           default: break;
         }
-        EXPECT_TRUE(bound) << spec.name << " " << mainwindow::EventName(event);
+        EXPECT_TRUE(bound) << titling.name << " " << mainwindow::EventName(event);
       }
     }
     Close(d);
   });
 }
 
-TEST_F(TitleFormatTest, RoundTripOfASpecWithAnInstalledFont) {
-  const std::string spec = "Bonjour^DejaVu Sans^10^50^50^255^255^255^0^0^0^0";
-  const std::string back = Run(spec, [&](Titre_format& d) {
+TEST_F(TitleFormatTest, RoundTripOfATitlingWithAnInstalledFont) {
+  const std::string titling = "Bonjour^DejaVu Sans^10^50^50^255^255^255^0^0^0^0";
+  const std::string back = Run(titling, [&](Titre_format& d) {
     EXPECT_EQ(d.Control<fw::EditField>("EditField1").Text(), "Bonjour");
     EXPECT_EQ(d.Control<fw::PopupMenu>("PopupMenu1").Text(), "DejaVu Sans");
     EXPECT_EQ(d.Control<fw::ComboBox>("ComboBox1").Text(), "10");
@@ -162,14 +162,14 @@ TEST_F(TitleFormatTest, RoundTripOfASpecWithAnInstalledFont) {
     EXPECT_EQ(d.Control<CustomButton>("CustomButton2").buttoncolor, fw::RGB(255, 255, 255));
     EXPECT_EQ(d.Control<CustomButton>("CustomButton1").buttoncolor, fw::RGB(0, 0, 0));
     EXPECT_EQ(d.Control<fw::Slider>("Slider2").HelpTag(), "50%");
-    EXPECT_EQ(Module1::Titrage_Temp, spec) << "the preview draws the spec under edit";
+    EXPECT_EQ(Module1::Titrage_Temp, titling) << "the preview draws the titling under edit";
     Close(d);
   });
-  EXPECT_EQ(back, spec);
+  EXPECT_EQ(back, titling);
   EXPECT_EQ(Module1::Titrage_Temp, "");
 }
 
-TEST_F(TitleFormatTest, SpecsAsOpenedAndGivenBack) {
+TEST_F(TitleFormatTest, TitlingsAsOpenedAndGivenBack) {
   const std::string first = fw::Font(0);
   const std::string arial = [] {
     for (int i = 0; i < fw::FontCount(); ++i)
@@ -193,7 +193,7 @@ TEST_F(TitleFormatTest, SpecsAsOpenedAndGivenBack) {
       {"x^DejaVu Sans^10^50^50^255^128^0^0^0^0^0", "x^DejaVu Sans^10^50^50^255^128^0^0^0^0^0"},
       // Numbers beyond their range take its nearest end; fields that are not numbers read 0.
       {"x^DejaVu Sans^10^0^250^300^-5^abc^9^9^9^99", "x^DejaVu Sans^10^1^100^255^0^0^9^9^9^20"},
-      // A short spec: the missing fields read as empty.
+      // A short titling: the missing fields read as empty.
       {"court", "court^" + first + "^10^1^1^0^0^0^0^0^0^0"},
   };
   for (const Case& c : cases) {
@@ -206,9 +206,9 @@ TEST_F(TitleFormatTest, SpecsAsOpenedAndGivenBack) {
 }
 
 TEST_F(TitleFormatTest, ChangesAndTheWaysOfClosing) {
-  const std::string spec = "Un^DejaVu Sans^10^50^50^255^255^255^0^0^0^0";
+  const std::string titling = "Un^DejaVu Sans^10^50^50^255^255^255^0^0^0^0";
   // Text typed and "Fermer" at once, without leaving the field.
-  EXPECT_EQ(Run(spec, [](Titre_format& d) {
+  EXPECT_EQ(Run(titling, [](Titre_format& d) {
               TypeTitle(d, "Deux");
               d.Control<fw::Slider>("Slider3").SetValue(20);
               d.Control<fw::Slider>("Slider2").SetValue(80);
@@ -219,7 +219,7 @@ TEST_F(TitleFormatTest, ChangesAndTheWaysOfClosing) {
             }),
             "Deux^DejaVu Sans^10^20^80^255^255^255^0^0^0^3");
   // "Annuler" after changes that the preview already showed.
-  EXPECT_EQ(Run(spec, [](Titre_format& d) {
+  EXPECT_EQ(Run(titling, [](Titre_format& d) {
               TypeTitle(d, "Trois");
               d.EditField1_LostFocus();
               EXPECT_EQ(fw::NthField(Module1::Titrage_Temp, "^", 1), "Trois");
@@ -227,13 +227,13 @@ TEST_F(TitleFormatTest, ChangesAndTheWaysOfClosing) {
             }),
             "");
   // The close box is a cancel too, even after a committed change.
-  EXPECT_EQ(Run(spec, [](Titre_format& d) {
+  EXPECT_EQ(Run(titling, [](Titre_format& d) {
               d.Control<fw::Slider>("Slider1").SetValue(9);
               d.Close();
             }),
             "");
-  // The text field's focus lost while the dialog goes does not bring a spec back.
-  EXPECT_EQ(Run(spec, [](Titre_format& d) {
+  // The text field's focus lost while the dialog goes does not bring a titling back.
+  EXPECT_EQ(Run(titling, [](Titre_format& d) {
               Press(d, "BevelButton2");
               d.EditField1_LostFocus();
               d.ComboBox1_LostFocus();
@@ -243,9 +243,9 @@ TEST_F(TitleFormatTest, ChangesAndTheWaysOfClosing) {
 }
 
 TEST_F(TitleFormatTest, ColoursAndSizes) {
-  const std::string spec = "Un^DejaVu Sans^10^50^50^255^255^255^0^0^0^0";
+  const std::string titling = "Un^DejaVu Sans^10^50^50^255^255^255^0^0^0^0";
   std::vector<std::string> prompts;
-  const std::string back = Run(spec, [&](Titre_format& d) {
+  const std::string back = Run(titling, [&](Titre_format& d) {
     DialogScript::Queue(DialogAnswer::ChooseColor(fw::RGB(200, 100, 50)));
     DialogScript::Queue(DialogAnswer::Cancel());
     DialogScript::Queue(DialogAnswer::ChooseColor(fw::RGB(1, 2, 3)));
@@ -411,7 +411,7 @@ TEST_F(TitleFormatTest, TheDefaultTitle) {
   Window().EditField8_LostFocus();
   EXPECT_EQ(Module1::Titrage, "^Arial^10^50^50^255^255^255^0^0^0^0");
 
-  // The dialog on the whole spec: accepted, then cancelled.
+  // The dialog on the whole titling: accepted, then cancelled.
   AnswerTitleDialog([](Titre_format& d) {
     EXPECT_EQ(Module1::titrage_edition, -1);
     TypeTitle(d, "Été");
@@ -429,9 +429,9 @@ TEST_F(TitleFormatTest, TheDefaultTitle) {
   AnswerTitleDialog([](Titre_format& d) { Press(d, "BevelButton2"); });
   Window().BevelButton13_Action();
   EXPECT_EQ(Module1::Titrage, "Été^DejaVu Serif^10^50^50^255^255^255^0^0^0^0");
-  EXPECT_EQ(field.Text(), "Été") << "a cancel shows the spec's text again";
+  EXPECT_EQ(field.Text(), "Été") << "a cancel shows the titling's text again";
 
-  // After "Nouveau" the spec is empty: a typed text is the whole spec.
+  // After "Nouveau" the titling is empty: a typed text is the whole titling.
   Module1::Titrage = "";
   field.SetText("Seul");
   Window().EditField8_LostFocus();

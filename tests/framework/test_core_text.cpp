@@ -72,13 +72,13 @@ TEST(CoreText, TrimAndReplace) {
 }
 
 TEST(CoreText, FieldsFollowTheSeparators) {
-  const std::string spec = "^Arial^10^50^50^255^255^255^0^0^0^0";
-  EXPECT_EQ(CountFields(spec, "^"), 12);
-  EXPECT_EQ(NthField(spec, "^", 1), "");
-  EXPECT_EQ(NthField(spec, "^", 2), "Arial");
-  EXPECT_EQ(NthField(spec, "^", 12), "0");
-  EXPECT_EQ(NthField(spec, "^", 13), "");
-  EXPECT_EQ(NthField(spec, "^", 0), "");
+  const std::string titling = "^Arial^10^50^50^255^255^255^0^0^0^0";
+  EXPECT_EQ(CountFields(titling, "^"), 12);
+  EXPECT_EQ(NthField(titling, "^", 1), "");
+  EXPECT_EQ(NthField(titling, "^", 2), "Arial");
+  EXPECT_EQ(NthField(titling, "^", 12), "0");
+  EXPECT_EQ(NthField(titling, "^", 13), "");
+  EXPECT_EQ(NthField(titling, "^", 0), "");
   EXPECT_EQ(CountFields("1::2", ":"), 3);
   EXPECT_EQ(NthField("1::2", ":", 2), "");
   EXPECT_EQ(NthField("0*Défaut*Fondu", "*", 2), "Défaut");

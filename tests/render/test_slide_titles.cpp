@@ -13,8 +13,8 @@ namespace {
 constexpr fw::Color kBlack = fw::RGB(0, 0, 0);
 const std::string kFont = "DejaVu Sans";
 
-// A spec in white on a red shadow: text, size, horizontal, vertical, shadow size.
-std::string spec(const std::string& text, const std::string& size, const std::string& x,
+// A titling in white on a red shadow: text, size, horizontal, vertical, shadow size.
+std::string titling(const std::string& text, const std::string& size, const std::string& x,
                  const std::string& y, const std::string& shadow) {
   return text + "^" + kFont + "^" + size + "^" + x + "^" + y + "^255^255^255^255^0^0^" + shadow;
 }
@@ -57,17 +57,17 @@ TEST_F(SlideTitles, SpecsThatDrawNothing) {
                               // a text alone: size 0, at 0/0, above the top edge
                               std::string("hello"),
                               // vertical 100: wholly below the bottom edge
-                              spec("Titre", "10", "50", "100", "0"),
+                              titling("Titre", "10", "50", "100", "0"),
                               // placeholders that expand to nothing
-                              spec("%S%I", "10", "50", "50", "0")}) {
+                              titling("%S%I", "10", "50", "50", "0")}) {
     EXPECT_TRUE(rfx::samePixels(drawOne(s), black)) << '"' << s << '"';
   }
 }
 
 TEST_F(SlideTitles, HorizontalPositionPlacesTheBlockInTheFreeWidth) {
-  const rfx::Box left = rfx::boxOf(drawOne(spec("HHH", "10", "0", "50", "0")), isWhite);
-  const rfx::Box centre = rfx::boxOf(drawOne(spec("HHH", "10", "50", "50", "0")), isWhite);
-  const rfx::Box right = rfx::boxOf(drawOne(spec("HHH", "10", "100", "50", "0")), isWhite);
+  const rfx::Box left = rfx::boxOf(drawOne(titling("HHH", "10", "0", "50", "0")), isWhite);
+  const rfx::Box centre = rfx::boxOf(drawOne(titling("HHH", "10", "50", "50", "0")), isWhite);
+  const rfx::Box right = rfx::boxOf(drawOne(titling("HHH", "10", "100", "50", "0")), isWhite);
   ASSERT_GT(centre.w, 0);
   EXPECT_LT(left.x, 12);
   EXPECT_GT(right.right(), 720 - 12);
@@ -78,20 +78,20 @@ TEST_F(SlideTitles, HorizontalPositionPlacesTheBlockInTheFreeWidth) {
 }
 
 TEST_F(SlideTitles, VerticalPositionRunsFromAboveTheTopToBelowTheBottom) {
-  const rfx::Box centre = rfx::boxOf(drawOne(spec("HHH", "10", "50", "50", "0")), isWhite);
+  const rfx::Box centre = rfx::boxOf(drawOne(titling("HHH", "10", "50", "50", "0")), isWhite);
   ASSERT_GT(centre.h, 0);
   // Centred on the block, which holds the descent below the capitals: slightly above the middle.
   EXPECT_LT(std::abs((centre.y + centre.bottom()) / 2 - 288), 20);
-  const rfx::Box nearTop = rfx::boxOf(drawOne(spec("HHH", "10", "50", "1", "0")), isWhite);
+  const rfx::Box nearTop = rfx::boxOf(drawOne(titling("HHH", "10", "50", "1", "0")), isWhite);
   EXPECT_TRUE(nearTop.w == 0 || nearTop.y == 0);
-  const rfx::Box nearBottom = rfx::boxOf(drawOne(spec("HHH", "10", "50", "95", "0")), isWhite);
+  const rfx::Box nearBottom = rfx::boxOf(drawOne(titling("HHH", "10", "50", "95", "0")), isWhite);
   EXPECT_GT(nearBottom.y, centre.y);
 }
 
 // The size is a percentage of the picture's width: 72 pixels on 720, 300 on 3000.
 TEST_F(SlideTitles, SizeFollowsThePictureWidth) {
-  const rfx::Box small = rfx::boxOf(drawOne(spec("H", "10", "50", "50", "0")), isWhite);
-  const rfx::Box large = rfx::boxOf(drawOne(spec("H", "10", "50", "50", "0"), 3000, 2000), isWhite);
+  const rfx::Box small = rfx::boxOf(drawOne(titling("H", "10", "50", "50", "0")), isWhite);
+  const rfx::Box large = rfx::boxOf(drawOne(titling("H", "10", "50", "50", "0"), 3000, 2000), isWhite);
   ASSERT_GT(small.h, 0);
   // A capital H is about 0.73 em high in this font.
   EXPECT_NEAR(small.h, 72 * 0.73, 4);
@@ -99,7 +99,7 @@ TEST_F(SlideTitles, SizeFollowsThePictureWidth) {
 }
 
 TEST_F(SlideTitles, HardShadowIsTheTextTwoPixelsLower) {
-  const fw::Picture pic = drawOne(spec("HHH", "10", "50", "50", "1"));
+  const fw::Picture pic = drawOne(titling("HHH", "10", "50", "50", "1"));
   const rfx::Box text = rfx::boxOf(pic, isWhite);
   const rfx::Box shadow = rfx::boxOf(pic, isRed);
   ASSERT_GT(shadow.h, 0);
@@ -108,12 +108,12 @@ TEST_F(SlideTitles, HardShadowIsTheTextTwoPixelsLower) {
   EXPECT_EQ(shadow.right(), text.right());
   // Without a shadow, or with a negative one, nothing red.
   for (const char* none : {"0", "-3"})
-    EXPECT_EQ(rfx::boxOf(drawOne(spec("HHH", "10", "50", "50", none)), isReddish).w, 0) << none;
+    EXPECT_EQ(rfx::boxOf(drawOne(titling("HHH", "10", "50", "50", none)), isReddish).w, 0) << none;
 }
 
 TEST_F(SlideTitles, SoftShadowSpreadsEvenlySidewaysAndLiesLower) {
   for (int n : {2, 11}) {
-    const fw::Picture pic = drawOne(spec("HHH", "10", "50", "50", std::to_string(n)));
+    const fw::Picture pic = drawOne(titling("HHH", "10", "50", "50", std::to_string(n)));
     const rfx::Box text = rfx::boxOf(pic, isWhite);
     const rfx::Box shadow = rfx::boxOf(pic, isReddish);
     ASSERT_GT(shadow.w, 0) << n;
@@ -129,7 +129,7 @@ TEST_F(SlideTitles, SoftShadowSpreadsEvenlySidewaysAndLiesLower) {
 
 TEST_F(SlideTitles, OrderAndTheSlotUnderEdit) {
   const std::string red = "HHH^" + kFont + "^10^50^50^255^0^0^0^0^0^0";
-  const std::string white = spec("HHH", "10", "50", "50", "0");
+  const std::string white = titling("HHH", "10", "50", "50", "0");
   const std::string blue = "HHH^" + kFont + "^10^50^50^0^0^255^0^0^0^0";
   auto layered = [&](std::initializer_list<fw::Color> colours) {
     fw::Picture pic = rfx::solid(720, 576, kBlack);
@@ -159,7 +159,7 @@ TEST_F(SlideTitles, OrderAndTheSlotUnderEdit) {
 TEST_F(SlideTitles, LinesAreCentredOnTheWidest) {
   Module1::photo p = rfx::plainRecord(kBlack);
   p.lieu.Set("HHHHHH\nH");
-  p.text.Set(0, spec("%L", "10", "50", "50", "0"));
+  p.text.Set(0, titling("%L", "10", "50", "50", "0"));
   const fw::Picture pic = draw(p);
   const rfx::Box all = rfx::boxOf(pic, isWhite);
   ASSERT_GT(all.h, 0);
@@ -178,7 +178,7 @@ TEST_F(SlideTitles, LinesAreCentredOnTheWidest) {
 
 }  // namespace
 
-// A spec read from a file can hold anything; each number is held to what the title dialog's
+// A titling read from a file can hold anything; each number is held to what the title dialog's
 // control for it can write before it is used (a shadow of 1000 alone cost over a minute and
 // gigabytes a slide).
 TEST_F(SlideTitles, FieldsAreHeldToTheirControlsRanges) {
@@ -187,10 +187,10 @@ TEST_F(SlideTitles, FieldsAreHeldToTheirControlsRanges) {
     std::string hostile, held;
   };
   const Case cases[] = {
-      {"shadow 1000", spec("Titre", "10", "50", "50", "1000"), spec("Titre", "10", "50", "50", "20")},
-      {"negative shadow", spec("Titre", "10", "50", "50", "-7"), spec("Titre", "10", "50", "50", "0")},
-      {"size 1e9", spec("Titre", "1e9", "50", "50", "0"), spec("Titre", "100", "50", "50", "0")},
-      {"positions 1e300", spec("Titre", "10", "1e300", "-1e300", "1"), spec("Titre", "10", "100", "0", "1")},
+      {"shadow 1000", titling("Titre", "10", "50", "50", "1000"), titling("Titre", "10", "50", "50", "20")},
+      {"negative shadow", titling("Titre", "10", "50", "50", "-7"), titling("Titre", "10", "50", "50", "0")},
+      {"size 1e9", titling("Titre", "1e9", "50", "50", "0"), titling("Titre", "100", "50", "50", "0")},
+      {"positions 1e300", titling("Titre", "10", "1e300", "-1e300", "1"), titling("Titre", "10", "100", "0", "1")},
       {"colours past 255", "Titre^" + kFont + "^10^50^50^300^-5^256^999^1e12^-1^1",
        "Titre^" + kFont + "^10^50^50^255^0^255^255^255^0^1"},
   };

@@ -165,7 +165,7 @@ struct ListBox::Impl {
   ListModel* model = nullptr;
   ListView* view = nullptr;
   ListDelegate* delegate = nullptr;
-  std::string widthSpec;
+  std::string widthList;
   bool syncing = false;
   mutable std::unordered_map<std::int64_t, int> indexOf;
   mutable bool indexDirty = true;
@@ -330,7 +330,7 @@ void ListBox::Impl::LayoutColumns(ListBox& lb) {
   const int total = view->viewport()->width();
   std::vector<std::string> parts;
   std::string part;
-  for (char c : widthSpec + ",") {
+  for (char c : widthList + ",") {
     if (c == ',') {
       part.erase(0, part.find_first_not_of(' '));
       part.erase(part.find_last_not_of(' ') + 1);
@@ -439,7 +439,7 @@ void ListBox::SetColumnCount(int count) {
 }
 
 void ListBox::SetColumnWidths(const std::string& widths) {
-  impl_->widthSpec = widths;
+  impl_->widthList = widths;
   impl_->LayoutColumns(*this);
 }
 
