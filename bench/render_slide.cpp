@@ -3,6 +3,7 @@
 // covers its fit, so a 1920 x 1080 slide should cost well under half of the full decode.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,6 +35,18 @@ std::string MakePhoto() {
   return path;
 }
 
+long MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+// Page faults per iteration: what a picture costs when its memory is new to the process.
+void CountFaults(benchmark::State& state, long before) {
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - before),
+                                                benchmark::Counter::kAvgIterations);
+}
+
 Module1::photo SlideRecord() {
   Module1::photo p;
   p.resize = 100;
@@ -42,24 +55,40 @@ Module1::photo SlideRecord() {
 }
 
 void BM_FullDecode(benchmark::State& state) {
+  const long faults = MinorFaults();
   for (auto _ : state) {
     fw::Picture pic = fw::Picture::Open(g_photo);
     benchmark::DoNotOptimize(pic);
     if (pic.Width() != 4000) state.SkipWithError("decode failed");
   }
+  CountFaults(state, faults);
+}
+
+// The decode alone at the scale the 1920 x 1080 slide asks for (half size).
+void BM_HalfDecode(benchmark::State& state) {
+  const long faults = MinorFaults();
+  for (auto _ : state) {
+    fw::Picture pic = fw::Picture::OpenReduced(g_photo, 1920, 1440);
+    benchmark::DoNotOptimize(pic);
+    if (pic.Width() != 2000) state.SkipWithError("decode failed");
+  }
+  CountFaults(state, faults);
 }
 
 void BM_Slide(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   const Module1::photo p = SlideRecord();
+  const long faults = MinorFaults();
   for (auto _ : state) {
     fw::Picture slide = Module1::Make_picture(g_photo, w, h, p, fw::Picture());
     benchmark::DoNotOptimize(slide);
     if (slide.Width() != w) state.SkipWithError("render failed");
   }
+  CountFaults(state, faults);
 }
 
 BENCHMARK(BM_FullDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_HalfDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Slide)->Args({720, 576})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

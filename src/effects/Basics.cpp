@@ -17,12 +17,25 @@ int ToInt(double v) {
 
 namespace detail {
 
-fw::Picture NewPicture(std::int64_t width, std::int64_t height) {
+namespace {
+fw::Picture newPicture(std::int64_t width, std::int64_t height, bool filled) {
   if (width < 1 || height < 1 || width > fw::kMaxPictureSide || height > fw::kMaxPictureSide)
     return fw::Picture();
-  fw::Picture p(static_cast<int>(width), static_cast<int>(height));
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  fw::Picture p = filled ? fw::Picture(w, h) : fw::Picture::Unfilled(w, h);
   if (!p.IsNull()) p.Graphics().SetUseOldRenderer(true);
   return p;
+}
+}  // namespace
+
+fw::Picture NewPicture(std::int64_t width, std::int64_t height) { return newPicture(width, height, true); }
+
+fw::Picture NewUnfilledPicture(std::int64_t width, std::int64_t height) {
+  return newPicture(width, height, false);
+}
+
+fw::Picture NewPictureToCover(std::int64_t width, std::int64_t height, const fw::Picture& source) {
+  return newPicture(width, height, source.HasMask());
 }
 
 int ClampCoordinate(std::int64_t v) {
@@ -42,7 +55,7 @@ using detail::DrawOwnSize;
 using detail::NewPicture;
 
 fw::Picture Generator_Basic(int width, int height, fw::Color colour) {
-  fw::Picture p = NewPicture(width, height);
+  fw::Picture p = detail::NewUnfilledPicture(width, height);
   if (p.IsNull()) return p;
   fw::Graphics g = p.Graphics();
   g.SetForeColor(colour);
@@ -52,7 +65,7 @@ fw::Picture Generator_Basic(int width, int height, fw::Color colour) {
 
 fw::Picture Utility_CopyPicture(const fw::Picture& source) {
   if (source.IsNull()) return fw::Picture();
-  fw::Picture p = NewPicture(source.Width(), source.Height());
+  fw::Picture p = detail::NewPictureToCover(source.Width(), source.Height(), source);
   DrawOwnSize(p, source, 0, 0);
   return p;
 }
@@ -62,7 +75,7 @@ fw::Picture Frame(const fw::Picture& source, int thickness, fw::Color colour) {
   // 0 it means no frame.
   if (source.IsNull() || thickness <= 0) return source;
   const std::int64_t t = thickness;
-  fw::Picture p = NewPicture(source.Width() + 2 * t, source.Height() + 2 * t);
+  fw::Picture p = detail::NewPictureToCover(source.Width() + 2 * t, source.Height() + 2 * t, source);
   if (p.IsNull()) return p;
   const int w = p.Width(), h = p.Height(), b = thickness;
   fw::Graphics g = p.Graphics();
@@ -83,7 +96,9 @@ fw::Picture Crop(const fw::Picture& source, double left, double top, double righ
   // last bit, and the truncation that follows would show it.
   const std::int64_t L = ToInt(W * (left / 100)), R = ToInt(W * (right / 100));
   const std::int64_t T = ToInt(H * (top / 100)), B = ToInt(H * (bottom / 100));
-  fw::Picture p = NewPicture(W - (L + R), H - (T + B));
+  // Negative margins leave white bands around the source.
+  fw::Picture p = L < 0 || R < 0 || T < 0 || B < 0 ? NewPicture(W - (L + R), H - (T + B))
+                                                   : detail::NewPictureToCover(W - (L + R), H - (T + B), source);
   DrawOwnSize(p, source, -L, -T);
   return p;
 }
@@ -101,7 +116,8 @@ fw::Picture CropAlign(const fw::Picture& source, int width, int height, double o
     w = std::min(w, W);
     h = std::min(h, H);
   }
-  fw::Picture p = NewPicture(w, h);
+  // Padded, the background covers it first; cut, the source covers it.
+  fw::Picture p = W < w || H < h ? detail::NewUnfilledPicture(w, h) : detail::NewPictureToCover(w, h, source);
   if (p.IsNull()) return p;
   if (W < w || H < h) {
     p.Graphics().SetForeColor(background);

@@ -101,7 +101,7 @@ void diagonalPasses(fw::Picture& work, double radius) {
 }
 
 fw::Picture copyOf(const fw::Picture& source) {
-  fw::Picture p = NewPicture(source.Width(), source.Height());
+  fw::Picture p = detail::NewPictureToCover(source.Width(), source.Height(), source);
   if (!p.IsNull()) p.Graphics().DrawPicture(source, 0, 0);
   return p;
 }

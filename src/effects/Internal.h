@@ -15,6 +15,11 @@ constexpr std::uint32_t kOpaque = 0xFF000000u;
 // null when a side is below 1 or the size is beyond the picture limits (64-bit sizes, so that
 // sums like W + 2t cannot wrap around into a valid size).
 fw::Picture NewPicture(std::int64_t width, std::int64_t height);
+// The same without the white: for an operation that writes every pixel of it itself.
+fw::Picture NewUnfilledPicture(std::int64_t width, std::int64_t height);
+// A picture for `source` to be drawn into at its own size, covering it: unfilled unless the
+// source has a mask (drawn through it, the source is composited over the white).
+fw::Picture NewPictureToCover(std::int64_t width, std::int64_t height, const fw::Picture& source);
 
 // Draws `source` at its own size at (x, y) in `destination`. Positions far outside draw
 // nothing, whatever their size, so they are limited before they reach 32-bit arithmetic.

@@ -83,7 +83,7 @@ void rowSampling(const fw::Picture& src, fw::Picture& dst) {
 }
 
 fw::Picture scaledDraw(const fw::Picture& src, int w, int h) {
-  fw::Picture p = NewPicture(w, h);
+  fw::Picture p = detail::NewPictureToCover(w, h, src);
   if (!p.IsNull())
     p.Graphics().DrawPicture(src, 0, 0, w, h, 0, 0, src.Width(), src.Height());
   return p;
@@ -93,7 +93,7 @@ fw::Picture scaledDraw(const fw::Picture& src, int w, int h) {
 
 fw::Picture ScalePicture(const fw::Picture& source, int width, int height) {
   if (source.IsNull()) return fw::Picture();
-  fw::Picture result = NewPicture(width, height);
+  fw::Picture result = detail::NewUnfilledPicture(width, height);
   if (result.IsNull()) return result;
   const int W = source.Width(), H = source.Height();
   std::vector<int> c0, c1, r0, r1;
@@ -128,7 +128,9 @@ fw::Picture Resize(const fw::Picture& source, double percent, int method, bool k
   const double A = source.Width() * f, B = source.Height() * f;
   if (A == 0 || B == 0) return source;
   if (method == 1) method = f < 0.11 ? 4 : (f < 0.5 ? 3 : 0);
-  fw::Picture result = NewPicture(ToInt(A), ToInt(B));
+  // Nearest pixel writes every pixel; the draws cover the result unless drawn through a mask.
+  fw::Picture result = method == 4 ? detail::NewUnfilledPicture(ToInt(A), ToInt(B))
+                                   : detail::NewPictureToCover(ToInt(A), ToInt(B), source);
   if (result.IsNull()) return source;
   if (method == 4) {
     nearest(source, result);

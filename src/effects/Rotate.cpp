@@ -91,7 +91,7 @@ fw::Picture freeAngle(const fw::Picture& src, double a, fw::Color background, in
   if (Wc < 2 || Hc < 2 || Wc > fw::kMaxPictureSide || Hc > fw::kMaxPictureSide ||
       static_cast<std::int64_t>(Wc) * Hc > fw::kMaxPicturePixels)
     return fw::Picture();
-  fw::Picture result = NewPicture(Wc / 2, Hc / 2);
+  fw::Picture result = detail::NewUnfilledPicture(Wc / 2, Hc / 2);  // every row is shrunk into
   if (result.IsNull()) return result;
   const fw::AreaShrink shrink(Wc, Hc, Wc / 2, Hc / 2);
   if (!shrink.IsValid()) return fw::Picture();
@@ -174,7 +174,7 @@ fw::Picture Rotate(const fw::Picture& source, double angle, fw::Color background
   if (a == 0 || a == 360) return source;
   const int W = source.Width(), H = source.Height();
   if (a == 90 || a == 270) {
-    fw::Picture dst = NewPicture(H, W);
+    fw::Picture dst = detail::NewUnfilledPicture(H, W);
     if (!dst.IsNull()) quarterTurn(source, dst, a == 90);
     return dst;
   }
@@ -185,7 +185,7 @@ fw::Picture Rotate(const fw::Picture& source, double angle, fw::Color background
       Flip(copy, 1, 1);
       return copy;
     }
-    fw::Picture dst = NewPicture(W, H);
+    fw::Picture dst = detail::NewUnfilledPicture(W, H);
     if (dst.IsNull()) return dst;
     const detail::Rows out(dst);
     ForSlices(H, std::int64_t{W} * H, [&](int y0, int y1) {

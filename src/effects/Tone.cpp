@@ -80,7 +80,7 @@ void Greyscale(fw::Picture& picture) {
 
 fw::Picture Greyscale(const fw::Picture& picture) {
   if (picture.IsNull()) return fw::Picture();
-  fw::Picture copy = NewPicture(picture.Width(), picture.Height());
+  fw::Picture copy = detail::NewPictureToCover(picture.Width(), picture.Height(), picture);
   if (copy.IsNull()) return picture;
   if (picture.HasMask()) {
     // The copy is the source drawn through its mask; grey that.

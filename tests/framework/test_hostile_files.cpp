@@ -195,14 +195,18 @@ TEST(HostileFiles, LargePngShrinksAsItIsRead) {
       Picture expected(s.w, s.h);
       expected.Graphics().DrawPicture(full, 0, 0, s.w, s.h, 0, 0, W, H);
       const std::string bytes = coretest::readFile(file);
-      for (const Picture& got : {Picture::OpenReduced(file, s.w, s.h),
-                                 Picture::OpenReducedData(bytes.data(), bytes.size(), s.w, s.h)}) {
+      // The shrunk picture is made unfilled: poisoned, a row left unwritten would show.
+      fw::detail::PoisonUnfilledPictures(true);
+      const Picture fromFile = Picture::OpenReduced(file, s.w, s.h);
+      const Picture fromBytes = Picture::OpenReducedData(bytes.data(), bytes.size(), s.w, s.h);
+      fw::detail::PoisonUnfilledPictures(false);
+      for (const Picture& got : {fromFile, fromBytes}) {
         ASSERT_EQ(got.Width(), s.w);
         ASSERT_EQ(got.Height(), s.h);
         int differing = 0;
         for (int y = 0; y < s.h; ++y)
           for (int x = 0; x < s.w; ++x)
-            differing += got.RGBSurface().Pixel(x, y) != expected.RGBSurface().Pixel(x, y) ? 1 : 0;
+            differing += got.ScanLine(y)[x] != expected.ScanLine(y)[x] ? 1 : 0;
         EXPECT_EQ(differing, 0) << s.w << " x " << s.h;
       }
     }

@@ -313,3 +313,51 @@ TEST(SlideRenderer, DecodesAJpegAtTheSmallestScaleThatCovers) {
 }
 
 }  // namespace
+
+// Slides are made of pictures that are never filled before they are written: with those
+// pictures poisoned, every kind of slide still comes out pixel for pixel as on white pictures.
+TEST(SlideRenderer, UnfilledPicturesAreWrittenWhole) {
+  rfx::TempDir dir;
+  const std::string path = dir.file("photo.jpg");
+  ASSERT_TRUE(rfx::banded(1203, 901).Save(path, "jpg", 90));
+  struct Case {
+    const char* name;
+    std::function<void(Module1::photo&)> set;
+  };
+  const Case cases[] = {
+      {"plain", [](Module1::photo&) {}},
+      {"zoom 60", [](Module1::photo& p) { p.resize = 60; }},
+      {"zoom 150", [](Module1::photo& p) { p.resize = 150; }},
+      {"crop and border", [](Module1::photo& p) {
+         p.cropleft = 7; p.croptop = 3; p.cropright = 11; p.cropbottom = 5;
+         p.frame = true; p.frameThickness = 6; p.framecolor = fw::RGB(250, 250, 0);
+       }},
+      {"turn and tones", [](Module1::photo& p) {
+         p.angle = 30; p.greyscale = true; p.invert = true; p.brillance = 20;
+       }},
+      {"quarter turn, mirrored", [](Module1::photo& p) {
+         p.angle = 90; p.flip_horizontal = true;
+       }},
+      {"titles", [](Module1::photo& p) {
+         p.text.Set(0, "Vacances^DejaVu Sans^8^50^85^255^255^255^0^0^0^2");
+         p.text.Set(1, "Plage^DejaVu Sans^5^20^10^255^0^0^0^0^255^1");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Module1::photo p = rfx::plainRecord(kBackground);
+    c.set(p);
+    for (bool fromFile : {true, false}) {
+      auto make = [&] {
+        return fromFile ? Module1::Make_picture(path, 721, 577, p, fw::Picture())
+                        : Module1::Make_picture("", 721, 577, p, rfx::banded(801, 599));
+      };
+      const fw::Picture white = make();
+      fw::detail::PoisonUnfilledPictures(true);
+      const fw::Picture poisoned = make();
+      fw::detail::PoisonUnfilledPictures(false);
+      ASSERT_FALSE(white.IsNull());
+      EXPECT_TRUE(rfx::samePixels(white, poisoned)) << (fromFile ? "from the file" : "from a picture");
+    }
+  }
+}

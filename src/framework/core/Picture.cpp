@@ -15,7 +15,10 @@
 #include <QPainter>
 #include <QString>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,12 +46,26 @@ namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
-std::shared_ptr<PictureData> makeData(int w, int h) {
+std::atomic<bool> g_poisonUnfilled{false};
+
+std::shared_ptr<PictureData> makeUnfilledData(int w, int h) {
   if (!WithinPictureLimits(w, h)) return nullptr;
   auto d = std::make_shared<PictureData>();
   d->image = QImage(w, h, QImage::Format_RGB32);
   if (d->image.isNull()) return nullptr;
-  d->image.fill(0xFFFFFFFFu);
+  if (g_poisonUnfilled.load(std::memory_order_relaxed)) {
+    // Not QImage::fill, which would make the top byte opaque.
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(d->image.scanLine(y));
+      std::fill(row, row + w, 0x005A3C96u);
+    }
+  }
+  return d;
+}
+
+std::shared_ptr<PictureData> makeData(int w, int h) {
+  auto d = makeUnfilledData(w, h);
+  if (d) d->image.fill(0xFFFFFFFFu);
   return d;
 }
 
@@ -189,6 +206,19 @@ struct FileReader {
 
 Picture::Picture(int width, int height, int depth) : d_(makeData(width, height)) { (void)depth; }
 
+Picture Picture::Unfilled(int width, int height) { return Picture(makeUnfilledData(width, height)); }
+
+void detail::PoisonUnfilledPictures(bool on) { g_poisonUnfilled.store(on, std::memory_order_relaxed); }
+
+void KeepPictureMemoryMapped() {
+  // glibc's own limit for the mapping threshold is 32 MB on 64-bit systems: every picture up to
+  // that size (a 24-megapixel photo decoded at half scale) comes from the heap and goes back to
+  // it. Freed memory at the top of the heap is given back only past the trim threshold, high
+  // enough for a slide's few pictures and low enough to keep memory flat.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
 int Picture::Width() const { return d_ ? d_->image.width() : 0; }
 int Picture::Height() const { return d_ ? d_->image.height() : 0; }
 
@@ -198,7 +228,7 @@ fw::RGBSurface Picture::RGBSurface() const { return fw::RGBSurface(d_); }
 Picture Picture::Mask(bool create) const {
   if (!d_) return Picture();
   if (!d_->mask && create) {
-    d_->mask = makeData(Width(), Height());
+    d_->mask = makeUnfilledData(Width(), Height());
     if (d_->mask) d_->mask->image.fill(kOpaque);  // black: fully opaque
   }
   return Picture(d_->mask);

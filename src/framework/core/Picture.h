@@ -47,6 +47,18 @@ constexpr bool WithinPictureLimits(std::int64_t width, std::int64_t height) {
 class Picture;
 struct PictureData;
 
+// Allocator settings for a program that makes and drops photo-sized pictures all the time:
+// large freed blocks stay mapped for the next picture instead of going back to the system and
+// faulting in again, page by page. Called once at start, before pictures are made (the
+// application does it; benchmark programs that measure without one call it themselves).
+void KeepPictureMemoryMapped();
+
+namespace detail {
+// Tests only: from now on, unfilled pictures come filled with a pattern no caller writes (its
+// top byte is 0, which no pixel has), so that a pixel its maker leaves unwritten shows.
+void PoisonUnfilledPictures(bool on);
+}  // namespace detail
+
 // The drawing context of a picture. It keeps its settings from one use to the next (they
 // belong to the picture), so `p.Graphics().TextSize = 20` style changes persist.
 class Graphics {
@@ -166,6 +178,11 @@ class Picture {
   // A new white picture; null when a side is below 1, the size is beyond the limits above,
   // or memory cannot be had. Depth is always 32.
   Picture(int width, int height, int depth = 32);
+  // A new picture whose pixels are left as memory gives them, for a caller that writes every
+  // pixel (as 0xFFRRGGBB) before anything reads one: a photo-sized picture then costs no fill
+  // pass and no early touch of every page. Null in the same cases as the constructor. A caller
+  // that draws a picture with a mask into it composites over what is there: it must not use it.
+  static Picture Unfilled(int width, int height);
 
   bool IsNull() const { return !d_; }
   explicit operator bool() const { return static_cast<bool>(d_); }

@@ -130,7 +130,7 @@ bool ReadPngReduced(QIODevice& device, int minWidth, int minHeight, Picture& out
   bool hasAlpha = false;
   if (!png.ToArgb32(hasAlpha)) return true;
 
-  Picture picture(tw, th);
+  Picture picture = Picture::Unfilled(tw, th);  // every row is shrunk into; kept only whole
   if (!picture) return true;
   // The source rows the next target row gathers, in a ring.
   int window = 1;

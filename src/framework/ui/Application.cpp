@@ -118,6 +118,7 @@ struct Application::Platform {
 
 Application::Application(int& argc, char** argv) : platform_(std::make_unique<Platform>()) {
   if (!QCoreApplication::instance()) {
+    KeepPictureMemoryMapped();
     platform_->app = std::make_unique<GuardedQApplication>(argc, argv);
     QCoreApplication::setApplicationName("Maravel");
     // The interface is French whatever the session's language: the toolkit's own texts
