@@ -1,9 +1,13 @@
 // Photo import: one file, the files of one folder, and the JPEG files of camera cards.
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/Errors.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/Parallel.h"
 #include "framework/core/StandardFolders.h"
 #include "framework/core/Text.h"
 #include "framework/ui/Application.h"
@@ -13,6 +17,7 @@
 #include "framework/ui/ProgressBar.h"
 #include "mainwindow/Window1.h"
 #include "photolist/PhotoList.h"
+#include "photolist/PhotoPrepare.h"
 
 namespace {
 
@@ -28,6 +33,48 @@ fw::Application& App() {
 std::string ChildPath(const fw::FolderItem& folder, const std::string& name) {
   return folder.ShellPath() + "/" + name;
 }
+
+// The files of a folder import, read ahead of their rows: the next few are decoded together on
+// the layer's workers, and the rows are then made one at a time, in order, on this thread, as
+// they would be without it. A batch holds no more files than there are threads and at most
+// kBatchBytes of them (one file at least), so memory stays flat however large the folder.
+class ReadAhead {
+ public:
+  explicit ReadAhead(std::vector<std::string> paths) : paths_(std::move(paths)), photos_(paths_.size()) {}
+
+  // The file at paths[i] read, its batch read first when it is not yet.
+  PhotoList::PreparedPhoto* At(std::size_t i) {
+    if (i >= paths_.size()) return nullptr;
+    if (i < begin_ || i >= end_) Read(i);
+    return &photos_[i];
+  }
+
+ private:
+  static constexpr std::int64_t kBatchBytes = 128LL * 1024 * 1024;
+
+  void Read(std::size_t first) {
+    for (std::size_t k = begin_; k < end_; ++k) photos_[k] = PhotoList::PreparedPhoto();
+    const std::size_t most = static_cast<std::size_t>(std::max(1, fw::ParallelThreads()));
+    std::vector<std::string> absolute;
+    std::int64_t bytes = 0;
+    for (std::size_t k = first; k < paths_.size() && absolute.size() < most; ++k) {
+      const fw::FolderItem file(paths_[k]);
+      const std::int64_t size = std::max<std::int64_t>(0, file.Length());
+      if (!absolute.empty() && bytes + size > kBatchBytes) break;
+      bytes += size;
+      absolute.push_back(file.AbsolutePath());
+    }
+    fw::ParallelBands(static_cast<int>(absolute.size()), [&](int k) {
+      photos_[first + static_cast<std::size_t>(k)] = PhotoList::PreparePhoto(absolute[static_cast<std::size_t>(k)]);
+    });
+    begin_ = first;
+    end_ = first + absolute.size();
+  }
+
+  std::vector<std::string> paths_;
+  std::vector<PhotoList::PreparedPhoto> photos_;
+  std::size_t begin_ = 0, end_ = 0;
+};
 
 }  // namespace
 
@@ -110,9 +157,16 @@ void import_dir() {
     Bar().SetMaximum(accepted);
     Bar().SetVisible(true);
 
-    for (const std::string& name : folder->ChildNames()) {
+    const std::vector<std::string> names = folder->ChildNames();
+    std::vector<std::string> paths;
+    for (const std::string& name : names)
+      if (PhotoList::AcceptedName(name, mode, modeText)) paths.push_back(ChildPath(*folder, name));
+    ReadAhead files(paths);
+    std::size_t next = 0;
+    for (const std::string& name : names) {
       if (PhotoList::AcceptedName(name, mode, modeText)) {
-        add_picture(PhotoListBox(), ChildPath(*folder, name), fw::RGB(0, 0, 0));
+        PhotoList::AddPicture(PhotoListBox(), paths[next], fw::RGB(0, 0, 0), files.At(next));
+        ++next;
         Bar().SetValue(Bar().Value() + 1);
         Window1::instance().Refresh();
       }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "effects/ImageEffects.h"
 #include "framework/core/Date.h"
@@ -17,6 +18,7 @@
 #include "metadata/ExifInfo.h"
 #include "metadata/TagDict.h"
 #include "photolist/PhotoList.h"
+#include "photolist/PhotoPrepare.h"
 
 namespace {
 
@@ -56,15 +58,10 @@ void SetDefaults(Module1::photo& p) {
   p.text.Set(0, kDefaultTitle);
 }
 
-// What a photo file gave: its picture at (at least) thumbnail size, its full size and the
-// rotation from its metadata, or why it gave nothing. The file is read once for all three.
-struct PhotoFile {
-  fw::Picture picture;
-  int width = 0, height = 0;
-  double angle = 0.0;
-  std::string refusal;
-};
+using PhotoFile = PhotoList::PreparedPhoto;
 
+// Touches nothing but the file and its own values: it runs on the layer's workers during a
+// folder import.
 PhotoFile OpenPhoto(const std::string& path) {
   PhotoFile out;
   // Pipes, devices and folders are never opened: a read could wait forever or mean nothing.
@@ -121,6 +118,17 @@ fw::Picture MakeThumbnail(const fw::Picture& picture, int width, int height) {
   return thumb;
 }
 
+// The file's picture, size and angle, and its thumbnail; the decoded picture is not kept.
+PhotoFile ReadPhoto(const std::string& absolutePath) {
+  PhotoFile photo = OpenPhoto(absolutePath);
+  if (photo.picture) {
+    photo.thumbnail = MakeThumbnail(photo.picture, photo.width, photo.height);
+    photo.picture = fw::Picture();
+    photo.readable = true;
+  }
+  return photo;
+}
+
 void FrameSize(int& width, int& height) {
   const Window1& w = Window1::instance();
   width = fw::ToInt32(fw::Val(w.Control<fw::EditField>("video_width").Text()));
@@ -158,9 +166,16 @@ double ExifAngle(const TagDict& dict) {
   return angle;
 }
 
+PreparedPhoto PreparePhoto(const std::string& absolutePath) { return ReadPhoto(absolutePath); }
+
 int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour) {
+  return AddPicture(list, path, colour, nullptr);
+}
+
+int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour, PreparedPhoto* prepared) {
   Module1::trace("Importation de l'image = " + path);
   fw::Picture picture;
+  bool readable = false;
   Module1::photo p;
   std::string name;
   int width = 0, height = 0;
@@ -168,6 +183,7 @@ int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour) {
   if (path.empty()) {
     FrameSize(width, height);
     picture = ImageEffects::Generator_Basic(width, height, colour);
+    readable = static_cast<bool>(picture);
     Module1::trace("Matte créée");
     name = "Fond de couleur";
     p.filename.Set(name);
@@ -186,14 +202,15 @@ int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour) {
       list.Owner().UpdateNow();
       return -1;
     }
-    PhotoFile photo = OpenPhoto(file.AbsolutePath());
+    PhotoFile photo = prepared ? std::move(*prepared) : ReadPhoto(file.AbsolutePath());
     Module1::trace("Vignette creee dans " + file.AbsolutePath() + "(" + fw::Format(static_cast<double>(file.Length()), "0") +
                    ")");
-    picture = photo.picture;
+    picture = photo.thumbnail;
+    readable = photo.readable;
     width = photo.width;
     height = photo.height;
-    if (!picture) Module1::trace("Image refusée (" + photo.refusal + ") = " + path);
-    if (picture) {
+    if (!readable) Module1::trace("Image refusée (" + photo.refusal + ") = " + path);
+    if (readable) {
       name = file.DisplayName();
       p.filename.Set(name);
       p.shellpath.Set(file.AbsolutePath());
@@ -207,10 +224,10 @@ int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour) {
   }
 
   int row = -1;
-  if (picture) {
+  if (readable) {
     p.width = width;
     p.height = height;
-    const fw::Picture thumb = MakeThumbnail(picture, width, height);
+    const fw::Picture thumb = path.empty() ? MakeThumbnail(picture, width, height) : picture;
     picture = fw::Picture();  // the full picture is not kept
     if (thumb) {
       const int selected = list.ListIndex();

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "framework/core/Parallel.h"
 #include "framework/core/Picture.h"
 
 using fw::Picture;
@@ -73,4 +75,44 @@ TEST(PictureMemory, BytesThatAreNoPictureGiveNone) {
   int w = 0, h = 0;
   EXPECT_FALSE(Picture::ImageSize(nullptr, 0, w, h));
   EXPECT_TRUE(Picture::OpenReducedData(nullptr, 0, 10, 10).IsNull());
+}
+
+// Imports decode several files at once on the layer's workers: sizing, reduced decodes from
+// bytes and from files, and the scaled draw into a thumbnail, all at the same time, give what
+// they give one at a time.
+TEST(PictureMemory, DecodesOnSeveralThreadsAtOnceGiveWhatTheyGiveAlone) {
+  struct Source {
+    std::string bytes, path;
+  };
+  std::vector<Source> sources;
+  for (int i = 0; i < 6; ++i) {
+    Picture p(120 + 40 * i, 90 + 13 * i);
+    for (int y = 0; y < p.Height(); ++y)
+      for (int x = 0; x < p.Width(); ++x)
+        p.ScanLine(y)[x] = 0xFF000000u | fw::RGB(x * 3 + i * 20, y * 5, (x ^ y) & 0xFF);
+    const std::string name = "threads-" + std::to_string(i) + (i % 3 == 2 ? ".png" : ".jpg");
+    const std::string bytes = saved(p, name);
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    sources.push_back({bytes, path});
+  }
+  auto work = [&](std::size_t i) {
+    const Source& s = sources[i % sources.size()];
+    int w = 0, h = 0;
+    Picture::ImageSize(s.bytes.data(), s.bytes.size(), w, h);
+    const Picture fromBytes = Picture::OpenReducedData(s.bytes.data(), s.bytes.size(), w / 4, h / 4);
+    const Picture fromFile = Picture::OpenReduced(s.path, w / 2, h / 2);
+    Picture thumb = Picture::Unfilled(37, 23);
+    thumb.Graphics().DrawPicture(fromBytes, 0, 0, 37, 23, 0, 0, fromBytes.Width(), fromBytes.Height());
+    std::vector<std::uint32_t> out{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                                   static_cast<std::uint32_t>(fromFile.Width())};
+    for (int y = 0; y < thumb.Height(); ++y) out.insert(out.end(), thumb.ScanLine(y), thumb.ScanLine(y) + 37);
+    return out;
+  };
+  constexpr int kRuns = 48;
+  std::vector<std::vector<std::uint32_t>> alone(kRuns), together(kRuns);
+  for (int i = 0; i < kRuns; ++i) alone[static_cast<std::size_t>(i)] = work(static_cast<std::size_t>(i));
+  fw::ParallelBands(kRuns, [&](int i) { together[static_cast<std::size_t>(i)] = work(static_cast<std::size_t>(i)); });
+  for (int i = 0; i < kRuns; ++i) EXPECT_EQ(alone[static_cast<std::size_t>(i)], together[static_cast<std::size_t>(i)]) << i;
+  for (const Source& s : sources) std::remove(s.path.c_str());
 }

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -106,6 +107,72 @@ TEST_F(PhotoListTest, FolderImportTakesTheNamesOfItsModeInNameOrder) {
   }
   ASSERT_GE(DialogScript::History().size(), 1u);
   EXPECT_EQ(DialogScript::History()[0].text, "Sélectionner le dossier contenant les fichiers à importer");
+}
+
+// The folder import reads its files ahead, several at once: its rows, records, thumbnails and
+// log are still those of the files added one by one, in the same order.
+TEST_F(PhotoListTest, FolderImportMakesTheRowsOfFilesAddedOneByOne) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 13; ++i) {
+    const std::string name = "p" + std::to_string(10 + i) + (i % 5 == 3 ? ".png" : i % 7 == 5 ? ".bmp" : ".jpg");
+    const bool jpeg = name.back() == 'g' && name[name.size() - 2] == 'p';
+    const int w = 200 + 97 * i, h = 150 + 61 * (i % 4);
+    const fw::Color colour = fw::RGB(20 * i, 255 - 15 * i, 100);
+    if (jpeg && i % 3 == 1)
+      Photo(name, w, h, i % 2 ? 6 : 8, colour);
+    else
+      Photo(name, w, h, std::nullopt, colour);
+    names.push_back(name);
+  }
+  testmw::WriteFile(Photos() + "/p15a.jpg", "no picture at all");  // refused, in its place
+  names.push_back("p15a.jpg");
+  std::sort(names.begin(), names.end());
+
+  struct Row {
+    Module1::photo record;
+    fw::Picture thumbnail;
+  };
+  auto rows = [this] {
+    std::vector<Row> out;
+    for (int r = 0; r < List().ListCount(); ++r) out.push_back({Rec(r), List().CellTag(r, 0).As<fw::Picture>()});
+    return out;
+  };
+  auto rowLog = [this] {
+    std::vector<std::string> out;
+    for (const std::string& line : Log())
+      if (line.rfind("Importation", 0) == 0 || line.rfind("Vignette", 0) == 0 || line.rfind("Image refus", 0) == 0 ||
+          line.rfind("add_picture", 0) == 0)
+        out.push_back(line);
+    return out;
+  };
+
+  ClearLog();
+  Popup("PopupMenu1").SetListIndex(0);
+  DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+  Module1::import_dir();
+  const std::vector<Row> imported = rows();
+  const std::vector<std::string> importLog = rowLog();
+
+  List().DeleteAllRows();
+  ClearLog();
+  for (const std::string& name : names) Module1::add_picture(List(), Photos() + "/" + name, fw::RGB(0, 0, 0));
+  const std::vector<Row> added = rows();
+
+  ASSERT_EQ(imported.size(), names.size() - 1);
+  ASSERT_EQ(imported.size(), added.size());
+  for (std::size_t r = 0; r < added.size(); ++r) {
+    SCOPED_TRACE(added[r].record.filename.Get());
+    EXPECT_TRUE(imported[r].record == added[r].record);
+    const fw::Picture& a = imported[r].thumbnail;
+    const fw::Picture& b = added[r].thumbnail;
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.Height(), b.Height());
+    for (int y = 0; y < a.Height(); ++y)
+      ASSERT_TRUE(std::equal(a.ScanLine(y), a.ScanLine(y) + a.Width(), b.ScanLine(y))) << "row " << y;
+  }
+  EXPECT_EQ(importLog, rowLog());
+  EXPECT_TRUE(std::any_of(added.begin(), added.end(), [](const Row& r) { return r.record.angle != 0.0; }))
+      << "some photos carry an orientation";
 }
 
 TEST_F(PhotoListTest, FolderImportOfAnEmptyFolderOrACancelledDialog) {
