@@ -63,6 +63,23 @@ fw::Picture Generator_Basic(int width, int height, fw::Color colour) {
   return p;
 }
 
+fw::Picture Generator_BasicAround(int width, int height, fw::Color colour, int x, int y, int w, int h) {
+  fw::Picture p = detail::NewUnfilledPicture(width, height);
+  if (p.IsNull()) return p;
+  fw::Graphics g = p.Graphics();
+  g.SetForeColor(colour);
+  // The hole, clipped (in 64 bits: it may lie far outside); the four bands around it.
+  const std::int64_t x0 = std::clamp<std::int64_t>(x, 0, width), y0 = std::clamp<std::int64_t>(y, 0, height);
+  const std::int64_t x1 = std::clamp<std::int64_t>(std::int64_t{x} + std::max(w, 0), x0, width);
+  const std::int64_t y1 = std::clamp<std::int64_t>(std::int64_t{y} + std::max(h, 0), y0, height);
+  const int X0 = static_cast<int>(x0), Y0 = static_cast<int>(y0), X1 = static_cast<int>(x1), Y1 = static_cast<int>(y1);
+  g.FillRect(0, 0, width, Y0);
+  g.FillRect(0, Y1, width, height - Y1);
+  g.FillRect(0, Y0, X0, Y1 - Y0);
+  g.FillRect(X1, Y0, width - X1, Y1 - Y0);
+  return p;
+}
+
 fw::Picture Utility_CopyPicture(const fw::Picture& source) {
   if (source.IsNull()) return fw::Picture();
   fw::Picture p = detail::NewPictureToCover(source.Width(), source.Height(), source);

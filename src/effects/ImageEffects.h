@@ -28,6 +28,9 @@ int ToInt(double v);
 
 // A new width x height picture filled with `colour`; null when the size is refused.
 fw::Picture Generator_Basic(int width, int height, fw::Color colour);
+// The same picture with the rectangle (x, y, w, h) left unfilled, for a caller that writes all
+// of that rectangle's part inside the picture itself.
+fw::Picture Generator_BasicAround(int width, int height, fw::Color colour, int x, int y, int w, int h);
 // A new same-size copy; null for a null source or when it cannot be made.
 fw::Picture Utility_CopyPicture(const fw::Picture& source);
 // A new picture with a band of `thickness` pixels in `colour` on all four sides. A null source
@@ -54,6 +57,10 @@ void DrawPicture(fw::Picture& destination, const fw::Picture& source, double x, 
 // A new width x height picture, each pixel the channel-wise average (truncated) of four
 // source samples chosen from the scale factor. Null for a null source or a refused size.
 fw::Picture ScalePicture(const fw::Picture& source, int width, int height);
+// Writes into `destination` at (x, y) the pixels ScalePicture(source, width, height) would
+// give, clipped to the destination, without making that picture: only its rows and columns
+// that land inside are computed. Nothing for a null picture or a size below 1.
+void ScalePictureInto(const fw::Picture& source, int width, int height, fw::Picture& destination, int x, int y);
 // Resizes by a percentage. Method 0 is one scaled draw; method 1 picks nearest pixel below
 // 11 %, row sampling below 50 % and a scaled draw otherwise; 3 and 4 force row sampling and
 // nearest pixel. Gives the source itself for a null source, exactly 100 %, an empty side or a

@@ -89,23 +89,21 @@ fw::Picture scaledDraw(const fw::Picture& src, int w, int h) {
   return p;
 }
 
-}  // namespace
-
-fw::Picture ScalePicture(const fw::Picture& source, int width, int height) {
-  if (source.IsNull()) return fw::Picture();
-  fw::Picture result = detail::NewUnfilledPicture(width, height);
-  if (result.IsNull()) return result;
+// Rows [i0, i1) and columns [j0, j1) of the four-sample average of `source` at width x height,
+// written at out[i - i0 + oy][j - j0 + ox].
+void scaleRegion(const fw::Picture& source, int width, int height, int i0, int i1, int j0, int j1,
+                 const detail::Rows& out, int ox, int oy) {
   const int W = source.Width(), H = source.Height();
   std::vector<int> c0, c1, r0, r1;
   samplePairs(W, width, c0, c1);
   samplePairs(H, height, r0, r1);
-  const detail::Rows out(result);
-  ForSlices(height, std::int64_t{width} * height, [&](int i0, int i1) {
-    for (int i = i0; i < i1; ++i) {
+  const int rows = i1 - i0;
+  ForSlices(rows, std::int64_t{j1 - j0} * rows, [&](int s0, int s1) {
+    for (int i = i0 + s0; i < i0 + s1; ++i) {
       const std::uint32_t* a = source.ScanLine(r0[static_cast<std::size_t>(i)]);
       const std::uint32_t* b = source.ScanLine(r1[static_cast<std::size_t>(i)]);
-      std::uint32_t* d = out[i];
-      for (int j = 0; j < width; ++j) {
+      std::uint32_t* d = out[i - i0 + oy] + ox;
+      for (int j = j0; j < j1; ++j) {
         const int x0 = c0[static_cast<std::size_t>(j)], x1 = c1[static_cast<std::size_t>(j)];
         const std::uint32_t p0 = a[x0], p1 = a[x1], p2 = b[x0], p3 = b[x1];
         // Red and blue side by side, green alone: four 8-bit values sum to at most 10 bits,
@@ -114,11 +112,32 @@ fw::Picture ScalePicture(const fw::Picture& source, int width, int height) {
             ((p0 & 0xFF00FFu) + (p1 & 0xFF00FFu) + (p2 & 0xFF00FFu) + (p3 & 0xFF00FFu)) >> 2;
         const std::uint32_t g =
             ((p0 & 0xFF00u) + (p1 & 0xFF00u) + (p2 & 0xFF00u) + (p3 & 0xFF00u)) >> 2;
-        d[j] = kOpaque | (rb & 0xFF00FFu) | (g & 0xFF00u);
+        d[j - j0] = kOpaque | (rb & 0xFF00FFu) | (g & 0xFF00u);
       }
     }
   });
+}
+
+}  // namespace
+
+fw::Picture ScalePicture(const fw::Picture& source, int width, int height) {
+  if (source.IsNull()) return fw::Picture();
+  fw::Picture result = detail::NewUnfilledPicture(width, height);
+  if (result.IsNull()) return result;
+  scaleRegion(source, width, height, 0, height, 0, width, detail::Rows(result), 0, 0);
   return result;
+}
+
+void ScalePictureInto(const fw::Picture& source, int width, int height, fw::Picture& destination, int x, int y) {
+  if (source.IsNull() || destination.IsNull() || width < 1 || height < 1) return;
+  // The part of the scaled picture that lands inside, in 64 bits (positions may be far off).
+  const std::int64_t i0 = std::max<std::int64_t>(0, -std::int64_t{y});
+  const std::int64_t j0 = std::max<std::int64_t>(0, -std::int64_t{x});
+  const std::int64_t i1 = std::min<std::int64_t>(height, std::int64_t{destination.Height()} - y);
+  const std::int64_t j1 = std::min<std::int64_t>(width, std::int64_t{destination.Width()} - x);
+  if (i0 >= i1 || j0 >= j1) return;
+  scaleRegion(source, width, height, static_cast<int>(i0), static_cast<int>(i1), static_cast<int>(j0),
+              static_cast<int>(j1), detail::Rows(destination), static_cast<int>(x + j0), static_cast<int>(y + i0));
 }
 
 fw::Picture Resize(const fw::Picture& source, double percent, int method, bool keep) {

@@ -54,6 +54,19 @@ namespace Module1 {
 
 namespace {
 
+// 5.3 and 5.4: where a zoomed picture of zW x zH lands on the canvas. It is cut to its centre
+// min(canvas, own) part, drawn at (m \ 2 - zW \ 2, n \ 2 - zH \ 2) in it, and that part is
+// centred on the canvas, its halves taken in real arithmetic and truncated. The part always lies
+// inside the canvas, so drawing the zoomed picture once at the sum of the two offsets, clipped
+// by the canvas, gives the same pixels without making the cut picture.
+void PlaceOnCanvas(int zW, int zH, int canvasW, int canvasH, int& x, int& y) {
+  const int m = std::min(canvasW, zW), n = std::min(canvasH, zH);
+  x = ImageEffects::ToInt((canvasW - m) / 2.0) + (m / 2 - zW / 2);
+  y = ImageEffects::ToInt((canvasH - n) / 2.0) + (n / 2 - zH / 2);
+}
+
+fw::Picture CropFrameEffects(fw::Picture working, const photo& p);
+
 // Stages 5 to 8, shared by both renderers: the zoomed picture centred on a canvas of
 // canvasW x canvasH in the background colour, the crop, the border and the effects. `fitted`
 // is never drawn into. None when no working picture is left after the border.
@@ -62,18 +75,30 @@ fw::Picture ZoomCropFrameEffects(const fw::Picture& fitted, int canvasW, int can
   fw::Picture zoomed = ImageEffects::Resize(fitted, p.resize, 1, false);
   fw::Picture working = ImageEffects::Generator_Basic(canvasW, canvasH, p.background);
   if (!zoomed) return fw::Picture();
-  // 5.3 the zoomed picture cut to its centre min(canvas, own) part, drawn at (m \ 2 - zW \ 2,
-  // n \ 2 - zH \ 2) in it; 5.4 that part centred on the canvas, its halves taken in real
-  // arithmetic and truncated. The part always lies inside the canvas, so drawing the zoomed
-  // picture once at the sum of the two offsets, clipped by the canvas, gives the same pixels
-  // without making the cut picture (a frame-sized copy per slide).
-  const int zW = zoomed.Width(), zH = zoomed.Height();
-  const int m = std::min(canvasW, zW), n = std::min(canvasH, zH);
-  const int x = ImageEffects::ToInt((canvasW - m) / 2.0) + (m / 2 - zW / 2);
-  const int y = ImageEffects::ToInt((canvasH - n) / 2.0) + (n / 2 - zH / 2);
+  int x = 0, y = 0;
+  PlaceOnCanvas(zoomed.Width(), zoomed.Height(), canvasW, canvasH, x, y);
   ImageEffects::DrawPicture(working, zoomed, x, y, 0.0, 0.0, 0);
   zoomed = fw::Picture();
+  return CropFrameEffects(std::move(working), p);
+}
 
+// Stages 4 and 5 at once when the zoom keeps the fitted picture (100 %, or 0, which renders
+// like it): only the part of the fitted picture that shows is scaled, straight into the canvas,
+// and the canvas is filled around it. The pixels are those of fitting, then drawing.
+fw::Picture FitOntoCanvas(const fw::Picture& source, const render::Size& fit, int canvasW, int canvasH,
+                          const photo& p) {
+  if (!fw::WithinPictureLimits(fit.width, fit.height)) return fw::Picture();  // no fitted picture
+  int x = 0, y = 0;
+  PlaceOnCanvas(fit.width, fit.height, canvasW, canvasH, x, y);
+  fw::Picture working =
+      ImageEffects::Generator_BasicAround(canvasW, canvasH, p.background, x, y, fit.width, fit.height);
+  if (!working) return working;
+  ImageEffects::ScalePictureInto(source, fit.width, fit.height, working, x, y);
+  return CropFrameEffects(std::move(working), p);
+}
+
+// Stages 6 to 8.
+fw::Picture CropFrameEffects(fw::Picture working, const photo& p) {
   // 6 crop, in percent of the canvas.
   if (p.cropleft > 0.0 || p.croptop > 0.0 || p.cropright > 0.0 || p.cropbottom > 0.0) {
     working = ImageEffects::Crop(working, p.cropleft, p.croptop, p.cropright, p.cropbottom);
@@ -141,13 +166,17 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
 
   // 4 Fit by orientation: always a new picture, so the caller's is never drawn into.
   const render::Size fit = render::FittedSize(W, H, w, h);
-  fw::Picture fitted = ImageEffects::ScalePicture(source, fit.width, fit.height);
-  source = fw::Picture();
-  if (!fitted) return fitted;
-
-  // 5 to 8.
-  fw::Picture working = ZoomCropFrameEffects(fitted, w, h, p);
-  fitted = fw::Picture();
+  fw::Picture working;
+  if (p.resize == 100.0 || p.resize == 0.0) {
+    working = FitOntoCanvas(source, fit, w, h, p);  // 4 to 8
+    source = fw::Picture();
+  } else {
+    fw::Picture fitted = ImageEffects::ScalePicture(source, fit.width, fit.height);
+    source = fw::Picture();
+    if (!fitted) return fitted;
+    // 5 to 8.
+    working = ZoomCropFrameEffects(fitted, w, h, p);
+  }
   if (!working) return working;
 
   // 9 Trim to exactly w x h, centred, filled with the background where it falls short. A

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <utility>
 
 #include "effects/ImageEffects.h"
@@ -162,4 +164,30 @@ TEST(ResizeToSize, ExactSizesAndDegenerateTargets) {
   EXPECT_EQ(IE::Resize(src, 40000, 10, 0), src);
   fw::Picture p = IE::Resize(src, 45, 7, 0);
   EXPECT_TRUE(samePixels(p, referenceScaledDraw(src, 45, 7)));
+}
+
+// Scaling straight into a picture gives, wherever it lands, the pixels of scaling and then
+// drawing, and leaves the rest alone.
+TEST(ScalePictureInto, WritesWhatScalingThenDrawingWould) {
+  std::mt19937 rng(41);
+  const fw::Picture source = blotchyPicture(83, 61, rng);
+  struct Case {
+    int w, h, x, y;
+  };
+  const Case cases[] = {
+      {40, 30, 5, 7},      // inside
+      {120, 90, -17, -9},  // larger than the destination, cut on every side
+      {60, 50, 30, 20},    // running off the right and the bottom
+      {57, 41, -56, 3},    // one column showing
+      {57, 41, 70, 60},    // wholly outside: nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.x) + "," +
+                 std::to_string(c.y));
+    fw::Picture expected = solid(70, 60, fw::RGB(1, 2, 3));
+    expected.Graphics().DrawPicture(ImageEffects::ScalePicture(source, c.w, c.h), c.x, c.y);
+    fw::Picture got = solid(70, 60, fw::RGB(1, 2, 3));
+    ImageEffects::ScalePictureInto(source, c.w, c.h, got, c.x, c.y);
+    EXPECT_TRUE(samePixels(got, expected));
+  }
 }
