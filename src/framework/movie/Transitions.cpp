@@ -17,6 +17,7 @@
 
 #include "framework/movie/Movie.h"
 #include "framework/movie/FrameRows.h"
+#include "framework/movie/Sequence.h"
 
 namespace fw {
 
@@ -768,20 +769,6 @@ QTEffect GetQTCrossFadeEffect() { return QTEffect(0); }
 QTEffect GetQTSMPTEEffect(int code) { return QTEffect(IsSMPTECode(code) ? code : 0); }
 
 // ---------------------------------------------------------------- sequences
-
-namespace moviedetail {
-
-struct SequenceState {
-  int pattern = 0;  // 0: cross-fade
-  int frames = 0;
-  int frame = 0;
-  Picture a, b;     // same size, never null when the sequence has pictures
-  std::vector<std::uint16_t> map;
-  mutable Picture image;
-  mutable int imageFrame = -1;
-};
-
-}  // namespace moviedetail
 
 namespace {
 
