@@ -63,6 +63,7 @@ void BM_WholeShow(benchmark::State& state) {
   win.Control<fw::EditField>("video_height").SetText(std::to_string(kH));
   double importSeconds = 0, buildSeconds = 0;
   std::int64_t frames = 0;
+  double fileBytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     list.DeleteAllRows();
@@ -86,6 +87,8 @@ void BM_WholeShow(benchmark::State& state) {
     const auto file = movie::TemporaryMovie("Movietemp");
     const fw::EditableMovie made = file ? fw::OpenEditableMovie(file->NativePath()) : fw::EditableMovie();
     frames = made ? made.VideoTrack(1).FrameCount() : 0;
+    std::error_code ec;
+    fileBytes = file ? static_cast<double>(std::filesystem::file_size(file->NativePath(), ec)) : 0;
     state.ResumeTiming();
   }
   rusage u{};
@@ -94,6 +97,7 @@ void BM_WholeShow(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(frames);
   state.counters["import_s"] = importSeconds;
   state.counters["build_s"] = buildSeconds;
+  state.counters["file_MB"] = fileBytes / 1e6;
   state.counters["peak_MB"] = static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_WholeShow)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -452,10 +452,10 @@ MovieOwner::~MovieOwner() {
 
 namespace {
 
-int encoderThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(n, 1u, 8u));
-}
+// Frames are compressed side by side, each whole on one thread. Six at once keep the cores
+// busy beside the thread that draws the frames and the workers that convert and blend them;
+// more only take turns. On a single usable core they are compressed in turn as they come.
+int encoderThreads() { return std::clamp(UsableCores(), 1, 6); }
 
 bool openFrameEncoder(TrackState& t, std::string& error) {
   auto& v = *t.video;
@@ -649,11 +649,49 @@ bool appendFrame(TrackState& t, const Picture& source, std::string& error) {
   return true;
 }
 
-// One plane's rows of a cross-fade: round(a (256 - wb) + b wb) / 256, as the picture's
-// cross-fade weighs each channel.
-void fadeRow(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int n, unsigned wb) {
-  const unsigned wa = 256 - wb;
-  for (int x = 0; x < n; ++x) out[x] = static_cast<std::uint8_t>((a[x] * wa + b[x] * wb + 128) >> 8);
+// Pixel loops run in blocks of a fixed count, which the compiler turns into vector code, and a
+// plain loop for what is left at the end of a row.
+constexpr int kBlock = 32;
+
+// One plane's row of a cross-fade: round(a (256 - wb) + b wb) / 256, as the picture's cross-fade
+// weighs each channel. The sums stay below 2^16, so 16-bit lanes hold them.
+void fadeRow(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+             std::uint8_t* __restrict out, int n, unsigned wb) {
+  const auto wb16 = static_cast<std::uint16_t>(wb), wa16 = static_cast<std::uint16_t>(256 - wb);
+  auto one = [&](int x) {
+    const auto sum = static_cast<std::uint16_t>(a[x] * wa16 + b[x] * wb16 + 128);
+    out[x] = static_cast<std::uint8_t>(sum >> 8);
+  };
+  int x = 0;
+  for (; x + kBlock <= n; x += kBlock)
+    for (int k = 0; k < kBlock; ++k) one(x + k);
+  for (; x < n; ++x) one(x);
+}
+
+// One row of a pattern's luma: each sample from the picture its pixel shows.
+void pickRow(const std::uint16_t* __restrict map, std::uint16_t t, const std::uint8_t* __restrict a,
+             const std::uint8_t* __restrict b, std::uint8_t* __restrict out, int n) {
+  // As a mask, which the vector code takes whole where a choice per sample would not.
+  auto one = [&](int x) {
+    const auto mask = static_cast<std::uint8_t>(-static_cast<int>(map[x] < t));
+    out[x] = static_cast<std::uint8_t>((b[x] & mask) | (a[x] & ~mask));
+  };
+  int x = 0;
+  for (; x + kBlock <= n; x += kBlock)
+    for (int k = 0; k < kBlock; ++k) one(x + k);
+  for (; x < n; ++x) one(x);
+}
+
+// How many of map[0 .. n) lie below t.
+int countBelow(const std::uint16_t* __restrict map, std::uint16_t t, int n) {
+  int below = 0, x = 0;
+  for (; x + kBlock <= n; x += kBlock) {
+    std::uint16_t block = 0;
+    for (int k = 0; k < kBlock; ++k) block = static_cast<std::uint16_t>(block + (map[x + k] < t ? 1 : 0));
+    below += block;
+  }
+  for (; x < n; ++x) below += map[x] < t ? 1 : 0;
+  return below;
 }
 
 // The frame of a sequence at step j, blended from its two pictures in the compressor's pixels.
@@ -681,38 +719,49 @@ void blendEffectFrame(const SequenceState& s, int j, const AVFrame* ya, const AV
     return;
   }
   const auto t = static_cast<std::uint16_t>(std::lround(p * 65535));
+  const auto plane = [](const AVFrame* f, int c, int r) {
+    return f->data[c] + static_cast<std::ptrdiff_t>(r) * f->linesize[c];
+  };
   ForFrameRows(h, [&](int y0, int y1) {
     for (int y = y0; y < y1; y += 2) {
       const int yn = std::min(y + 1, h - 1);
       const std::uint16_t* m0 = s.map.data() + static_cast<std::size_t>(y) * w;
       const std::uint16_t* m1 = s.map.data() + static_cast<std::size_t>(yn) * w;
-      for (int r = y; r < std::min(y + 2, h); ++r) {
-        const std::uint16_t* m = r == y ? m0 : m1;
-        const std::uint8_t* la = ya->data[0] + static_cast<std::ptrdiff_t>(r) * ya->linesize[0];
-        const std::uint8_t* lb = yb->data[0] + static_cast<std::ptrdiff_t>(r) * yb->linesize[0];
-        std::uint8_t* lo = out->data[0] + static_cast<std::ptrdiff_t>(r) * out->linesize[0];
-        for (int x = 0; x < w; ++x) lo[x] = m[x] < t ? lb[x] : la[x];
-      }
+      pickRow(m0, t, plane(ya, 0, y), plane(yb, 0, y), plane(out, 0, y), w);
+      if (y + 1 < h) pickRow(m1, t, plane(ya, 0, y + 1), plane(yb, 0, y + 1), plane(out, 0, y + 1), w);
       const int c = y / 2;
-      const std::uint8_t* ua = ya->data[1] + static_cast<std::ptrdiff_t>(c) * ya->linesize[1];
-      const std::uint8_t* va = ya->data[2] + static_cast<std::ptrdiff_t>(c) * ya->linesize[2];
-      const std::uint8_t* ub = yb->data[1] + static_cast<std::ptrdiff_t>(c) * yb->linesize[1];
-      const std::uint8_t* vb = yb->data[2] + static_cast<std::ptrdiff_t>(c) * yb->linesize[2];
-      std::uint8_t* uo = out->data[1] + static_cast<std::ptrdiff_t>(c) * out->linesize[1];
-      std::uint8_t* vo = out->data[2] + static_cast<std::ptrdiff_t>(c) * out->linesize[2];
-      for (int cx = 0; cx < cw; ++cx) {
-        const int x = 2 * cx, x1 = std::min(x + 1, w - 1);
-        const bool s00 = m0[x] < t, s01 = m0[x1] < t, s10 = m1[x] < t, s11 = m1[x1] < t;
-        if (s00 == s01 && s00 == s10 && s00 == s11) {
-          uo[cx] = s00 ? ub[cx] : ua[cx];
-          vo[cx] = s00 ? vb[cx] : va[cx];
-        } else {
-          const std::uint32_t* a0 = s.a.ScanLine(y);
-          const std::uint32_t* a1 = s.a.ScanLine(yn);
-          const std::uint32_t* b0 = s.b.ScanLine(y);
-          const std::uint32_t* b1 = s.b.ScanLine(yn);
-          chromaOf(s00 ? b0[x] : a0[x], s01 ? b0[x1] : a0[x1], s10 ? b1[x] : a1[x],
-                   s11 ? b1[x1] : a1[x1], uo[cx], vo[cx]);
+      const std::uint8_t* ua = plane(ya, 1, c);
+      const std::uint8_t* va = plane(ya, 2, c);
+      const std::uint8_t* ub = plane(yb, 1, c);
+      const std::uint8_t* vb = plane(yb, 2, c);
+      std::uint8_t* uo = plane(out, 1, c);
+      std::uint8_t* vo = plane(out, 2, c);
+      // Spans of chroma samples whose pixels all show one picture are that picture's samples;
+      // a pattern's edge crosses few of them.
+      for (int c0 = 0; c0 < cw; c0 += kBlock) {
+        const int c1 = std::min(c0 + kBlock, cw);
+        const int x0 = 2 * c0, x1 = std::min(2 * c1, w);
+        const int below = countBelow(m0 + x0, t, x1 - x0) + countBelow(m1 + x0, t, x1 - x0);
+        if (below == 0 || below == 2 * (x1 - x0)) {
+          const bool second = below != 0;
+          std::memcpy(uo + c0, (second ? ub : ua) + c0, static_cast<std::size_t>(c1 - c0));
+          std::memcpy(vo + c0, (second ? vb : va) + c0, static_cast<std::size_t>(c1 - c0));
+          continue;
+        }
+        for (int cx = c0; cx < c1; ++cx) {
+          const int x = 2 * cx, xr = std::min(x + 1, w - 1);
+          const bool s00 = m0[x] < t, s01 = m0[xr] < t, s10 = m1[x] < t, s11 = m1[xr] < t;
+          if (s00 == s01 && s00 == s10 && s00 == s11) {
+            uo[cx] = s00 ? ub[cx] : ua[cx];
+            vo[cx] = s00 ? vb[cx] : va[cx];
+          } else {
+            const std::uint32_t* a0 = s.a.ScanLine(y);
+            const std::uint32_t* a1 = s.a.ScanLine(yn);
+            const std::uint32_t* b0 = s.b.ScanLine(y);
+            const std::uint32_t* b1 = s.b.ScanLine(yn);
+            chromaOf(s00 ? b0[x] : a0[x], s01 ? b0[xr] : a0[xr], s10 ? b1[x] : a1[x],
+                     s11 ? b1[xr] : a1[xr], uo[cx], vo[cx]);
+          }
         }
       }
     }
