@@ -6,6 +6,7 @@
 //
 //   bench_whole_show --write-photos DIR COUNT   writes COUNT camera-like photos into DIR
 //   WHOLE_SHOW_PHOTOS=DIR bench_whole_show      imports DIR and builds its movie once
+//   WHOLE_SHOW_KEEP=FILE                         keeps a copy of the movie there
 //
 // Without WHOLE_SHOW_PHOTOS, 20 photos are written into a scratch folder first. The counters
 // give the import's and the build's seconds, the frames of the movie and the process's peak
@@ -88,6 +89,8 @@ void BM_WholeShow(benchmark::State& state) {
     const fw::EditableMovie made = file ? fw::OpenEditableMovie(file->NativePath()) : fw::EditableMovie();
     frames = made ? made.VideoTrack(1).FrameCount() : 0;
     std::error_code ec;
+    if (const char* keep = std::getenv("WHOLE_SHOW_KEEP"); keep && file)
+      std::filesystem::copy_file(file->NativePath(), keep, std::filesystem::copy_options::overwrite_existing, ec);
     fileBytes = file ? static_cast<double>(std::filesystem::file_size(file->NativePath(), ec)) : 0;
     state.ResumeTiming();
   }

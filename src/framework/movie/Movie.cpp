@@ -883,16 +883,32 @@ bool joinMovie(MovieState& m, const std::string& target, std::string& error) {
     return true;
   };
   if (v) {
+    struct BufferUnref {
+      void operator()(AVBufferRef* b) const { av_buffer_unref(&b); }
+    };
+    std::unique_ptr<AVBufferRef, BufferUnref> lastFrame;
+    std::uint32_t lastId = 0;
     for (std::size_t k = 0; k < v->samples.size(); ++k) {
       const auto& f = v->frames[v->samples[k]];
       const std::int64_t t = static_cast<std::int64_t>(k) * vt->frameDuration;
       if (!writeSound(samplesForVideo(static_cast<std::int64_t>(k) + 1, vt->frameDuration,
                                       vt->timeScale)))
         return error = "cannot write the sound", false;
-      if (av_new_packet(pkt.get(), f.second) < 0) return error = "out of memory", false;
-      if (!readAt(v->side.fd(), pkt->data, static_cast<std::size_t>(f.second), f.first)) {
-        av_packet_unref(pkt.get());
-        return error = "cannot read back the movie's frames", false;
+      if (lastFrame && v->samples[k] == lastId) {
+        // A repeated frame: the bytes already read serve again, by reference.
+        pkt->buf = av_buffer_ref(lastFrame.get());
+        if (!pkt->buf) return error = "out of memory", false;
+        pkt->data = pkt->buf->data;
+        pkt->size = f.second;
+      } else {
+        if (av_new_packet(pkt.get(), f.second) < 0) return error = "out of memory", false;
+        if (!readAt(v->side.fd(), pkt->data, static_cast<std::size_t>(f.second), f.first)) {
+          av_packet_unref(pkt.get());
+          return error = "cannot read back the movie's frames", false;
+        }
+        lastFrame.reset(av_buffer_ref(pkt->buf));
+        if (!lastFrame) return error = "out of memory", false;
+        lastId = v->samples[k];
       }
       pkt->stream_index = vs->index;
       pkt->pts = pkt->dts = av_rescale_q(t, videoBase, vs->time_base);
