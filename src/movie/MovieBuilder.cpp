@@ -88,8 +88,8 @@ struct RenderedAhead {
 // The preview of a build. Drawing a frame (scaled into the canvas) costs about as much as
 // compressing it, and nobody sees 25 distinct frames a second drawn at the speed of the
 // build: a frame is drawn only when it differs from the one shown, and at most every 40 ms of
-// build time; the event loop gets its turn at the same pace. The last frame appended is always
-// drawn in the end, as if every frame had been.
+// build time; the event loop gets its turn at the same pace. The last frame appended is drawn
+// at the end of each slide, so the preview always ends on it, as if every frame had been.
 class PacedPreview {
  public:
   // A slide's picture, appended as a frame.
@@ -219,12 +219,13 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
       }
       if (!WindowAlive(win)) return false;
       bar.SetValue(bar.Value() + 1);
+      // While the event loop turns between slides, the preview shows the last frame appended.
+      preview.Finish();
     }
     win.UpdateNow();
     movie::YieldToEvents();
     if (!WindowAlive(win)) return false;
   }
-  if (WindowAlive(win)) preview.Finish();
   return true;
 }
 
