@@ -182,8 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
     Shows, EffectFrames,
     testing::Values(Show{0, 64, 48, 2, 2, 6}, Show{1, 64, 48, 3, 2, 6}, Show{101, 37, 29, 3, 2, 7},
                     Show{226, 38, 27, 3, 1, 5}, Show{301, 65, 33, 3, 2, 6}, Show{47, 33, 64, 3, 2, 6},
-                    // Tall enough for the rows to be split over the workers.
-                    Show{71, 96, 300, 5, 3, 8}),
+                    // Tall enough for the rows and the patterns' maps to be split over the
+                    // workers, with many frames compressed side by side: the stress cases.
+                    Show{71, 96, 300, 12, 3, 8}, Show{201, 64, 320, 8, 2, 6}, Show{301, 80, 260, 8, 2, 6}),
     [](const testing::TestParamInfo<Show>& i) {
       return "code" + std::to_string(i.param.code) + "_" + std::to_string(i.param.width) + "x" +
              std::to_string(i.param.height);
