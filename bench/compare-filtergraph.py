@@ -6,8 +6,10 @@ the medians of wall time, CPU time (user + system) and peak memory (max RSS) ove
 Maravel's ratios to the filter graph. The machine's load average is printed before and after.
 
 usage: compare-filtergraph.py BUILD_DIR [--rounds 3] [--photos 20] [--filtergraph PATH]
-                              [--memory 5,20,60] [--work DIR]
-  --memory: afterwards, Maravel alone on all cores for each photo count, peak memory only."""
+                              [--memory 5,20,60] [--work DIR] [--baseline OTHER_BUILD_DIR]
+  --memory: afterwards, Maravel alone on all cores for each photo count.
+  --baseline: another build of bench_whole_show (an earlier version) run in the same rounds, so
+              that before and after are measured under the same load of a shared machine."""
 import argparse, os, shutil, statistics, subprocess, sys, tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -18,9 +20,15 @@ ap.add_argument('--photos', type=int, default=20)
 ap.add_argument('--filtergraph', default='/work/shared/bench/filtergraph-show.py')
 ap.add_argument('--memory', default='')
 ap.add_argument('--work', default='')
+ap.add_argument('--baseline', default='')
 args = ap.parse_args()
 
-bench = os.path.join(os.path.abspath(args.build), 'bench', 'bench_whole_show')
+def bench_in(build):
+    return os.path.join(os.path.abspath(build), 'bench', 'bench_whole_show')
+
+
+bench = bench_in(args.build)
+baseline = bench_in(args.baseline) if args.baseline else ''
 work = args.work or tempfile.mkdtemp(prefix='compare-filtergraph-')
 os.makedirs(work, exist_ok=True)
 
@@ -46,9 +54,9 @@ def timed(cmd, env=None):
     return float(e), float(u) + float(s), int(m) / 1024.0, p.stdout
 
 
-def maravel(folder, pinned):
+def maravel(folder, pinned, program=None):
     env = dict(os.environ, WHOLE_SHOW_PHOTOS=folder, QT_QPA_PLATFORM='offscreen')
-    cmd = (['taskset', '-c', '0'] if pinned else []) + [bench, '--benchmark_counters_tabular=true']
+    cmd = (['taskset', '-c', '0'] if pinned else []) + [program or bench, '--benchmark_counters_tabular=true']
     r = timed(cmd, env)
     line = [l for l in r[3].splitlines() if l.startswith('BM_WholeShow')]
     return r[:3] + (line[-1] if line else '',)
@@ -66,14 +74,20 @@ def load():
 
 folder = photo_folder(args.photos)
 print(f'photos: {args.photos} in {folder}; cores: {os.cpu_count()}; load average before: {load()}')
-results = {k: [] for k in ('m', 'f', 'mp', 'fp')}
+results = {k: [] for k in ('b', 'm', 'f', 'bp', 'mp', 'fp')}
 for r in range(args.rounds):
     for pinned in (False, True):
+        tag = 'pinned' if pinned else 'all cores'
+        p = 'p' if pinned else ''
+        if baseline:
+            b = maravel(folder, pinned, baseline)
+            results['b' + p].append(b[:3])
+            print(f'round {r + 1} {tag}: baseline {b[0]:.2f} s wall {b[1]:.2f} s CPU {b[2]:.0f} MB | load {load()}')
+            print(f'    {b[3]}')
         m = maravel(folder, pinned)
         f = filtergraph(folder, pinned)
-        results['mp' if pinned else 'm'].append(m[:3])
-        results['fp' if pinned else 'f'].append(f)
-        tag = 'pinned' if pinned else 'all cores'
+        results['m' + p].append(m[:3])
+        results['f' + p].append(f)
         print(f'round {r + 1} {tag}: maravel {m[0]:.2f} s wall {m[1]:.2f} s CPU {m[2]:.0f} MB | '
               f'filter graph {f[0]:.2f} s wall {f[1]:.2f} s CPU {f[2]:.0f} MB | load {load()}')
         print(f'    {m[3]}')
@@ -86,17 +100,24 @@ def med(key, i):
 
 print(f'load average after: {load()}\n')
 print('| | wall | CPU | peak memory |\n|---|---|---|---|')
-names = {'m': 'Maravel, all cores', 'f': 'filter graph, all cores',
-         'mp': 'Maravel pinned to one core', 'fp': 'filter graph pinned to one core'}
-for k in ('m', 'f', 'mp', 'fp'):
-    print(f'| {names[k]} | {med(k, 0):.2f} s | {med(k, 1):.2f} s | {med(k, 2):.0f} MB |')
-for a, b, tag in (('m', 'f', 'all cores'), ('mp', 'fp', 'pinned')):
-    print(f'| ratio Maravel / filter graph, {tag} | {med(a, 0) / med(b, 0):.3f} | '
-          f'{med(a, 1) / med(b, 1):.3f} | {med(a, 2) / med(b, 2):.3f} |')
+names = {'b': 'baseline, all cores', 'm': 'Maravel, all cores', 'f': 'filter graph, all cores',
+         'bp': 'baseline pinned to one core', 'mp': 'Maravel pinned to one core',
+         'fp': 'filter graph pinned to one core'}
+for k in ('b', 'm', 'f', 'bp', 'mp', 'fp'):
+    if results[k]:
+        print(f'| {names[k]} | {med(k, 0):.2f} s | {med(k, 1):.2f} s | {med(k, 2):.0f} MB |')
+pairs = [('m', 'f', 'Maravel / filter graph, all cores'), ('mp', 'fp', 'Maravel / filter graph, pinned')]
+if baseline:
+    pairs = [('b', 'f', 'baseline / filter graph, all cores'), ('bp', 'fp', 'baseline / filter graph, pinned')] + pairs
+for a, b, tag in pairs:
+    print(f'| ratio {tag} | {med(a, 0) / med(b, 0):.3f} | {med(a, 1) / med(b, 1):.3f} | '
+          f'{med(a, 2) / med(b, 2):.3f} |')
 
 if args.memory:
-    print('\n| photos | wall | CPU | peak memory |\n|---|---|---|---|')
+    print('\n| photos | program | wall | CPU | peak memory |\n|---|---|---|---|---|')
     for n in [int(x) for x in args.memory.split(',')]:
-        m = maravel(photo_folder(n), False)
-        print(f'| {n} | {m[0]:.2f} s | {m[1]:.2f} s | {m[2]:.0f} MB |')
-        sys.stdout.flush()
+        folder_n = photo_folder(n)
+        for name, program in ([('baseline', baseline)] if baseline else []) + [('Maravel', bench)]:
+            m = maravel(folder_n, False, program)
+            print(f'| {n} | {name} | {m[0]:.2f} s | {m[1]:.2f} s | {m[2]:.0f} MB |')
+            sys.stdout.flush()
