@@ -1,5 +1,6 @@
 #include "movie/MovieBuilder.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -92,11 +93,84 @@ struct RenderedAhead {
   fw::Picture slide;
 };
 
-// Appends `pic` as one frame and shows it in the preview. False when the track refused it, the
-// window has gone or the user asked to stop.
-bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, const fw::Picture& pic) {
+// The preview of a build. Drawing a frame (scaled into the canvas) costs about as much as
+// compressing it, and nobody sees 25 distinct frames a second drawn at the speed of the
+// build: a frame is drawn only when it differs from the one shown, and at most every 40 ms of
+// build time; the event loop gets its turn at the same pace. The last frame appended is drawn
+// at the end of each slide, so the preview always ends on it, as if every frame had been.
+class PacedPreview {
+ public:
+  // A slide's picture, appended as a frame.
+  void Offer(const fw::Picture& pic) {
+    pending_ = !(pic == shown_);
+    picture_ = pending_ ? pic : fw::Picture();
+    fromSequence_ = false;
+    sequence_ = fw::QTEffectSequence();
+    Tick();
+  }
+  // The current frame of a transition, drawn from the sequence only if it is shown.
+  void Offer(const fw::QTEffectSequence& sequence) {
+    pending_ = true;
+    picture_ = fw::Picture();
+    fromSequence_ = true;
+    sequence_ = sequence;
+    frame_ = sequence.Frame();
+    Tick();
+  }
+  // Draws what was appended last, if it is not on screen yet.
+  void Finish() {
+    if (pending_) Draw();
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto kInterval = std::chrono::milliseconds(40);
+
+  void Tick() {
+    const auto now = Clock::now();
+    if (now - last_ < kInterval) return;
+    last_ = now;
+    if (pending_) Draw();
+    else movie::YieldToEvents();
+  }
+  void Draw() {
+    if (fromSequence_) {
+      const int at = sequence_.Frame();
+      sequence_.SetFrame(frame_);
+      shown_ = sequence_.Image();
+      sequence_.SetFrame(at);
+    } else {
+      shown_ = picture_;
+    }
+    pending_ = false;
+    fromSequence_ = false;
+    sequence_ = fw::QTEffectSequence();
+    picture_ = fw::Picture();
+    Module1::Progress_Picture(shown_);
+  }
+
+  fw::Picture shown_;
+  bool pending_ = false;
+  fw::Picture picture_;
+  bool fromSequence_ = false;
+  fw::QTEffectSequence sequence_;
+  int frame_ = 0;
+  Clock::time_point last_{};
+};
+
+// Appends `pic` as one frame and offers it to the preview. False when the track refused it,
+// the window has gone or the user asked to stop.
+bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, PacedPreview& preview, const fw::Picture& pic) {
   if (!WindowAlive(win) || StopAsked() || !track.AppendPicture(pic)) return false;
-  Module1::Progress_Picture(pic);
+  preview.Offer(pic);
+  return true;
+}
+
+// Appends the current frame of a transition, blended by the track in its own pixels.
+bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, PacedPreview& preview,
+                 const fw::QTEffectSequence& sequence) {
+  if (!WindowAlive(win) || StopAsked() || !track.AppendEffectFrame(sequence)) return false;
+  preview.Offer(sequence);
   return true;
 }
 
@@ -111,6 +185,7 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
 
   const fw::Picture black = Black(w, h);
   RenderedAhead ahead;
+  PacedPreview preview;
   for (int i = 0; i < list.ListCount(); ++i) {
     if (list.CellCheck(i, 0)) {
       Module1::photo p;
@@ -130,7 +205,7 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
           pic = black;
         }
         for (std::int32_t k = 1; k <= p.duration; ++k)
-          if (!AppendFrame(win, track, pic)) return false;
+          if (!AppendFrame(win, track, preview, pic)) return false;
 
         if (p.transition != -1) {
           Module1::photo nextRecord;
@@ -144,7 +219,7 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
             fw::QTEffectSequence sequence(effect, pic, next, p.duration_transition);
             for (std::int32_t j = 1; j <= p.duration_transition; ++j) {
               sequence.SetFrame(j);
-              if (!AppendFrame(win, track, sequence.Image())) return false;
+              if (!AppendFrame(win, track, preview, sequence)) return false;
             }
           }
           if (nextRow >= 0) ahead = RenderedAhead{true, list.RowId(nextRow), nextRecord.StringValue(true), next};
@@ -152,6 +227,8 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
       }
       if (!WindowAlive(win)) return false;
       bar.SetValue(bar.Value() + 1);
+      // While the event loop turns between slides, the preview shows the last frame appended.
+      preview.Finish();
     }
     win.UpdateNow();
     movie::YieldToEvents();

@@ -8,6 +8,7 @@
 #include "framework/core/StandardFolders.h"
 #include "framework/movie/Movie.h"
 #include "framework/ui/Application.h"
+#include "framework/ui/Canvas.h"
 #include "movie/MovieBuilder.h"
 #include "MovieFixtures.h"
 
@@ -175,6 +176,33 @@ TEST_F(MovieBuilderTest, ARowEditedDuringTheBuildIsRenderedAsItNowIs) {
   ASSERT_EQ(m.centres.size(), 180u);
   EXPECT_TRUE(Near(m.centres[129], kBlue, 40)) << "the transition still led to the old slide";
   for (int i = 130; i < 180; ++i) EXPECT_TRUE(Near(m.centres[i], kGreen)) << i;
+}
+
+// The preview skips frames while a build runs, but whenever the event loop turns between
+// slides it shows the last frame appended, and the build ends on the last frame of the movie.
+TEST_F(MovieBuilderTest, PreviewShowsTheLastFrameAppendedWhenTheLoopTurns) {
+  AddPhoto(ColourSlide(kRed, 30, -1, 0));
+  AddPhoto(ColourSlide(kGreen, 30, 0, 10));
+  AddPhoto(ColourSlide(kBlue, 30, -1, 0));
+  std::vector<std::pair<int, fw::Color>> seen;
+  int polls = 0;
+  std::function<void()> poll = [&] {
+    const int done = Bar().Value();
+    if (done > 0 && (seen.empty() || seen.back().first != done)) {
+      fw::Canvas& canvas = C<fw::Canvas>("Canvas1");
+      fw::Picture shown = canvas.Content();
+      seen.emplace_back(done, shown.RGBSurface().Pixel(shown.Width() / 2, shown.Height() / 2));
+    }
+    if (done < 3 && ++polls < 100000) fw::Application::CallLater(poll);
+  };
+  fw::Application::CallLater(poll);
+  Build(25.0, false);
+  // After the green slide, the cross-fade's last step: nearly blue, no longer green.
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(Near(seen[0].second, kRed, 2));
+  EXPECT_FALSE(Near(seen[1].second, kGreen, 40));
+  EXPECT_TRUE(Near(seen[1].second, kBlue, 40));
+  EXPECT_TRUE(Near(seen[2].second, kBlue, 2));
 }
 
 TEST_F(MovieBuilderTest, FindNextPictureTakesTheFirstTickedRowFromStart) {

@@ -1,5 +1,7 @@
 #include "framework/core/Parallel.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -60,7 +62,8 @@ class Pool {
 
  private:
   Pool() {
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    // Workers beyond the cores the process may use would only take turns on them.
+    const unsigned cores = std::clamp(static_cast<unsigned>(UsableCores()), 1u, kMostThreads);
     for (unsigned i = 1; i < cores; ++i) {
       try {
         std::thread([this] { work(); }).detach();
@@ -119,6 +122,16 @@ void runInline(int n, const std::function<void(int)>& band) {
 }
 
 }  // namespace
+
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+}
 
 int ParallelThreads() { return Pool::instance().threads(); }
 

@@ -12,6 +12,10 @@
 
 namespace fw {
 
+// How many cores this process may run on: the cores its CPU affinity allows (a process started
+// under taskset may have fewer than the machine), at least 1.
+int UsableCores();
+
 // How many threads split work runs on: the kept workers and the calling thread (at least 1).
 int ParallelThreads();
 

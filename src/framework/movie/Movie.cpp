@@ -25,6 +25,7 @@
 
 #include "framework/movie/FFmpeg.h"
 #include "framework/movie/FrameRows.h"
+#include "framework/movie/Sequence.h"
 
 namespace fw {
 
@@ -352,6 +353,13 @@ struct MovieState;
 
 enum class TrackKind { Video, Sound };
 
+// A picture in the compressor's pixels, kept for the next frames that use it.
+struct ConvertedPicture {
+  Picture pic;  // as given, before any scaling to the track's size
+  qint64 key = 0;
+  FramePtr yuv;
+};
+
 struct VideoWriter {
   CodecPtr enc;
   SideFile side;
@@ -362,6 +370,13 @@ struct VideoWriter {
   Picture last;
   qint64 lastKey = 0;
   bool haveLast = false;
+  // The transition frame appended last (null when the last frame was a picture).
+  std::shared_ptr<SequenceState> lastSequence;
+  int lastSequenceFrame = 0;
+  qint64 lastKeyA = 0, lastKeyB = 0;
+  // The pictures converted last, newest last: a slide and the slide that follows it are what a
+  // slideshow's frames and transitions are made of, and each is converted once for all of them.
+  std::vector<ConvertedPicture> converted;
   PacketPtr pkt;
 };
 
@@ -420,6 +435,8 @@ void releaseSideFiles(MovieState& m) {
       t->video->side.Remove();
       t->video->enc.reset();
       t->video->last = Picture();
+      t->video->lastSequence.reset();
+      t->video->converted.clear();
     }
     if (t->sound) t->sound->side.Remove();
   }
@@ -435,10 +452,10 @@ MovieOwner::~MovieOwner() {
 
 namespace {
 
-int encoderThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(n, 1u, 8u));
-}
+// Frames are compressed side by side, each whole on one thread. Six at once keep the cores
+// busy beside the thread that draws the frames and the workers that convert and blend them;
+// more only take turns. On a single usable core they are compressed in turn as they come.
+int encoderThreads() { return std::clamp(UsableCores(), 1, 6); }
 
 bool openFrameEncoder(TrackState& t, std::string& error) {
   auto& v = *t.video;
@@ -501,8 +518,26 @@ bool collectPackets(TrackState& t, std::string& error) {
   }
 }
 
-// 0xFFRRGGBB rows to full-range YUV 4:2:0 (BT.601, as JPEG has it); each chroma sample
-// averages its 2 x 2 pixels (the edge pixel counts twice on odd sizes).
+// Full-range BT.601, as JPEG has it: the luma of a 0xFFRRGGBB pixel, and the chroma of the
+// sums of four pixels' channels.
+inline std::uint8_t lumaOf(std::uint32_t p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return static_cast<std::uint8_t>((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
+}
+
+inline void chromaOf(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                     std::uint8_t& u, std::uint8_t& v) {
+  const int R = ((a >> 16) & 0xFF) + ((b >> 16) & 0xFF) + ((c >> 16) & 0xFF) + ((d >> 16) & 0xFF);
+  const int G = ((a >> 8) & 0xFF) + ((b >> 8) & 0xFF) + ((c >> 8) & 0xFF) + ((d >> 8) & 0xFF);
+  const int B = (a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF);
+  u = static_cast<std::uint8_t>(
+      std::clamp((-11059 * R - 21709 * G + 32768 * B + (128 << 18) + (1 << 17)) >> 18, 0, 255));
+  v = static_cast<std::uint8_t>(
+      std::clamp((32768 * R - 27439 * G - 5329 * B + (128 << 18) + (1 << 17)) >> 18, 0, 255));
+}
+
+// 0xFFRRGGBB rows to full-range YUV 4:2:0; each chroma sample averages its 2 x 2 pixels (the
+// edge pixel counts twice on odd sizes).
 void ToJpegYuv420(const Picture& pic, AVFrame* f) {
   const int w = pic.Width(), h = pic.Height();
   ForFrameRows(h, [&](int y0, int y1) {
@@ -513,63 +548,73 @@ void ToJpegYuv420(const Picture& pic, AVFrame* f) {
       std::uint8_t* Y1 = y + 1 < h ? Y0 + f->linesize[0] : nullptr;
       std::uint8_t* U = f->data[1] + static_cast<std::ptrdiff_t>(y / 2) * f->linesize[1];
       std::uint8_t* V = f->data[2] + static_cast<std::ptrdiff_t>(y / 2) * f->linesize[2];
-      auto luma = [](std::uint32_t p) {
-        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        return static_cast<std::uint8_t>((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
-      };
+      for (int x = 0; x < w; ++x) Y0[x] = lumaOf(r0[x]);
+      if (Y1)
+        for (int x = 0; x < w; ++x) Y1[x] = lumaOf(r1[x]);
       for (int x = 0; x < w; x += 2) {
         const int x1 = std::min(x + 1, w - 1);
-        const std::uint32_t a = r0[x], b = r0[x1], c = r1[x], d = r1[x1];
-        Y0[x] = luma(a);
-        if (x + 1 < w) Y0[x + 1] = luma(b);
-        if (Y1) {
-          Y1[x] = luma(c);
-          if (x + 1 < w) Y1[x + 1] = luma(d);
-        }
-        const int R = ((a >> 16) & 0xFF) + ((b >> 16) & 0xFF) + ((c >> 16) & 0xFF) + ((d >> 16) & 0xFF);
-        const int G = ((a >> 8) & 0xFF) + ((b >> 8) & 0xFF) + ((c >> 8) & 0xFF) + ((d >> 8) & 0xFF);
-        const int B = (a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF);
-        U[x / 2] = static_cast<std::uint8_t>(
-            std::clamp((-11059 * R - 21709 * G + 32768 * B + (128 << 18) + (1 << 17)) >> 18, 0, 255));
-        V[x / 2] = static_cast<std::uint8_t>(
-            std::clamp((32768 * R - 27439 * G - 5329 * B + (128 << 18) + (1 << 17)) >> 18, 0, 255));
+        chromaOf(r0[x], r0[x1], r1[x], r1[x1], U[x / 2], V[x / 2]);
       }
     }
   });
 }
 
-bool appendFrame(TrackState& t, const Picture& source, std::string& error) {
-  auto& v = *t.video;
-  // The very picture appended last, untouched since: its compressed frame serves again.
-  // QImage's cache key changes whenever anything takes write access to the pixels.
-  const qint64 key = source.qimage()->cacheKey();
-  if (v.haveLast && source == v.last && key == v.lastKey) {
-    v.samples.push_back(v.samples.back());
-    return true;
-  }
-  Picture pic = source;
-  if (pic.Width() != t.width || pic.Height() != t.height) {
-    pic = Picture(t.width, t.height);
-    if (!pic) {
-      error = "out of memory";
-      return false;
-    }
-    pic.Graphics().DrawPicture(source, 0, 0, t.width, t.height, 0, 0, source.Width(),
-                               source.Height());
-  }
+FramePtr newYuvFrame(const TrackState& t, std::string& error) {
   FramePtr frame(av_frame_alloc());
   if (!frame) {
     error = "out of memory";
-    return false;
+    return nullptr;
   }
   frame->format = AV_PIX_FMT_YUVJ420P;
   frame->width = t.width;
   frame->height = t.height;
   if (av_frame_get_buffer(frame.get(), 0) < 0) {
     error = "out of memory";
+    return nullptr;
+  }
+  return frame;
+}
+
+// The picture in the compressor's pixels at the track's size: converted now, or earlier for an
+// earlier frame when the picture is untouched since. Null on failure.
+const AVFrame* convertedFrame(TrackState& t, const Picture& source, std::string& error) {
+  auto& v = *t.video;
+  const qint64 key = source.qimage()->cacheKey();
+  for (auto it = v.converted.begin(); it != v.converted.end(); ++it) {
+    if (it->pic == source && it->key == key) {
+      // Used again: the last to go.
+      std::rotate(it, it + 1, v.converted.end());
+      return v.converted.back().yuv.get();
+    }
+  }
+  Picture pic = source;
+  if (pic.Width() != t.width || pic.Height() != t.height) {
+    pic = Picture(t.width, t.height);
+    if (!pic) {
+      error = "out of memory";
+      return nullptr;
+    }
+    pic.Graphics().DrawPicture(source, 0, 0, t.width, t.height, 0, 0, source.Width(),
+                               source.Height());
+  }
+  FramePtr frame = newYuvFrame(t, error);
+  if (!frame) return nullptr;
+  ToJpegYuv420(pic, frame.get());
+  constexpr std::size_t kKept = 2;
+  if (v.converted.size() >= kKept) v.converted.erase(v.converted.begin());
+  v.converted.push_back({source, key, std::move(frame)});
+  return v.converted.back().yuv.get();
+}
+
+// Hands the frame to the compressor as the track's next distinct frame (the compressor takes
+// a reference: the pixels must not change afterwards) and takes what it has ready.
+bool compressFrame(TrackState& t, const AVFrame* yuv, std::string& error) {
+  auto& v = *t.video;
+  FramePtr frame(av_frame_clone(yuv));
+  if (!frame) {
+    error = "out of memory";
     return false;
   }
-  ToJpegYuv420(pic, frame.get());
   const auto id = static_cast<std::uint32_t>(v.frames.size());
   frame->pts = id;
   // A fixed quantiser is read from each frame, not from the encoder's settings.
@@ -583,9 +628,167 @@ bool appendFrame(TrackState& t, const Picture& source, std::string& error) {
   }
   if (!collectPackets(t, error)) return false;
   v.samples.push_back(id);
+  return true;
+}
+
+bool appendFrame(TrackState& t, const Picture& source, std::string& error) {
+  auto& v = *t.video;
+  // The very picture appended last, untouched since: its compressed frame serves again.
+  // QImage's cache key changes whenever anything takes write access to the pixels.
+  const qint64 key = source.qimage()->cacheKey();
+  if (v.haveLast && source == v.last && key == v.lastKey) {
+    v.samples.push_back(v.samples.back());
+    return true;
+  }
+  const AVFrame* yuv = convertedFrame(t, source, error);
+  if (!yuv || !compressFrame(t, yuv, error)) return false;
   v.last = source;
   v.lastKey = key;
   v.haveLast = true;
+  v.lastSequence.reset();
+  return true;
+}
+
+// Pixel loops run in blocks of a fixed count, which the compiler turns into vector code, and a
+// plain loop for what is left at the end of a row.
+constexpr int kBlock = 32;
+
+// One plane's row of a cross-fade: round(a (256 - wb) + b wb) / 256, as the picture's cross-fade
+// weighs each channel. The sums stay below 2^16, so 16-bit lanes hold them.
+void fadeRow(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+             std::uint8_t* __restrict out, int n, unsigned wb) {
+  const auto wb16 = static_cast<std::uint16_t>(wb), wa16 = static_cast<std::uint16_t>(256 - wb);
+  auto one = [&](int x) {
+    const auto sum = static_cast<std::uint16_t>(a[x] * wa16 + b[x] * wb16 + 128);
+    out[x] = static_cast<std::uint8_t>(sum >> 8);
+  };
+  int x = 0;
+  for (; x + kBlock <= n; x += kBlock)
+    for (int k = 0; k < kBlock; ++k) one(x + k);
+  for (; x < n; ++x) one(x);
+}
+
+// One row of a pattern's luma: each sample from the picture its pixel shows.
+void pickRow(const std::uint16_t* __restrict map, std::uint16_t t, const std::uint8_t* __restrict a,
+             const std::uint8_t* __restrict b, std::uint8_t* __restrict out, int n) {
+  // As a mask, which the vector code takes whole where a choice per sample would not.
+  auto one = [&](int x) {
+    const auto mask = static_cast<std::uint8_t>(-static_cast<int>(map[x] < t));
+    out[x] = static_cast<std::uint8_t>((b[x] & mask) | (a[x] & ~mask));
+  };
+  int x = 0;
+  for (; x + kBlock <= n; x += kBlock)
+    for (int k = 0; k < kBlock; ++k) one(x + k);
+  for (; x < n; ++x) one(x);
+}
+
+// How many of map[0 .. n) lie below t.
+int countBelow(const std::uint16_t* __restrict map, std::uint16_t t, int n) {
+  int below = 0, x = 0;
+  for (; x + kBlock <= n; x += kBlock) {
+    std::uint16_t block = 0;
+    for (int k = 0; k < kBlock; ++k) block = static_cast<std::uint16_t>(block + (map[x + k] < t ? 1 : 0));
+    below += block;
+  }
+  for (; x < n; ++x) below += map[x] < t ? 1 : 0;
+  return below;
+}
+
+// The frame of a sequence at step j, blended from its two pictures in the compressor's pixels.
+// A pattern takes each luma sample from the picture its pixel shows; a chroma sample whose four
+// pixels all show one picture is that picture's, and one on the pattern's edge is computed
+// from the four pixels shown, so the frame is exactly the conversion of the pattern's picture.
+void blendEffectFrame(const SequenceState& s, int j, const AVFrame* ya, const AVFrame* yb,
+                      AVFrame* out) {
+  const int w = out->width, h = out->height, cw = (w + 1) / 2;
+  const double p = static_cast<double>(j) / (s.frames + 1);
+  if (s.pattern == 0 || s.map.empty()) {
+    const auto wb = static_cast<unsigned>(std::lround(p * 256));
+    ForFrameRows(h, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const auto row = [&](const AVFrame* f, int plane, int r) {
+          return f->data[plane] + static_cast<std::ptrdiff_t>(r) * f->linesize[plane];
+        };
+        fadeRow(row(ya, 0, y), row(yb, 0, y), row(out, 0, y), w, wb);
+        if (y % 2 == 0) {
+          for (int plane = 1; plane <= 2; ++plane)
+            fadeRow(row(ya, plane, y / 2), row(yb, plane, y / 2), row(out, plane, y / 2), cw, wb);
+        }
+      }
+    });
+    return;
+  }
+  const auto t = static_cast<std::uint16_t>(std::lround(p * 65535));
+  const auto plane = [](const AVFrame* f, int c, int r) {
+    return f->data[c] + static_cast<std::ptrdiff_t>(r) * f->linesize[c];
+  };
+  ForFrameRows(h, [&](int y0, int y1) {
+    for (int y = y0; y < y1; y += 2) {
+      const int yn = std::min(y + 1, h - 1);
+      const std::uint16_t* m0 = s.map.data() + static_cast<std::size_t>(y) * w;
+      const std::uint16_t* m1 = s.map.data() + static_cast<std::size_t>(yn) * w;
+      pickRow(m0, t, plane(ya, 0, y), plane(yb, 0, y), plane(out, 0, y), w);
+      if (y + 1 < h) pickRow(m1, t, plane(ya, 0, y + 1), plane(yb, 0, y + 1), plane(out, 0, y + 1), w);
+      const int c = y / 2;
+      const std::uint8_t* ua = plane(ya, 1, c);
+      const std::uint8_t* va = plane(ya, 2, c);
+      const std::uint8_t* ub = plane(yb, 1, c);
+      const std::uint8_t* vb = plane(yb, 2, c);
+      std::uint8_t* uo = plane(out, 1, c);
+      std::uint8_t* vo = plane(out, 2, c);
+      // Spans of chroma samples whose pixels all show one picture are that picture's samples;
+      // a pattern's edge crosses few of them.
+      for (int c0 = 0; c0 < cw; c0 += kBlock) {
+        const int c1 = std::min(c0 + kBlock, cw);
+        const int x0 = 2 * c0, x1 = std::min(2 * c1, w);
+        const int below = countBelow(m0 + x0, t, x1 - x0) + countBelow(m1 + x0, t, x1 - x0);
+        if (below == 0 || below == 2 * (x1 - x0)) {
+          const bool second = below != 0;
+          std::memcpy(uo + c0, (second ? ub : ua) + c0, static_cast<std::size_t>(c1 - c0));
+          std::memcpy(vo + c0, (second ? vb : va) + c0, static_cast<std::size_t>(c1 - c0));
+          continue;
+        }
+        for (int cx = c0; cx < c1; ++cx) {
+          const int x = 2 * cx, xr = std::min(x + 1, w - 1);
+          const bool s00 = m0[x] < t, s01 = m0[xr] < t, s10 = m1[x] < t, s11 = m1[xr] < t;
+          if (s00 == s01 && s00 == s10 && s00 == s11) {
+            uo[cx] = s00 ? ub[cx] : ua[cx];
+            vo[cx] = s00 ? vb[cx] : va[cx];
+          } else {
+            const std::uint32_t* a0 = s.a.ScanLine(y);
+            const std::uint32_t* a1 = s.a.ScanLine(yn);
+            const std::uint32_t* b0 = s.b.ScanLine(y);
+            const std::uint32_t* b1 = s.b.ScanLine(yn);
+            chromaOf(s00 ? b0[x] : a0[x], s01 ? b0[xr] : a0[xr], s10 ? b1[x] : a1[x],
+                     s11 ? b1[xr] : a1[xr], uo[cx], vo[cx]);
+          }
+        }
+      }
+    }
+  });
+}
+
+bool appendEffectFrame(TrackState& t, const std::shared_ptr<SequenceState>& s, std::string& error) {
+  auto& v = *t.video;
+  const int j = std::clamp(s->frame, 0, s->frames + 1);
+  const qint64 keyA = s->a.qimage()->cacheKey(), keyB = s->b.qimage()->cacheKey();
+  if (v.lastSequence == s && v.lastSequenceFrame == j && v.lastKeyA == keyA && v.lastKeyB == keyB) {
+    v.samples.push_back(v.samples.back());
+    return true;
+  }
+  const AVFrame* ya = convertedFrame(t, s->a, error);
+  const AVFrame* yb = ya ? convertedFrame(t, s->b, error) : nullptr;
+  if (!yb) return false;
+  FramePtr out = newYuvFrame(t, error);
+  if (!out) return false;
+  blendEffectFrame(*s, j, ya, yb, out.get());
+  if (!compressFrame(t, out.get(), error)) return false;
+  v.haveLast = false;
+  v.last = Picture();
+  v.lastSequence = s;
+  v.lastSequenceFrame = j;
+  v.lastKeyA = keyA;
+  v.lastKeyB = keyB;
   return true;
 }
 
@@ -680,16 +883,32 @@ bool joinMovie(MovieState& m, const std::string& target, std::string& error) {
     return true;
   };
   if (v) {
+    struct BufferUnref {
+      void operator()(AVBufferRef* b) const { av_buffer_unref(&b); }
+    };
+    std::unique_ptr<AVBufferRef, BufferUnref> lastFrame;
+    std::uint32_t lastId = 0;
     for (std::size_t k = 0; k < v->samples.size(); ++k) {
       const auto& f = v->frames[v->samples[k]];
       const std::int64_t t = static_cast<std::int64_t>(k) * vt->frameDuration;
       if (!writeSound(samplesForVideo(static_cast<std::int64_t>(k) + 1, vt->frameDuration,
                                       vt->timeScale)))
         return error = "cannot write the sound", false;
-      if (av_new_packet(pkt.get(), f.second) < 0) return error = "out of memory", false;
-      if (!readAt(v->side.fd(), pkt->data, static_cast<std::size_t>(f.second), f.first)) {
-        av_packet_unref(pkt.get());
-        return error = "cannot read back the movie's frames", false;
+      if (lastFrame && v->samples[k] == lastId) {
+        // A repeated frame: the bytes already read serve again, by reference.
+        pkt->buf = av_buffer_ref(lastFrame.get());
+        if (!pkt->buf) return error = "out of memory", false;
+        pkt->data = pkt->buf->data;
+        pkt->size = f.second;
+      } else {
+        if (av_new_packet(pkt.get(), f.second) < 0) return error = "out of memory", false;
+        if (!readAt(v->side.fd(), pkt->data, static_cast<std::size_t>(f.second), f.first)) {
+          av_packet_unref(pkt.get());
+          return error = "cannot read back the movie's frames", false;
+        }
+        lastFrame.reset(av_buffer_ref(pkt->buf));
+        if (!lastFrame) return error = "out of memory", false;
+        lastId = v->samples[k];
       }
       pkt->stream_index = vs->index;
       pkt->pts = pkt->dts = av_rescale_q(t, videoBase, vs->time_base);
@@ -802,6 +1021,24 @@ bool QTVideoTrack::AppendPicture(const Picture& pic) {
     return false;
   }
   if (moviedetail::appendFrame(*d_, pic, movie->error)) return true;
+  movie->failed = true;
+  return false;
+}
+
+bool QTVideoTrack::AppendEffectFrame(const QTEffectSequence& sequence) {
+  if (!d_ || !d_->video || !sequence.d_ || !sequence.d_->a) return false;
+  // A sequence of another size is drawn as a picture and scaled as any picture is.
+  if (sequence.d_->a.Width() != d_->width || sequence.d_->a.Height() != d_->height)
+    return AppendPicture(sequence.Image());
+  auto movie = d_->movie.lock();
+  if (!movie) return false;
+  std::lock_guard<std::mutex> lock(movie->lock);
+  if (movie->closed || movie->failed) return false;
+  if (!d_->video->enc && !moviedetail::openFrameEncoder(*d_, movie->error)) {
+    movie->failed = true;
+    return false;
+  }
+  if (moviedetail::appendEffectFrame(*d_, sequence.d_, movie->error)) return true;
   movie->failed = true;
   return false;
 }

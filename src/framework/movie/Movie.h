@@ -29,6 +29,8 @@
 
 namespace fw {
 
+class QTEffectSequence;
+
 namespace moviedetail {
 struct MovieState;
 struct MovieOwner;
@@ -95,6 +97,14 @@ class QTVideoTrack : public QTTrack {
   // row pointer taken before the previous append. False for a null picture, a track of an
   // opened movie, a closed movie or a failed encoder; nothing is appended then.
   bool AppendPicture(const Picture& pic);
+  // Appends the current frame of a transition, as AppendPicture(sequence.Image()) would, but
+  // blended straight in the compressor's pixels from its two pictures, each converted once
+  // (a picture appended as a frame and used by a transition is converted once for both). A
+  // pattern's frames are exactly those of Image(); a cross-fade's are within a step of
+  // rounding. Appending the same frame of the same sequence twice in a row, its pictures
+  // untouched, repeats the frame. False, with nothing appended, as for AppendPicture, and for
+  // a sequence without pictures.
+  bool AppendEffectFrame(const QTEffectSequence& sequence);
 
   // Settings that Flatten applies when it writes a movie file. A type of "" (the default)
   // copies the frames as they are; otherwise the video is encoded anew with that codec.
@@ -255,6 +265,7 @@ class QTEffectSequence {
   int PatternCode() const;
 
  private:
+  friend class QTVideoTrack;
   std::shared_ptr<moviedetail::SequenceState> d_;
 };
 

@@ -17,6 +17,7 @@
 
 #include "framework/movie/Movie.h"
 #include "framework/movie/FrameRows.h"
+#include "framework/movie/Sequence.h"
 
 namespace fw {
 
@@ -736,24 +737,41 @@ std::vector<std::uint16_t> TransitionThresholdMap(int code, int width, int heigh
   std::vector<float> raw(n);
   std::vector<double> us(width);
   for (int x = 0; x < width; ++x) us[x] = (x + 0.5) / width;
-  float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
-  for (int y = 0; y < height; ++y) {
-    const double v = (y + 0.5) / height;
-    float* row = raw.data() + static_cast<std::size_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
-      const float m = static_cast<float>(g(us[x], v));
-      row[x] = m;
-      lo = std::min(lo, m);
-      hi = std::max(hi, m);
+  // A frame-sized map per wipe: its rows are computed over the workers, each band keeping its
+  // own range; the gauges only read what they captured.
+  const int bands = std::min(ParallelThreads(), height / 64 + 1);
+  std::vector<float> los(static_cast<std::size_t>(bands), std::numeric_limits<float>::max());
+  std::vector<float> his(static_cast<std::size_t>(bands), std::numeric_limits<float>::lowest());
+  ParallelBands(bands, [&](int band) {
+    const int y0 = static_cast<int>(static_cast<std::int64_t>(height) * band / bands);
+    const int y1 = static_cast<int>(static_cast<std::int64_t>(height) * (band + 1) / bands);
+    float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+    for (int y = y0; y < y1; ++y) {
+      const double v = (y + 0.5) / height;
+      float* row = raw.data() + static_cast<std::size_t>(y) * width;
+      for (int x = 0; x < width; ++x) {
+        const float m = static_cast<float>(g(us[x], v));
+        row[x] = m;
+        lo = std::min(lo, m);
+        hi = std::max(hi, m);
+      }
     }
-  }
+    los[static_cast<std::size_t>(band)] = lo;
+    his[static_cast<std::size_t>(band)] = hi;
+  });
+  const float lo = *std::min_element(los.begin(), los.end());
+  const float hi = *std::max_element(his.begin(), his.end());
   std::vector<std::uint16_t> map(n, 0);
   if (hi > lo) {
     const double scale = kMapTop / (static_cast<double>(hi) - lo);
-    for (std::size_t i = 0; i < n; ++i) {
-      const double q = std::floor((raw[i] - lo) * scale);
-      map[i] = static_cast<std::uint16_t>(std::clamp(q, 0.0, static_cast<double>(kMapTop)));
-    }
+    ParallelBands(bands, [&](int band) {
+      const std::size_t i0 = n * static_cast<std::size_t>(band) / static_cast<std::size_t>(bands);
+      const std::size_t i1 = n * static_cast<std::size_t>(band + 1) / static_cast<std::size_t>(bands);
+      for (std::size_t i = i0; i < i1; ++i) {
+        const double q = std::floor((raw[i] - lo) * scale);
+        map[i] = static_cast<std::uint16_t>(std::clamp(q, 0.0, static_cast<double>(kMapTop)));
+      }
+    });
   }
   return map;
 }
@@ -768,20 +786,6 @@ QTEffect GetQTCrossFadeEffect() { return QTEffect(0); }
 QTEffect GetQTSMPTEEffect(int code) { return QTEffect(IsSMPTECode(code) ? code : 0); }
 
 // ---------------------------------------------------------------- sequences
-
-namespace moviedetail {
-
-struct SequenceState {
-  int pattern = 0;  // 0: cross-fade
-  int frames = 0;
-  int frame = 0;
-  Picture a, b;     // same size, never null when the sequence has pictures
-  std::vector<std::uint16_t> map;
-  mutable Picture image;
-  mutable int imageFrame = -1;
-};
-
-}  // namespace moviedetail
 
 namespace {
 

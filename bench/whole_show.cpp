@@ -1,0 +1,142 @@
+// The whole show as a user makes it: a folder of camera JPEGs imported into the photo list,
+// then the slideshow movie built at 1920 x 1080 by the program's own movie builder (4 s
+// slides, 1.2 s transitions alternating a cross-fade and a wipe, 25 fps). This is the
+// program's side of bench/compare-filtergraph.py, which runs ffmpeg's own filter graph on the
+// same photos in the same run.
+//
+//   bench_whole_show --write-photos DIR COUNT   writes COUNT camera-like photos into DIR
+//   WHOLE_SHOW_PHOTOS=DIR bench_whole_show      imports DIR and builds its movie once
+//   WHOLE_SHOW_KEEP=FILE                         keeps a copy of the movie there
+//
+// Without WHOLE_SHOW_PHOTOS, 20 photos are written into a scratch folder first. The counters
+// give the import's and the build's seconds, the frames of the movie and the process's peak
+// memory (the writing of the photos, when it happens, counts in that peak).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "CameraPhotos.h"
+#include "app/Module1.h"
+#include "framework/movie/Movie.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/DialogScript.h"
+#include "framework/ui/EditField.h"
+#include "framework/ui/ListBox.h"
+#include "mainwindow/Window1.h"
+#include "movie/MovieBuilder.h"
+#include "movie/Tables.h"
+#include "photolist/PhotoList.h"
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+constexpr int kSlideFrames = 100, kTransitionFrames = 30;
+// The wipe of the show: the second picture comes in from the left edge.
+constexpr int kWipe = 1;
+
+std::filesystem::path g_photos;
+
+void WritePhotos(const std::filesystem::path& dir, int count) {
+  std::filesystem::create_directories(dir);
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.jpg", 1000 + i);
+    benchphotos::WriteCameraJpeg(i, 1, (dir / name).string(), (dir / "writing.jpg.tmp").string());
+  }
+  std::filesystem::remove(dir / "writing.jpg.tmp");
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_WholeShow(benchmark::State& state) {
+  Window1& win = Window1::instance();
+  fw::ListBox& list = win.Control<fw::ListBox>("Listbox1");
+  win.Control<fw::EditField>("video_width").SetText(std::to_string(kW));
+  win.Control<fw::EditField>("video_height").SetText(std::to_string(kH));
+  double importSeconds = 0, buildSeconds = 0;
+  std::int64_t frames = 0;
+  double fileBytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.DeleteAllRows();
+    fw::DialogScript::Queue(fw::DialogAnswer::ChoosePath(g_photos.string()));
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    Module1::import_dir();
+    importSeconds = Seconds(start);
+    for (int i = 0; i < list.ListCount(); ++i) {
+      Module1::photo p = list.CellTag(i, 1).As<Module1::photo>();
+      p.duration = kSlideFrames;
+      p.transition = i % 2 == 0 ? 0 : kWipe;
+      p.duration_transition = kTransitionFrames;
+      list.SetCellTag(i, 1, p);
+      list.SetCellCheck(i, 0, true);
+    }
+    const auto building = std::chrono::steady_clock::now();
+    if (!Module1::Make_Quicktime(kW, kH, 25.0)) state.SkipWithError("the movie build failed");
+    buildSeconds = Seconds(building);
+    state.PauseTiming();
+    const auto file = movie::TemporaryMovie("Movietemp");
+    const fw::EditableMovie made = file ? fw::OpenEditableMovie(file->NativePath()) : fw::EditableMovie();
+    frames = made ? made.VideoTrack(1).FrameCount() : 0;
+    std::error_code ec;
+    if (const char* keep = std::getenv("WHOLE_SHOW_KEEP"); keep && file)
+      std::filesystem::copy_file(file->NativePath(), keep, std::filesystem::copy_options::overwrite_existing, ec);
+    fileBytes = file ? static_cast<double>(std::filesystem::file_size(file->NativePath(), ec)) : 0;
+    state.ResumeTiming();
+  }
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  state.counters["photos"] = list.ListCount();
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["import_s"] = importSeconds;
+  state.counters["build_s"] = buildSeconds;
+  state.counters["file_MB"] = fileBytes / 1e6;
+  state.counters["peak_MB"] = static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_WholeShow)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--write-photos") == 0) {
+    WritePhotos(argv[2], std::atoi(argv[3]));
+    return 0;
+  }
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("whole-show-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "config");
+  std::filesystem::create_directories(root / "bin");
+  // The main window keeps its settings, its log and the temporary movie here.
+  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  if (const char* dir = std::getenv("WHOLE_SHOW_PHOTOS")) {
+    g_photos = dir;
+  } else {
+    g_photos = root / "photos";
+    WritePhotos(g_photos, 20);
+  }
+  fw::Application app(argc, argv);
+  app.Start();
+  fw::DialogScript::Activate([](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
+  Module1::smpte_init();
+  Window1::instance();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (Window1* w = Window1::existing()) w->Close();
+  app.DoEvents();
+  fw::DialogScript::Deactivate();
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  return 0;
+}
