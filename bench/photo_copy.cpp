@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CameraPhotos.h"
+#include "MainWindowBench.h"
 #include "app/Module1.h"
 #include "effects/ImageEffects.h"
 #include "framework/core/Picture.h"
@@ -170,20 +171,9 @@ int main(int argc, char** argv) {
   // The main window keeps its settings and the log here, and finds no encoder to ask.
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   setenv("PATH", (root / "bin").c_str(), 1);
-  fw::Application app(argc, argv);
-  app.Start();
-  fw::DialogScript::Activate([](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
-  Module1::smpte_init();
-  WritePhotos();
-  fw::ListBox& list = W().Control<fw::ListBox>("Listbox1");
-  for (const std::string& file : g_files) Module1::add_picture(list, file, 0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (Window1* w = Window1::existing()) w->Close();
-  app.DoEvents();
-  fw::DialogScript::Deactivate();
-  std::error_code ec;
-  fs::remove_all(root, ec);
-  return 0;
+  return benchmain::RunWithMainWindow(argc, argv, root, [] {
+    WritePhotos();
+    fw::ListBox& list = W().Control<fw::ListBox>("Listbox1");
+    for (const std::string& file : g_files) Module1::add_picture(list, file, 0);
+  });
 }

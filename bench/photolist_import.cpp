@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CameraPhotos.h"
+#include "MainWindowBench.h"
 #include "app/Module1.h"
 #include "framework/core/Picture.h"
 #include "framework/ui/Application.h"
@@ -112,19 +113,8 @@ int main(int argc, char** argv) {
   setenv("PATH", (g_dir / "bin").c_str(), 1);
   const std::filesystem::path root = g_dir;
   g_dir = g_dir / "photos";
-  fw::Application app(argc, argv);
-  app.Start();
-  fw::DialogScript::Activate([](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
-  Module1::smpte_init();
-  WritePhotos();
-  Window1::instance();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (Window1* w = Window1::existing()) w->Close();
-  app.DoEvents();
-  fw::DialogScript::Deactivate();
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
-  return 0;
+  return benchmain::RunWithMainWindow(argc, argv, root, [] {
+    WritePhotos();
+    Window1::instance();
+  });
 }

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "CameraPhotos.h"
+#include "MainWindowBench.h"
 #include "app/Module1.h"
 #include "framework/movie/Movie.h"
 #include "framework/ui/Application.h"
@@ -125,18 +126,5 @@ int main(int argc, char** argv) {
     g_photos = root / "photos";
     WritePhotos(g_photos, 20);
   }
-  fw::Application app(argc, argv);
-  app.Start();
-  fw::DialogScript::Activate([](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
-  Module1::smpte_init();
-  Window1::instance();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (Window1* w = Window1::existing()) w->Close();
-  app.DoEvents();
-  fw::DialogScript::Deactivate();
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
-  return 0;
+  return benchmain::RunWithMainWindow(argc, argv, root, [] { Window1::instance(); });
 }

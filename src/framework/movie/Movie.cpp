@@ -1010,8 +1010,10 @@ std::int64_t QTVideoTrack::FrameCount() const {
   return d_->openedFrames;
 }
 
-bool QTVideoTrack::AppendPicture(const Picture& pic) {
-  if (!d_ || !d_->video || pic.IsNull()) return false;
+// Appends one frame made by `append` under the movie's lock, opening the encoder on the first
+// one; a frame that fails leaves the movie failed.
+template <typename Append>
+bool QTVideoTrack::AppendFrameWith(Append&& append) {
   auto movie = d_->movie.lock();
   if (!movie) return false;
   std::lock_guard<std::mutex> lock(movie->lock);
@@ -1020,9 +1022,14 @@ bool QTVideoTrack::AppendPicture(const Picture& pic) {
     movie->failed = true;
     return false;
   }
-  if (moviedetail::appendFrame(*d_, pic, movie->error)) return true;
+  if (append(movie->error)) return true;
   movie->failed = true;
   return false;
+}
+
+bool QTVideoTrack::AppendPicture(const Picture& pic) {
+  if (!d_ || !d_->video || pic.IsNull()) return false;
+  return AppendFrameWith([&](std::string& error) { return moviedetail::appendFrame(*d_, pic, error); });
 }
 
 bool QTVideoTrack::AppendEffectFrame(const QTEffectSequence& sequence) {
@@ -1030,17 +1037,8 @@ bool QTVideoTrack::AppendEffectFrame(const QTEffectSequence& sequence) {
   // A sequence of another size is drawn as a picture and scaled as any picture is.
   if (sequence.d_->a.Width() != d_->width || sequence.d_->a.Height() != d_->height)
     return AppendPicture(sequence.Image());
-  auto movie = d_->movie.lock();
-  if (!movie) return false;
-  std::lock_guard<std::mutex> lock(movie->lock);
-  if (movie->closed || movie->failed) return false;
-  if (!d_->video->enc && !moviedetail::openFrameEncoder(*d_, movie->error)) {
-    movie->failed = true;
-    return false;
-  }
-  if (moviedetail::appendEffectFrame(*d_, sequence.d_, movie->error)) return true;
-  movie->failed = true;
-  return false;
+  return AppendFrameWith(
+      [&](std::string& error) { return moviedetail::appendEffectFrame(*d_, sequence.d_, error); });
 }
 
 void QTVideoTrack::SetCompressionType(const std::string& type) {

@@ -120,6 +120,8 @@ class QTVideoTrack : public QTTrack {
  private:
   friend class EditableMovie;
   explicit QTVideoTrack(std::shared_ptr<moviedetail::TrackState> d) : QTTrack(std::move(d)) {}
+  template <typename Append>
+  bool AppendFrameWith(Append&& append);
 };
 
 class QTSoundTrack : public QTTrack {
