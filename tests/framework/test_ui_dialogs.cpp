@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -131,6 +132,39 @@ TEST(UiDialogs, WebAddressIsRecordedNotOpenedUnderTheScript) {
 
 // The toolkit's own texts in a standard dialog come from its French catalogue: the file
 // chooser's column headings are never set by the layer.
+TEST(UiDialogs, ASavedNameWithoutExtensionGetsTheFileTypes) {
+  struct ScriptBack {
+    DialogScript::FailureHandler handler = DialogScript::SetFailureHandler(nullptr);
+    ~ScriptBack() { DialogScript::Activate(handler); }
+  } scriptBack;
+  DialogScript::Deactivate();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  struct Case {
+    const char* typed;
+    const char* saved;
+  };
+  for (const Case c : {Case{"film", "film.mov"}, Case{"film.MOV", "film.MOV"}, Case{"film.avi", "film.avi"}}) {
+    SCOPED_TRACE(c.typed);
+    QTimer watch;
+    int looks = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+          watch.stop();
+          d->setDirectory(folder.path());
+          if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromUtf8(c.typed));
+          static_cast<QDialog*>(d)->accept();  // the save button, as a click would
+          return;
+        }
+      if (++looks > 200) watch.stop();
+    });
+    watch.start(10);
+    const std::string saved = Dialogs::SaveFilePath({{"video/MOV", "", {"mov"}}}, "mon film");
+    EXPECT_EQ(saved, (folder.path() + "/" + QString::fromUtf8(c.saved)).toStdString());
+  }
+}
+
 TEST(UiDialogs, StandardFileChooserShowsTheToolkitsFrenchTexts) {
   const QString catalogues = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   if (!QFileInfo::exists(catalogues + "/qtbase_fr.qm"))

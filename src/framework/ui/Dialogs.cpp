@@ -183,6 +183,15 @@ std::string Dialogs::SaveFilePath(const std::vector<FileType>& types, const std:
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(NameFilters(types));
+  // A name typed without an extension gets the file type's, as on every desktop: a movie saved
+  // as "mon film" would not open in a player.
+  for (const FileType& t : types) {
+    for (const std::string& e : t.Extensions) {
+      QString ext = ToQ(e);
+      if (ext.startsWith('.')) ext.remove(0, 1);
+      if (!ext.isEmpty() && dialog.defaultSuffix().isEmpty()) dialog.setDefaultSuffix(ext);
+    }
+  }
   dialog.selectFile(ToQ(defaultName));
   FrenchFileLabels(dialog, "Enregistrer");
   while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
