@@ -41,7 +41,9 @@ if [ "${MARAVEL_SANITIZE:-1}" != "0" ]; then
 fi
 
 if [ "${MARAVEL_TSAN:-1}" != "0" ]; then
-  export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
+  # Tests start child processes (ffmpeg, ImageMagick) from a process whose Qt threads are alive;
+  # the child only runs exec, so ThreadSanitizer need not end it for being a multi-threaded fork.
+  export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tests/tsan.supp"
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARAVEL_TSAN=ON \
     -DMARAVEL_BUILD_BENCH=OFF
   cmake --build build-tsan -j "$jobs" --target test_framework test_effects test_movie
