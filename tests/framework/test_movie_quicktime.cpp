@@ -181,6 +181,7 @@ TEST_P(QuickTimeFile, ReadsBackFrameForFrameAndSampleForSample) {
     if (!c.soundFirst) addSound();
     ASSERT_TRUE(m.Close()) << m.LastError();
   }
+  // Kept on request, to compare the files by hand (ffprobe, framemd5) with another build's.
   if (const char* keep = std::getenv("MARAVEL_KEEP_MOVIES"))
     std::filesystem::copy_file(path, std::string(keep) + "/" + c.name + ".mov",
                                std::filesystem::copy_options::overwrite_existing);
