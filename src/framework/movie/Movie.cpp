@@ -25,6 +25,7 @@
 
 #include "framework/movie/FFmpeg.h"
 #include "framework/movie/FrameRows.h"
+#include "framework/movie/QuickTimeWriter.h"
 #include "framework/movie/Sequence.h"
 
 namespace fw {
@@ -122,22 +123,6 @@ bool writeAll(int fd, const void* data, std::size_t size) {
     }
     p += n;
     size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool readAt(int fd, void* data, std::size_t size, std::int64_t offset) {
-  char* p = static_cast<char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::pread(fd, p, size, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-    offset += n;
   }
   return true;
 }
@@ -804,9 +789,8 @@ bool joinMovie(MovieState& m, const std::string& target, std::string& error) {
     error = "the movie has no track";
     return false;
   }
-  // A track that received no frame still describes its video.
-  if (v && !v->enc && !openFrameEncoder(*vt, error)) return false;
-  if (v) {
+  // The frames the encoder still holds (it opens with the first frame).
+  if (v && v->enc) {
     avcodec_send_frame(v->enc.get(), nullptr);
     if (!collectPackets(*vt, error)) return false;
     for (const auto& f : v->frames) {
@@ -817,113 +801,29 @@ bool joinMovie(MovieState& m, const std::string& target, std::string& error) {
     }
   }
 
-  AVFormatContext* raw = nullptr;
-  int r = avformat_alloc_output_context2(&raw, nullptr, "mov", target.c_str());
-  if (r < 0 || !raw) {
-    error = "cannot make a QuickTime writer: " + avError(r);
-    return false;
-  }
-  OutputPtr out(raw);
-  AVStream* vs = nullptr;
-  AVStream* as = nullptr;
-  AVRational videoBase{1, 1};
+  // Each distinct frame is written once; the samples that repeat it point at its bytes.
+  QuickTimeVideo video;
   if (v) {
-    vs = avformat_new_stream(out.get(), nullptr);
-    if (!vs) return error = "out of memory", false;
-    r = avcodec_parameters_from_context(vs->codecpar, v->enc.get());
-    if (r < 0) return error = "cannot describe the video", false;
-    vs->codecpar->codec_tag = 0;
-    videoBase = AVRational{1, static_cast<int>(vt->timeScale)};
-    vs->time_base = videoBase;
-    vs->avg_frame_rate = AVRational{static_cast<int>(vt->timeScale),
-                                    static_cast<int>(vt->frameDuration)};
+    video.width = vt->width;
+    video.height = vt->height;
+    video.timeScale = vt->timeScale;
+    video.frameDuration = vt->frameDuration;
+    video.fd = v->side.fd();
+    video.frames = &v->frames;
+    video.samples = &v->samples;
+    video.soundBy.reserve(v->samples.size());
+    for (std::size_t k = 0; k < v->samples.size(); ++k)
+      video.soundBy.push_back(
+          samplesForVideo(static_cast<std::int64_t>(k) + 1, vt->frameDuration, vt->timeScale));
   }
+  QuickTimeSound sound;
   if (s) {
-    as = avformat_new_stream(out.get(), nullptr);
-    if (!as) return error = "out of memory", false;
-    AVCodecParameters* p = as->codecpar;
-    p->codec_type = AVMEDIA_TYPE_AUDIO;
-    p->codec_id = AV_CODEC_ID_PCM_S16LE;
-    p->format = AV_SAMPLE_FMT_S16;
-    p->sample_rate = kSoundRate;
-    av_channel_layout_default(&p->ch_layout, kSoundChannels);
-    p->bits_per_coded_sample = 16;
-    p->block_align = kSoundFrameBytes;
-    p->bit_rate = static_cast<std::int64_t>(kSoundRate) * kSoundFrameBytes * 8;
-    as->time_base = AVRational{1, kSoundRate};
+    sound.fd = s->side.fd();
+    sound.samples = s->samples;
+    sound.rate = kSoundRate;
+    sound.channels = kSoundChannels;
   }
-  r = avio_open(&out->pb, target.c_str(), AVIO_FLAG_WRITE);
-  if (r < 0) return error = "cannot write " + target + ": " + avError(r), false;
-  r = avformat_write_header(out.get(), nullptr);
-  if (r < 0) return error = "cannot write the movie header: " + avError(r), false;
-
-  PacketPtr pkt(av_packet_alloc());
-  if (!pkt) return error = "out of memory", false;
-  std::int64_t soundDone = 0;
-  std::vector<std::uint8_t> pcm;
-  // Sound up to `until` samples, in packets of at most a tenth of a second.
-  auto writeSound = [&](std::int64_t until) -> bool {
-    if (!s) return true;
-    until = std::min(until, s->samples);
-    while (soundDone < until) {
-      const std::int64_t n = std::min<std::int64_t>(until - soundDone, kSoundRate / 10);
-      if (av_new_packet(pkt.get(), static_cast<int>(n * kSoundFrameBytes)) < 0) return false;
-      if (!readAt(s->side.fd(), pkt->data, static_cast<std::size_t>(n * kSoundFrameBytes),
-                  soundDone * kSoundFrameBytes)) {
-        av_packet_unref(pkt.get());
-        return false;
-      }
-      pkt->stream_index = as->index;
-      pkt->pts = pkt->dts = av_rescale_q(soundDone, AVRational{1, kSoundRate}, as->time_base);
-      pkt->duration = av_rescale_q(n, AVRational{1, kSoundRate}, as->time_base);
-      pkt->flags |= AV_PKT_FLAG_KEY;
-      soundDone += n;
-      if (av_interleaved_write_frame(out.get(), pkt.get()) < 0) return false;
-    }
-    return true;
-  };
-  if (v) {
-    struct BufferUnref {
-      void operator()(AVBufferRef* b) const { av_buffer_unref(&b); }
-    };
-    std::unique_ptr<AVBufferRef, BufferUnref> lastFrame;
-    std::uint32_t lastId = 0;
-    for (std::size_t k = 0; k < v->samples.size(); ++k) {
-      const auto& f = v->frames[v->samples[k]];
-      const std::int64_t t = static_cast<std::int64_t>(k) * vt->frameDuration;
-      if (!writeSound(samplesForVideo(static_cast<std::int64_t>(k) + 1, vt->frameDuration,
-                                      vt->timeScale)))
-        return error = "cannot write the sound", false;
-      if (lastFrame && v->samples[k] == lastId) {
-        // A repeated frame: the bytes already read serve again, by reference.
-        pkt->buf = av_buffer_ref(lastFrame.get());
-        if (!pkt->buf) return error = "out of memory", false;
-        pkt->data = pkt->buf->data;
-        pkt->size = f.second;
-      } else {
-        if (av_new_packet(pkt.get(), f.second) < 0) return error = "out of memory", false;
-        if (!readAt(v->side.fd(), pkt->data, static_cast<std::size_t>(f.second), f.first)) {
-          av_packet_unref(pkt.get());
-          return error = "cannot read back the movie's frames", false;
-        }
-        lastFrame.reset(av_buffer_ref(pkt->buf));
-        if (!lastFrame) return error = "out of memory", false;
-        lastId = v->samples[k];
-      }
-      pkt->stream_index = vs->index;
-      pkt->pts = pkt->dts = av_rescale_q(t, videoBase, vs->time_base);
-      pkt->duration = av_rescale_q(vt->frameDuration, videoBase, vs->time_base);
-      pkt->flags |= AV_PKT_FLAG_KEY;
-      r = av_interleaved_write_frame(out.get(), pkt.get());
-      if (r < 0) return error = "cannot write the movie: " + avError(r), false;
-    }
-  }
-  if (s && !writeSound(s->samples)) return error = "cannot write the sound", false;
-  r = av_write_trailer(out.get());
-  if (r < 0) return error = "cannot finish the movie: " + avError(r), false;
-  r = avio_closep(&out->pb);
-  if (r < 0) return error = "cannot finish the movie: " + avError(r), false;
-  return true;
+  return WriteQuickTime(target, v ? &video : nullptr, s ? &sound : nullptr, error);
 }
 
 bool finishMovie(MovieState& m) {

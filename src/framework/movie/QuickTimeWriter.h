@@ -1,0 +1,35 @@
+// Layer-internal: writes a built movie's QuickTime file from its side files. Each distinct
+// frame is stored once; the samples that repeat it point at the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fw::moviedetail {
+
+struct QuickTimeVideo {
+  int width = 0, height = 0;
+  std::int64_t timeScale = 0, frameDuration = 1;
+  int fd = -1;  // the Motion JPEG frames, one after another
+  // Where each distinct frame lies in `fd` (offset, size), and which one each sample shows.
+  const std::vector<std::pair<std::int64_t, int>>* frames = nullptr;
+  const std::vector<std::uint32_t>* samples = nullptr;
+  // Sound samples laid down by the end of each frame: the sound beside frame k is
+  // [soundBy[k - 1], soundBy[k]).
+  std::vector<std::int64_t> soundBy;
+};
+
+struct QuickTimeSound {
+  int fd = -1;  // 16-bit little-endian PCM, interleaved
+  std::int64_t samples = 0;
+  int rate = 48000, channels = 2;
+};
+
+// Writes `target` (created or truncated). Either part may be null. False with `error` set on
+// failure; the file is then incomplete.
+bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
+                    const QuickTimeSound* sound, std::string& error);
+
+}  // namespace fw::moviedetail
