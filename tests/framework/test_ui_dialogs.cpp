@@ -130,14 +130,15 @@ TEST(UiDialogs, WebAddressIsRecordedNotOpenedUnderTheScript) {
   EXPECT_EQ(DialogScript::History()[0].text, "https://example.org/maravel");
 }
 
-// The toolkit's own texts in a standard dialog come from its French catalogue: the file
-// chooser's column headings are never set by the layer.
+// The real choosers instead of the script while it lives; the script comes back afterwards.
+struct RealDialogs {
+  DialogScript::FailureHandler handler = DialogScript::SetFailureHandler(nullptr);
+  RealDialogs() { DialogScript::Deactivate(); }
+  ~RealDialogs() { DialogScript::Activate(handler); }
+};
+
 TEST(UiDialogs, ASavedNameWithoutExtensionGetsTheFileTypes) {
-  struct ScriptBack {
-    DialogScript::FailureHandler handler = DialogScript::SetFailureHandler(nullptr);
-    ~ScriptBack() { DialogScript::Activate(handler); }
-  } scriptBack;
-  DialogScript::Deactivate();
+  const RealDialogs real;
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   struct Case {
@@ -165,17 +166,15 @@ TEST(UiDialogs, ASavedNameWithoutExtensionGetsTheFileTypes) {
   }
 }
 
+// The toolkit's own texts in a standard dialog come from its French catalogue: the file
+// chooser's column headings are never set by the layer.
 TEST(UiDialogs, StandardFileChooserShowsTheToolkitsFrenchTexts) {
   const QString catalogues = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   if (!QFileInfo::exists(catalogues + "/qtbase_fr.qm"))
     GTEST_SKIP() << "Qt's French catalogue qtbase_fr.qm is not in " << catalogues.toStdString()
                  << " (Debian package qt6-translations-l10n)";
   // The real chooser this time: read once it shows, then dismissed.
-  struct ScriptBack {
-    DialogScript::FailureHandler handler = DialogScript::SetFailureHandler(nullptr);
-    ~ScriptBack() { DialogScript::Activate(handler); }
-  } scriptBack;
-  DialogScript::Deactivate();
+  const RealDialogs real;
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const QString photo = folder.filePath("photo.jpg");
