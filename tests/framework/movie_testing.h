@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -13,6 +14,7 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -107,6 +109,27 @@ inline bool WriteWav(const std::string& path, int rate, int channels, std::int64
   return WriteWavSamples(path, rate, channels, buf);
 }
 
+// A photo-like picture: gradients in the picture's own hue with fine grain everywhere, so that
+// a difference in the pixels shows in the compressed frames.
+inline fw::Picture Detailed(int w, int h, int seed) {
+  fw::Picture p(w, h);
+  std::uint32_t n = 2463534242u + static_cast<std::uint32_t>(seed) * 7919u;
+  for (int y = 0; y < h; ++y) {
+    std::uint32_t* row = p.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      n ^= n << 13;
+      n ^= n >> 17;
+      n ^= n << 5;
+      const int grain = static_cast<int>(n & 15);
+      const int r = (seed * 67 + x * 160 / w + grain) & 0xFF, g = (seed * 131 + y * 160 / h + grain) & 0xFF,
+                b = (seed * 29 + (x + y) * 80 / (w + h) + grain) & 0xFF;
+      row[x] = 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
+               static_cast<std::uint32_t>(b);
+    }
+  }
+  return p;
+}
+
 // What a movie file holds, read with libavformat and libavcodec.
 struct MovieFacts {
   bool opened = false;
@@ -128,6 +151,12 @@ struct MovieFacts {
   int sampleRate = 0, channels = 0;
   std::int64_t audioSamples = 0;
   std::vector<std::int16_t> pcm;  // interleaved, when s16 PCM
+  std::int64_t audioEnd = 0;      // last pts + duration, in samples
+  // Kept only when asked (ReadMovie's keepBytes): each video packet's pts and bytes, and each
+  // decoded frame's sample planes (see Planes).
+  std::vector<std::int64_t> packetPts;
+  std::vector<std::string> packetData;
+  std::vector<std::vector<std::string>> framePlanes;
 
   double VideoSeconds() const { return static_cast<double>(videoEnd) * av_q2d(videoTimeBase); }
 };
@@ -138,7 +167,25 @@ inline std::string TagText(std::uint32_t tag) {
   return s;
 }
 
-inline MovieFacts ReadMovie(const std::string& path, bool decode = true) {
+// The sample planes of a decoded frame (Y, then the chroma planes at their own size), row by row
+// without the padding.
+inline std::vector<std::string> Planes(const AVFrame& f) {
+  std::vector<std::string> planes;
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f.format));
+  if (!d) return planes;
+  for (int c = 0; c < d->nb_components && c < 3; ++c) {
+    const int w = c == 0 ? f.width : AV_CEIL_RSHIFT(f.width, d->log2_chroma_w);
+    const int h = c == 0 ? f.height : AV_CEIL_RSHIFT(f.height, d->log2_chroma_h);
+    std::string plane;
+    for (int y = 0; y < h; ++y)
+      plane.append(reinterpret_cast<const char*>(f.data[c] + static_cast<std::ptrdiff_t>(y) * f.linesize[c]),
+                   static_cast<std::size_t>(w));
+    planes.push_back(std::move(plane));
+  }
+  return planes;
+}
+
+inline MovieFacts ReadMovie(const std::string& path, bool decode = true, bool keepBytes = false) {
   MovieFacts m;
   AVFormatContext* in = nullptr;
   if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return m;
@@ -191,6 +238,7 @@ inline MovieFacts ReadMovie(const std::string& path, bool decode = true) {
       const std::size_t at =
           (static_cast<std::size_t>(m.height / 2) * frame->width + m.width / 2) * 3;
       m.centres.push_back((rgb[at] << 16) | (rgb[at + 1] << 8) | rgb[at + 2]);
+      if (keepBytes) m.framePlanes.push_back(Planes(*frame));
       av_frame_unref(frame);
     }
   };
@@ -198,6 +246,10 @@ inline MovieFacts ReadMovie(const std::string& path, bool decode = true) {
     if (pkt->stream_index == v) {
       ++m.videoPackets;
       m.packetDurations.push_back(pkt->duration);
+      if (keepBytes) {
+        m.packetPts.push_back(pkt->pts);
+        m.packetData.emplace_back(reinterpret_cast<const char*>(pkt->data), static_cast<std::size_t>(pkt->size));
+      }
       m.videoEnd = std::max(m.videoEnd, pkt->pts + pkt->duration);
       if (dec) {
         avcodec_send_packet(dec, pkt);
@@ -205,6 +257,8 @@ inline MovieFacts ReadMovie(const std::string& path, bool decode = true) {
       }
     } else if (pkt->stream_index == a) {
       const AVCodecParameters* p = in->streams[a]->codecpar;
+      m.audioEnd = std::max(m.audioEnd, av_rescale_q(pkt->pts + pkt->duration, in->streams[a]->time_base,
+                                                     AVRational{1, m.sampleRate}));
       if (p->codec_id == AV_CODEC_ID_PCM_S16LE) {
         const auto* s = reinterpret_cast<const std::int16_t*>(pkt->data);
         m.pcm.insert(m.pcm.end(), s, s + pkt->size / 2);

@@ -11,49 +11,11 @@
 
 namespace {
 
-// A photo-like picture: gradients in the picture's own hue with fine grain everywhere, so that
-// a difference in the pixels shows in the compressed frames.
-fw::Picture Detailed(int w, int h, int seed) {
-  fw::Picture p(w, h);
-  std::uint32_t n = 2463534242u + static_cast<std::uint32_t>(seed) * 7919u;
-  for (int y = 0; y < h; ++y) {
-    std::uint32_t* row = p.ScanLine(y);
-    for (int x = 0; x < w; ++x) {
-      n ^= n << 13;
-      n ^= n >> 17;
-      n ^= n << 5;
-      const int grain = static_cast<int>(n & 15);
-      const int r = (seed * 67 + x * 160 / w + grain) & 0xFF, g = (seed * 131 + y * 160 / h + grain) & 0xFF,
-                b = (seed * 29 + (x + y) * 80 / (w + h) + grain) & 0xFF;
-      row[x] = 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
-               static_cast<std::uint32_t>(b);
-    }
-  }
-  return p;
-}
+using movietest::Detailed;
+using movietest::MovieFacts;
 
-struct Packets {
-  std::vector<std::string> data;
-  std::vector<std::int64_t> pts, durations;
-};
-
-Packets ReadPackets(const std::string& path) {
-  Packets out;
-  AVFormatContext* in = nullptr;
-  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return out;
-  AVPacket* pkt = av_packet_alloc();
-  while (av_read_frame(in, pkt) >= 0) {
-    if (in->streams[pkt->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-      out.data.emplace_back(reinterpret_cast<const char*>(pkt->data), static_cast<std::size_t>(pkt->size));
-      out.pts.push_back(pkt->pts);
-      out.durations.push_back(pkt->duration);
-    }
-    av_packet_unref(pkt);
-  }
-  av_packet_free(&pkt);
-  avformat_close_input(&in);
-  return out;
-}
+// The video packets of a movie, kept byte for byte.
+MovieFacts ReadPackets(const std::string& path) { return movietest::ReadMovie(path, false, true); }
 
 struct Difference {
   int largest = -1;  // -1 when a frame cannot be decoded or the layouts differ
@@ -63,8 +25,7 @@ struct Difference {
 // How the decoded samples (Y, U and V) of two Motion JPEG frames differ.
 Difference SampleDifference(const std::string& p1, const std::string& p2) {
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-  std::vector<std::vector<std::uint8_t>> planes[2];
-  int widths[3] = {0, 0, 0}, heights[3] = {0, 0, 0};
+  std::vector<std::string> planes[2];
   for (int k = 0; k < 2; ++k) {
     const std::string& bytes = k == 0 ? p1 : p2;
     AVCodecContext* dec = avcodec_alloc_context3(codec);
@@ -74,20 +35,11 @@ Difference SampleDifference(const std::string& p1, const std::string& p2) {
     std::copy(bytes.begin(), bytes.end(), pkt->data);
     AVFrame* f = av_frame_alloc();
     const bool ok = avcodec_send_packet(dec, pkt) >= 0 && avcodec_receive_frame(dec, f) >= 0;
-    if (ok) {
-      for (int c = 0; c < 3; ++c) {
-        widths[c] = c == 0 ? f->width : (f->width + 1) / 2;
-        heights[c] = c == 0 ? f->height : (f->height + 1) / 2;
-        std::vector<std::uint8_t> plane;
-        for (int y = 0; y < heights[c]; ++y)
-          plane.insert(plane.end(), f->data[c] + y * f->linesize[c], f->data[c] + y * f->linesize[c] + widths[c]);
-        planes[k].push_back(std::move(plane));
-      }
-    }
+    if (ok) planes[k] = movietest::Planes(*f);
     av_frame_free(&f);
     av_packet_free(&pkt);
     avcodec_free_context(&dec);
-    if (!ok) return {};
+    if (!ok || planes[k].size() != 3) return {};
   }
   Difference d;
   d.largest = 0;
@@ -95,7 +47,7 @@ Difference SampleDifference(const std::string& p1, const std::string& p2) {
   for (int c = 0; c < 3; ++c) {
     if (planes[0][c].size() != planes[1][c].size()) return {};
     for (std::size_t i = 0; i < planes[0][c].size(); ++i) {
-      const int e = std::abs(planes[0][c][i] - planes[1][c][i]);
+      const int e = std::abs(static_cast<unsigned char>(planes[0][c][i]) - static_cast<unsigned char>(planes[1][c][i]));
       d.largest = std::max(d.largest, e);
       sum += e;
       ++count;
@@ -146,36 +98,36 @@ TEST_P(EffectFrames, EqualTheSequencePictures) {
   movietest::ScratchDir dir;
   ASSERT_TRUE(BuildShow(s, false, dir / "pictures.mov"));
   ASSERT_TRUE(BuildShow(s, true, dir / "blended.mov"));
-  const Packets ref = ReadPackets(dir / "pictures.mov");
-  const Packets got = ReadPackets(dir / "blended.mov");
+  const MovieFacts ref = ReadPackets(dir / "pictures.mov");
+  const MovieFacts got = ReadPackets(dir / "blended.mov");
   const std::size_t frames = static_cast<std::size_t>(
       s.slides * s.slideFrames + (s.slides - 1) * (s.transitionFrames + 1));
-  ASSERT_EQ(ref.data.size(), frames);
-  ASSERT_EQ(got.data.size(), frames);
-  EXPECT_EQ(got.pts, ref.pts);
-  EXPECT_EQ(got.durations, ref.durations);
+  ASSERT_EQ(ref.packetData.size(), frames);
+  ASSERT_EQ(got.packetData.size(), frames);
+  EXPECT_EQ(got.packetPts, ref.packetPts);
+  EXPECT_EQ(got.packetDurations, ref.packetDurations);
   const int period = s.slideFrames + s.transitionFrames + 1;
   for (std::size_t k = 0; k < frames; ++k) {
     const int within = static_cast<int>(k) % period;
     const int transition = static_cast<int>(k) / period;
     const bool fading = within >= s.slideFrames && (s.code == 0 || transition % 2 == 1);
     if (!fading) {
-      EXPECT_EQ(got.data[k], ref.data[k]) << "frame " << k;
+      EXPECT_EQ(got.packetData[k], ref.packetData[k]) << "frame " << k;
     } else {
-      const Difference d = SampleDifference(got.data[k], ref.data[k]);
+      const Difference d = SampleDifference(got.packetData[k], ref.packetData[k]);
       // A step of rounding in the compressor's input moves a quantised coefficient by a step,
       // which shows as up to a quantiser step in the decoded samples, rarely and locally.
       EXPECT_GE(d.largest, 0) << "frame " << k;
       EXPECT_LE(d.largest, 16) << "frame " << k;
       EXPECT_LE(d.mean, 2.0) << "frame " << k;
       // A step of the transition itself (not the repeated one) differs by more than that.
-      if (ref.data[k] != ref.data[k - 1]) {
-        EXPECT_GT(SampleDifference(ref.data[k], ref.data[k - 1]).mean, 4.0) << "frame " << k;
+      if (ref.packetData[k] != ref.packetData[k - 1]) {
+        EXPECT_GT(SampleDifference(ref.packetData[k], ref.packetData[k - 1]).mean, 4.0) << "frame " << k;
       }
     }
   }
   // The repeated transition frame is the frame before it again.
-  EXPECT_EQ(got.data[static_cast<std::size_t>(s.slideFrames + 2)], got.data[static_cast<std::size_t>(s.slideFrames + 1)]);
+  EXPECT_EQ(got.packetData[static_cast<std::size_t>(s.slideFrames + 2)], got.packetData[static_cast<std::size_t>(s.slideFrames + 1)]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,7 +147,7 @@ TEST(EffectFramesOtherSize, ScaledAsThePicture) {
   movietest::ScratchDir dir;
   const fw::Picture a = Detailed(80, 60, 1), b = Detailed(80, 60, 2);
   fw::QTEffectSequence seq(fw::GetQTSMPTEEffect(1), a, b, 4);
-  std::vector<Packets> movies;
+  std::vector<MovieFacts> movies;
   for (const bool blended : {false, true}) {
     const std::string path = dir / (blended ? "blended.mov" : "pictures.mov");
     fw::EditableMovie m = fw::CreateMovie(path);
@@ -207,8 +159,8 @@ TEST(EffectFramesOtherSize, ScaledAsThePicture) {
     ASSERT_TRUE(m.Close());
     movies.push_back(ReadPackets(path));
   }
-  ASSERT_EQ(movies[0].data.size(), 4u);
-  EXPECT_EQ(movies[1].data, movies[0].data);
+  ASSERT_EQ(movies[0].packetData.size(), 4u);
+  EXPECT_EQ(movies[1].packetData, movies[0].packetData);
   // Nothing to blend: refused, nothing appended.
   fw::EditableMovie m = fw::CreateMovie(dir / "none.mov");
   fw::QTVideoTrack vt = m.NewVideoTrack(40, 30, 25.0);

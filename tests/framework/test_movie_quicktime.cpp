@@ -14,106 +14,6 @@ namespace {
 
 using movietest::ScratchDir;
 
-fw::Picture Grain(int w, int h, int seed) {
-  fw::Picture p(w, h);
-  std::uint32_t n = 2463534242u + static_cast<std::uint32_t>(seed) * 7919u;
-  for (int y = 0; y < h; ++y) {
-    std::uint32_t* row = p.ScanLine(y);
-    for (int x = 0; x < w; ++x) {
-      n ^= n << 13;
-      n ^= n >> 17;
-      n ^= n << 5;
-      const int g = static_cast<int>(n & 31);
-      row[x] = 0xFF000000u | (static_cast<std::uint32_t>((seed * 70 + x + g) & 0xFF) << 16) |
-               (static_cast<std::uint32_t>((seed * 30 + y + g) & 0xFF) << 8) |
-               static_cast<std::uint32_t>((seed * 110 + g) & 0xFF);
-    }
-  }
-  return p;
-}
-
-struct Packet {
-  std::int64_t pts = 0, duration = 0;
-  std::string data;
-};
-
-struct Readback {
-  bool opened = false;
-  AVRational videoBase{0, 1};
-  std::vector<Packet> video;
-  // Decoded pixels of every video frame (all planes, row by row), in packet order.
-  std::vector<std::string> pixels;
-  int sampleRate = 0, channels = 0;
-  AVCodecID audioCodec = AV_CODEC_ID_NONE;
-  std::int64_t audioEnd = 0;  // last pts + duration, in samples
-  std::vector<std::int16_t> pcm;
-};
-
-Readback ReadBack(const std::string& path) {
-  Readback r;
-  AVFormatContext* in = nullptr;
-  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return r;
-  if (avformat_find_stream_info(in, nullptr) < 0) {
-    avformat_close_input(&in);
-    return r;
-  }
-  r.opened = true;
-  const int v = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  const int a = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  AVCodecContext* dec = nullptr;
-  if (v >= 0) {
-    r.videoBase = in->streams[v]->time_base;
-    const AVCodec* c = avcodec_find_decoder(in->streams[v]->codecpar->codec_id);
-    dec = avcodec_alloc_context3(c);
-    avcodec_parameters_to_context(dec, in->streams[v]->codecpar);
-    avcodec_open2(dec, c, nullptr);
-  }
-  if (a >= 0) {
-    r.sampleRate = in->streams[a]->codecpar->sample_rate;
-    r.channels = in->streams[a]->codecpar->ch_layout.nb_channels;
-    r.audioCodec = in->streams[a]->codecpar->codec_id;
-  }
-  AVPacket* pkt = av_packet_alloc();
-  AVFrame* f = av_frame_alloc();
-  auto take = [&] {
-    while (avcodec_receive_frame(dec, f) == 0) {
-      std::string px;
-      for (int c = 0; c < 3; ++c) {
-        const int w = c == 0 ? f->width : (f->width + 1) / 2;
-        const int h = c == 0 ? f->height : (f->height + 1) / 2;
-        for (int y = 0; y < h; ++y)
-          px.append(reinterpret_cast<const char*>(f->data[c] + static_cast<std::ptrdiff_t>(y) * f->linesize[c]),
-                    static_cast<std::size_t>(w));
-      }
-      r.pixels.push_back(std::move(px));
-      av_frame_unref(f);
-    }
-  };
-  while (av_read_frame(in, pkt) >= 0) {
-    if (pkt->stream_index == v) {
-      r.video.push_back({pkt->pts, pkt->duration,
-                         std::string(reinterpret_cast<const char*>(pkt->data), static_cast<std::size_t>(pkt->size))});
-      avcodec_send_packet(dec, pkt);
-      take();
-    } else if (pkt->stream_index == a) {
-      const auto* s = reinterpret_cast<const std::int16_t*>(pkt->data);
-      r.pcm.insert(r.pcm.end(), s, s + pkt->size / 2);
-      const AVRational tb = in->streams[a]->time_base;
-      r.audioEnd = std::max(r.audioEnd, av_rescale_q(pkt->pts + pkt->duration, tb, AVRational{1, r.sampleRate}));
-    }
-    av_packet_unref(pkt);
-  }
-  if (dec) {
-    avcodec_send_packet(dec, nullptr);
-    take();
-  }
-  av_frame_free(&f);
-  av_packet_free(&pkt);
-  avcodec_free_context(&dec);
-  avformat_close_input(&in);
-  return r;
-}
-
 // A movie's plan: slides of `hold` frames each, cross-faded or wiped over `blend` frames, and
 // sound of `soundSeconds` (appended before the video when `soundFirst`, so that the video does
 // not cut it).
@@ -161,7 +61,7 @@ TEST_P(QuickTimeFile, ReadsBackFrameForFrameAndSampleForSample) {
       fw::QTVideoTrack vt = m.NewVideoTrack(w, h, c.timeScale, c.frameDuration);
       ASSERT_TRUE(vt);
       std::vector<fw::Picture> pics;
-      for (int i = 0; i < c.slides; ++i) pics.push_back(Grain(w, h, i + 1));
+      for (int i = 0; i < c.slides; ++i) pics.push_back(movietest::Detailed(w, h, i + 1));
       for (int i = 0; i < c.slides; ++i) {
         for (int k = 0; k < c.hold; ++k) {
           ASSERT_TRUE(vt.AppendPicture(pics[static_cast<std::size_t>(i)]));
@@ -186,23 +86,23 @@ TEST_P(QuickTimeFile, ReadsBackFrameForFrameAndSampleForSample) {
     std::filesystem::copy_file(path, std::string(keep) + "/" + c.name + ".mov",
                                std::filesystem::copy_options::overwrite_existing);
 
-  const Readback r = ReadBack(path);
+  const movietest::MovieFacts r = movietest::ReadMovie(path, true, true);
   ASSERT_TRUE(r.opened);
-  ASSERT_EQ(r.video.size(), shows.size());
-  ASSERT_EQ(r.pixels.size(), shows.size());
-  for (std::size_t k = 0; k < r.video.size(); ++k) {
+  ASSERT_EQ(r.packetData.size(), shows.size());
+  ASSERT_EQ(r.framePlanes.size(), shows.size());
+  for (std::size_t k = 0; k < r.packetData.size(); ++k) {
     // pts / base == k frameDuration / timeScale, exactly.
-    EXPECT_EQ(r.video[k].pts * r.videoBase.num * c.timeScale,
-              static_cast<std::int64_t>(k) * c.frameDuration * r.videoBase.den)
+    EXPECT_EQ(r.packetPts[k] * r.videoTimeBase.num * c.timeScale,
+              static_cast<std::int64_t>(k) * c.frameDuration * r.videoTimeBase.den)
         << "frame " << k;
-    EXPECT_EQ(r.video[k].duration * r.videoBase.num * c.timeScale,
-              std::int64_t{c.frameDuration} * r.videoBase.den)
+    EXPECT_EQ(r.packetDurations[static_cast<std::size_t>(k)] * r.videoTimeBase.num * c.timeScale,
+              std::int64_t{c.frameDuration} * r.videoTimeBase.den)
         << "frame " << k;
     if (k > 0 && shows[k] >= 0 && shows[k] == shows[k - 1]) {
-      EXPECT_EQ(r.video[k].data, r.video[k - 1].data) << "frame " << k;
-      EXPECT_EQ(r.pixels[k], r.pixels[k - 1]) << "frame " << k;
+      EXPECT_EQ(r.packetData[k], r.packetData[k - 1]) << "frame " << k;
+      EXPECT_EQ(r.framePlanes[k], r.framePlanes[k - 1]) << "frame " << k;
     } else if (k > 0) {
-      EXPECT_NE(r.pixels[k], r.pixels[k - 1]) << "frame " << k;
+      EXPECT_NE(r.framePlanes[k], r.framePlanes[k - 1]) << "frame " << k;
     }
   }
   // The sound: cut at the video's end unless it came first, and sample for sample as given.
@@ -240,7 +140,7 @@ TEST(QuickTimeFile, RepeatedFramesTakeNoRoom) {
     const std::string path = dir / name;
     fw::EditableMovie m = fw::CreateMovie(path);
     fw::QTVideoTrack vt = m.NewVideoTrack(320, 240, 25, 1);
-    const fw::Picture p = Grain(320, 240, 3);
+    const fw::Picture p = movietest::Detailed(320, 240, 3);
     for (int i = 0; i < frames; ++i) EXPECT_TRUE(vt.AppendPicture(p));
     EXPECT_TRUE(m.Close()) << m.LastError();
     return movietest::FileSize(path);

@@ -23,6 +23,12 @@ namespace mvt {
 constexpr int kW = 64;
 constexpr int kH = 48;
 
+// Slide colours far apart, so that a frame's centre tells which slide it shows.
+constexpr fw::Color kRed = fw::RGB(220, 30, 30);
+constexpr fw::Color kGreen = fw::RGB(30, 200, 30);
+constexpr fw::Color kBlue = fw::RGB(30, 30, 220);
+constexpr fw::Color kBlack = fw::RGB(0, 0, 0);
+
 // A colour slide: drawn entirely in its background colour, needing no file.
 inline Module1::photo ColourSlide(fw::Color colour, std::int32_t duration, std::int32_t transition,
                                   std::int32_t durationTransition) {

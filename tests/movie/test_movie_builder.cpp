@@ -17,14 +17,13 @@ namespace {
 using movietest::Near;
 using movietest::ReadMovie;
 using mvt::ColourSlide;
+using mvt::kBlack;
+using mvt::kBlue;
+using mvt::kGreen;
 using mvt::kH;
+using mvt::kRed;
 using mvt::kW;
 using mvt::PhotoFile;
-
-constexpr fw::Color kRed = fw::RGB(220, 30, 30);
-constexpr fw::Color kGreen = fw::RGB(30, 200, 30);
-constexpr fw::Color kBlue = fw::RGB(30, 30, 220);
-constexpr fw::Color kBlack = fw::RGB(0, 0, 0);
 
 class MovieBuilderTest : public mvt::MovieTest {
  protected:

@@ -19,13 +19,12 @@ namespace {
 using movietest::Near;
 using movietest::ReadMovie;
 using mvt::ColourSlide;
+using mvt::kBlack;
+using mvt::kBlue;
 using mvt::kH;
+using mvt::kRed;
 using mvt::kW;
 using mvt::PhotoFile;
-
-constexpr fw::Color kRed = fw::RGB(220, 30, 30);
-constexpr fw::Color kBlue = fw::RGB(30, 30, 220);
-constexpr fw::Color kBlack = fw::RGB(0, 0, 0);
 
 // How many times a file is opened while it is watched. Closings are watched too: the kernel
 // merges an event into the one before it when both are the same and unread, so only the
