@@ -86,8 +86,7 @@ void LoadPanel() {
 
     w.Control<fw::EditField>("EditField2").SetText(p.filename.Get());
     w.Control<fw::EditField>("EditField3").SetText(p.shellpath.Get());
-    w.Control<fw::EditField>("EditField1").SetText(TimeCode(p.duration));
-    w.Control<fw::EditField>("EditField5").SetText(TimeCode(p.duration_transition));
+    ShowPanelTimeCodes(p);
     w.Control<fw::StaticText>("StaticText5")
         .SetCaption(std::to_string(p.width) + " x " + std::to_string(p.height) + " (" + std::to_string(p.depth) +
                     " bits)");
@@ -204,6 +203,12 @@ void FollowActivePhoto() {
     Module1::photo_active = row;
   else
     ClearPanel();
+}
+
+void ShowPanelTimeCodes(const Module1::photo& p) {
+  Window1& w = Window1::instance();
+  w.Control<fw::EditField>("EditField1").SetText(TimeCode(p.duration));
+  w.Control<fw::EditField>("EditField5").SetText(TimeCode(p.duration_transition));
 }
 
 }  // namespace PhotoList

@@ -107,6 +107,8 @@ void ClearPanel();
 void FollowActivePhoto();
 // True while the panel is being filled: the panel's handlers store nothing then.
 bool PanelLoading();
+// Shows the record's two durations in the panel's fields as time codes of the current standard.
+void ShowPanelTimeCodes(const Module1::photo& p);
 
 // ---- commands of the menus (each checks its own preconditions and may do nothing)
 

@@ -5,7 +5,6 @@
 #include "effects/ImageEffects.h"
 #include "framework/core/Picture.h"
 #include "framework/core/Text.h"
-#include "framework/ui/EditField.h"
 #include "framework/ui/ListBox.h"
 #include "mainwindow/Window1.h"
 #include "movie/TimeCode.h"
@@ -114,8 +113,5 @@ void Window1::PopupMenu6_Change() {
   // one's rate when the field is left, and change the photo's durations.
   const int active = Module1::photo_active;
   if (active < 0 || active >= list.ListCount()) return;
-  const Module1::photo p = PhotoList::Record(list, active);
-  const int fps = fw::ToInt32(Module1::Frame_rate());
-  Control<fw::EditField>("EditField1").SetText(Module1::second2string(p.duration, fps, ":"));
-  Control<fw::EditField>("EditField5").SetText(Module1::second2string(p.duration_transition, fps, ":"));
+  PhotoList::ShowPanelTimeCodes(PhotoList::Record(list, active));
 }
