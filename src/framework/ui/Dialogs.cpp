@@ -63,14 +63,20 @@ void FrenchFileLabels(QFileDialog& dialog, const QString& accept) {
   dialog.setLabelText(QFileDialog::Reject, "Annuler");
 }
 
+// A file type's extension without its leading dot.
+QString BareExtension(const std::string& e) {
+  QString ext = ToQ(e);
+  if (ext.startsWith('.')) ext.remove(0, 1);
+  return ext;
+}
+
 QStringList NameFilters(const std::vector<FileType>& types) {
   QStringList filters;
   QStringList all;
   for (const FileType& t : types) {
     QStringList patterns;
     for (const std::string& e : t.Extensions) {
-      QString ext = ToQ(e);
-      if (ext.startsWith('.')) ext.remove(0, 1);
+      const QString ext = BareExtension(e);
       if (ext.isEmpty()) continue;
       // Name filters match case-sensitively on Linux: offer both spellings.
       for (const QString& v : {ext.toLower(), ext.toUpper()}) {
@@ -185,13 +191,9 @@ std::string Dialogs::SaveFilePath(const std::vector<FileType>& types, const std:
   dialog.setNameFilters(NameFilters(types));
   // A name typed without an extension gets the file type's, as on every desktop: a movie saved
   // as "mon film" would not open in a player.
-  for (const FileType& t : types) {
-    for (const std::string& e : t.Extensions) {
-      QString ext = ToQ(e);
-      if (ext.startsWith('.')) ext.remove(0, 1);
-      if (!ext.isEmpty() && dialog.defaultSuffix().isEmpty()) dialog.setDefaultSuffix(ext);
-    }
-  }
+  for (const FileType& t : types)
+    for (const std::string& e : t.Extensions)
+      if (dialog.defaultSuffix().isEmpty()) dialog.setDefaultSuffix(BareExtension(e));
   dialog.selectFile(ToQ(defaultName));
   FrenchFileLabels(dialog, "Enregistrer");
   while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
