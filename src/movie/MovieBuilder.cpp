@@ -276,7 +276,8 @@ std::optional<fw::FolderItem> TemporaryMovie(const char* name) {
 bool ExportBusy() { return g_building || g_exporting; }
 
 ExportSession::ExportSession() {
-  if (command_.Refused() || ExportBusy()) return;
+  // Every build and export holds a long command, so one that is granted finds none running.
+  if (command_.Refused()) return;
   g_exporting = true;
   acquired_ = true;
 }

@@ -13,7 +13,6 @@
 #include "framework/core/Text.h"
 #include "framework/ui/Dialogs.h"
 #include "mainwindow/Window1.h"
-#include "movie/MovieBuilder.h"
 #include "persist/Project.h"
 #include "persist/Settings.h"
 #include "photolist/PhotoList.h"
@@ -299,6 +298,7 @@ void NewProject() {
   w.Control<fw::EditField>("EditField8").SetText("");
 }
 
-bool ProjectCommandsWait() { return PhotoList::LongCommand::Running() || movie::ExportBusy(); }
+// Builds and exports hold a long command too.
+bool ProjectCommandsWait() { return PhotoList::LongCommand::Running(); }
 
 }  // namespace persist
