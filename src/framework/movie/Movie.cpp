@@ -18,12 +18,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "framework/movie/FFmpeg.h"
+#include "framework/movie/FrameCompressor.h"
 #include "framework/movie/FrameRows.h"
 #include "framework/movie/QuickTimeWriter.h"
 #include "framework/movie/Sequence.h"
@@ -346,12 +348,13 @@ struct ConvertedPicture {
 };
 
 struct VideoWriter {
-  CodecPtr enc;
+  std::unique_ptr<FrameCompressor> enc;
   SideFile side;
   // Which distinct frame each sample shows, and where each distinct frame lies in the side
   // file (size -1 while the encoder still holds it).
   std::vector<std::uint32_t> samples;
   std::vector<std::pair<std::int64_t, int>> frames;
+  std::size_t compressed = 0;  // frames already in the side file, the first ones
   Picture last;
   qint64 lastKey = 0;
   bool haveLast = false;
@@ -362,7 +365,6 @@ struct VideoWriter {
   // The pictures converted last, newest last: a slide and the slide that follows it are what a
   // slideshow's frames and transitions are made of, and each is converted once for all of them.
   std::vector<ConvertedPicture> converted;
-  PacketPtr pkt;
 };
 
 struct SoundWriter {
@@ -443,64 +445,28 @@ namespace {
 int encoderThreads() { return std::clamp(UsableCores(), 1, 6); }
 
 bool openFrameEncoder(TrackState& t, std::string& error) {
-  auto& v = *t.video;
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
-  if (!codec) {
-    error = "no Motion JPEG encoder";
-    return false;
-  }
-  v.enc.reset(avcodec_alloc_context3(codec));
-  if (!v.enc) {
-    error = "out of memory";
-    return false;
-  }
-  AVCodecContext* c = v.enc.get();
-  c->width = t.width;
-  c->height = t.height;
-  c->pix_fmt = AV_PIX_FMT_YUVJ420P;
-  c->color_range = AVCOL_RANGE_JPEG;
-  c->time_base = AVRational{1, 25};
-  // High, fixed quality: every frame stands alone and is only an intermediate.
-  c->flags |= AV_CODEC_FLAG_QSCALE;
-  c->global_quality = 2 * FF_QP2LAMBDA;
-  c->thread_count = encoderThreads();
-  c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-  av_opt_set(c->priv_data, "huffman", "default", 0);
-  const int r = avcodec_open2(c, codec, nullptr);
-  if (r < 0) {
-    error = "cannot open the Motion JPEG encoder: " + avError(r);
-    v.enc.reset();
-    return false;
-  }
-  v.pkt.reset(av_packet_alloc());
-  if (!v.pkt) {
-    error = "out of memory";
+  try {
+    t.video->enc = std::make_unique<FrameCompressor>(t.width, t.height, encoderThreads());
+  } catch (const std::exception&) {
+    error = "cannot start the frame compressor";
     return false;
   }
   return true;
 }
 
-// Takes every packet the encoder has ready into the side file.
-bool collectPackets(TrackState& t, std::string& error) {
+// Takes every frame the compressor has ready (with `all`, every frame given) into the side
+// file.
+bool collectPackets(TrackState& t, bool all, std::string& error) {
   auto& v = *t.video;
-  for (;;) {
-    const int r = avcodec_receive_packet(v.enc.get(), v.pkt.get());
-    if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-    if (r < 0) {
-      error = "frame compression failed: " + avError(r);
-      return false;
-    }
-    const std::int64_t id = v.pkt->pts;
+  bool written = true;
+  const bool ok = v.enc->Collect(all, [&](const std::uint8_t* data, std::size_t size) {
     const std::int64_t offset = v.side.size();
-    const bool ok = id >= 0 && id < static_cast<std::int64_t>(v.frames.size()) &&
-                    v.side.Append(v.pkt->data, static_cast<std::size_t>(v.pkt->size));
-    if (ok) v.frames[static_cast<std::size_t>(id)] = {offset, v.pkt->size};
-    av_packet_unref(v.pkt.get());
-    if (!ok) {
-      error = "cannot write the movie's frames";
-      return false;
-    }
-  }
+    written = size <= static_cast<std::size_t>(std::numeric_limits<int>::max()) && v.side.Append(data, size);
+    if (written) v.frames[v.compressed++] = {offset, static_cast<int>(size)};
+    return written;
+  }, error);
+  if (!written) error = "cannot write the movie's frames";
+  return ok;
 }
 
 // Full-range BT.601, as JPEG has it: the luma of a 0xFFRRGGBB pixel, and the chroma of the
@@ -595,23 +561,10 @@ const AVFrame* convertedFrame(TrackState& t, const Picture& source, std::string&
 // a reference: the pixels must not change afterwards) and takes what it has ready.
 bool compressFrame(TrackState& t, const AVFrame* yuv, std::string& error) {
   auto& v = *t.video;
-  FramePtr frame(av_frame_clone(yuv));
-  if (!frame) {
-    error = "out of memory";
-    return false;
-  }
   const auto id = static_cast<std::uint32_t>(v.frames.size());
-  frame->pts = id;
-  // A fixed quantiser is read from each frame, not from the encoder's settings.
-  frame->quality = v.enc->global_quality;
+  if (!v.enc->Give(yuv, error)) return false;
   v.frames.push_back({-1, -1});
-  const int r = avcodec_send_frame(v.enc.get(), frame.get());
-  if (r < 0) {
-    v.frames.pop_back();
-    error = "frame compression failed: " + avError(r);
-    return false;
-  }
-  if (!collectPackets(t, error)) return false;
+  if (!collectPackets(t, false, error)) return false;
   v.samples.push_back(id);
   return true;
 }
@@ -791,8 +744,7 @@ bool joinMovie(MovieState& m, const std::string& target, std::string& error) {
   }
   // The frames the encoder still holds (it opens with the first frame).
   if (v && v->enc) {
-    avcodec_send_frame(v->enc.get(), nullptr);
-    if (!collectPackets(*vt, error)) return false;
+    if (!collectPackets(*vt, true, error)) return false;
     for (const auto& f : v->frames) {
       if (f.second < 0) {
         error = "a frame was lost by the encoder";

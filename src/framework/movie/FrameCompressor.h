@@ -1,0 +1,48 @@
+// Layer-internal: the Motion JPEG compressor of a movie being built.
+//
+// Each frame is compressed whole on one thread (libjpeg-turbo's vector code, straight from the
+// frame's YUV 4:2:0 planes), several frames side by side, and handed back in the order given.
+// The quantiser is the one these movies have always declared (MPEG's default intra matrix at
+// quantiser scale 2), with the standard Huffman tables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct AVFrame;
+
+namespace fw::moviedetail {
+
+class FrameCompressor {
+ public:
+  // Frames of width x height. With one thread, each frame is compressed as it is given;
+  // otherwise on `threads` threads of its own, at most `threads` + 2 frames in flight.
+  FrameCompressor(int width, int height, int threads);
+  // Waits for the frames being compressed; frames not taken are dropped.
+  ~FrameCompressor();
+  FrameCompressor(const FrameCompressor&) = delete;
+  FrameCompressor& operator=(const FrameCompressor&) = delete;
+
+  // Gives a frame (full-range YUV 4:2:0 of the compressor's size). A reference to its buffers
+  // is kept until it is compressed: its pixels must not change meanwhile. Waits while too many
+  // frames are in flight.
+  bool Give(const AVFrame* yuv, std::string& error);
+
+  // Hands the compressed frames that are ready, oldest first, to `take`; with `all`, waits for
+  // every frame given. False on the first frame that could not be compressed, or when `take`
+  // refuses one (the frames after it stay).
+  using Take = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+  bool Collect(bool all, const Take& take, std::string& error);
+
+  // Frames given and not yet taken.
+  std::size_t Pending() const;
+
+ private:
+  struct Shared;
+  std::unique_ptr<Shared> s_;
+};
+
+}  // namespace fw::moviedetail

@@ -1,0 +1,235 @@
+// The compressor of built movies: what it makes must decode as the frames given (within the
+// JPEG rounding), in the order given, whatever the frame size and however many threads.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/movie/FFmpeg.h"
+#include "framework/movie/FrameCompressor.h"
+
+namespace {
+
+using fw::moviedetail::FramePtr;
+using fw::moviedetail::FrameCompressor;
+using Bytes = std::vector<std::uint8_t>;
+
+// A full-range YUV 4:2:0 frame with soft gradients, a hard edge and a level of its own, and
+// the samples past each row's end (what the buffers' alignment leaves) set to `padding`.
+FramePtr MakeFrame(int w, int h, int level, std::uint8_t padding) {
+  FramePtr f(av_frame_alloc());
+  f->format = AV_PIX_FMT_YUVJ420P;
+  f->width = w;
+  f->height = h;
+  if (av_frame_get_buffer(f.get(), 0) < 0) return nullptr;
+  for (int p = 0; p < 3; ++p) {
+    const int pw = p ? (w + 1) / 2 : w, ph = p ? (h + 1) / 2 : h;
+    for (int y = 0; y < ph; ++y) {
+      std::uint8_t* row = f->data[p] + static_cast<std::ptrdiff_t>(y) * f->linesize[p];
+      for (int x = 0; x < pw; ++x) {
+        const int v = p == 0 ? level + (x * 3 + y * 2) % 64 + (x > pw / 2 ? 40 : 0) : 128 + (p == 1 ? x - y : y - x) % 50;
+        row[x] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+      }
+      for (int x = pw; x < f->linesize[p]; ++x) row[x] = padding;
+    }
+  }
+  return f;
+}
+
+// A JPEG decoded by FFmpeg's Motion JPEG decoder, the one every reader of these movies uses.
+FramePtr Decode(const Bytes& jpeg) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+  fw::moviedetail::CodecPtr c(avcodec_alloc_context3(codec));
+  if (avcodec_open2(c.get(), codec, nullptr) < 0) return nullptr;
+  fw::moviedetail::PacketPtr pkt(av_packet_alloc());
+  av_new_packet(pkt.get(), static_cast<int>(jpeg.size()));
+  std::copy(jpeg.begin(), jpeg.end(), pkt->data);
+  FramePtr f(av_frame_alloc());
+  if (avcodec_send_packet(c.get(), pkt.get()) < 0 || avcodec_receive_frame(c.get(), f.get()) < 0) return nullptr;
+  return f;
+}
+
+struct Difference {
+  double mean = 0;
+  int max = 0;
+};
+
+Difference Compare(const AVFrame* a, const AVFrame* b) {
+  Difference d;
+  std::int64_t sum = 0, n = 0;
+  for (int p = 0; p < 3; ++p) {
+    const int pw = p ? (a->width + 1) / 2 : a->width, ph = p ? (a->height + 1) / 2 : a->height;
+    for (int y = 0; y < ph; ++y)
+      for (int x = 0; x < pw; ++x) {
+        const int e = std::abs(a->data[p][y * a->linesize[p] + x] - b->data[p][y * b->linesize[p] + x]);
+        sum += e;
+        ++n;
+        d.max = std::max(d.max, e);
+      }
+  }
+  d.mean = static_cast<double>(sum) / static_cast<double>(n);
+  return d;
+}
+
+std::vector<Bytes> CompressAll(FrameCompressor& c, const std::vector<FramePtr>& frames) {
+  std::vector<Bytes> out;
+  std::string error;
+  const auto take = [&](const std::uint8_t* data, std::size_t size) {
+    out.emplace_back(data, data + size);
+    return true;
+  };
+  for (const auto& f : frames) {
+    EXPECT_TRUE(c.Give(f.get(), error)) << error;
+    EXPECT_TRUE(c.Collect(false, take, error)) << error;
+  }
+  EXPECT_TRUE(c.Collect(true, take, error)) << error;
+  EXPECT_EQ(c.Pending(), 0u);
+  return out;
+}
+
+// The quantiser steps a JPEG declares, in the order stored.
+std::vector<int> DeclaredSteps(const std::uint8_t* d, std::size_t n) {
+  std::vector<int> steps;
+  for (std::size_t i = 2; i + 4 <= n && d[i] == 0xFF && d[i + 1] != 0xDA;) {
+    const std::size_t len = static_cast<std::size_t>(d[i + 2] << 8 | d[i + 3]);
+    if (d[i + 1] == 0xDB)
+      for (std::size_t k = i + 4; k + 65 <= i + 2 + len; k += 65) steps.insert(steps.end(), d + k + 1, d + k + 65);
+    i += 2 + len;
+  }
+  return steps;
+}
+
+struct Size {
+  int w, h;
+};
+
+class FrameCompressorSizes : public ::testing::TestWithParam<Size> {};
+
+// Sizes that end on a block, and sizes whose blocks reach past the right or bottom edge of
+// one plane or all three.
+INSTANTIATE_TEST_SUITE_P(Sizes, FrameCompressorSizes,
+                         ::testing::Values(Size{1920, 1080}, Size{720, 576}, Size{1, 1}, Size{17, 9},
+                                           Size{33, 31}, Size{100, 75}, Size{1001, 3}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+TEST_P(FrameCompressorSizes, DecodesAsTheFrameGivenWhateverItsBuffersHoldPastTheEdge) {
+  const Size s = GetParam();
+  for (int threads : {1, 3}) {
+    FrameCompressor c(s.w, s.h, threads);
+    std::vector<FramePtr> frames;
+    frames.push_back(MakeFrame(s.w, s.h, 60, 0));
+    frames.push_back(MakeFrame(s.w, s.h, 60, 255));
+    const std::vector<Bytes> jpegs = CompressAll(c, frames);
+    ASSERT_EQ(jpegs.size(), 2u);
+    // What lies past the edge in memory is never read.
+    EXPECT_EQ(jpegs[0], jpegs[1]) << "threads " << threads;
+    FramePtr back = Decode(jpegs[0]);
+    ASSERT_TRUE(back) << "threads " << threads;
+    ASSERT_EQ(back->width, s.w);
+    ASSERT_EQ(back->height, s.h);
+    const Difference d = Compare(frames[0].get(), back.get());
+    EXPECT_LT(d.mean, 1.5) << "threads " << threads;
+    EXPECT_LE(d.max, 24) << "threads " << threads;
+  }
+}
+
+// The movies' frames as FFmpeg's own encoder made them at the same quantiser: the same steps
+// declared, and pixels that differ only by the rounding of the two encoders.
+TEST(FrameCompressor, DeclaresTheQuantiserOfEarlierMoviesAndDecodesAlike) {
+  const int w = 320, h = 240;
+  FramePtr frame = MakeFrame(w, h, 80, 0);
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+  fw::moviedetail::CodecPtr enc(avcodec_alloc_context3(codec));
+  enc->width = w;
+  enc->height = h;
+  enc->pix_fmt = AV_PIX_FMT_YUVJ420P;
+  enc->time_base = AVRational{1, 25};
+  enc->flags |= AV_CODEC_FLAG_QSCALE;
+  enc->global_quality = 2 * FF_QP2LAMBDA;
+  ASSERT_GE(avcodec_open2(enc.get(), codec, nullptr), 0);
+  frame->quality = enc->global_quality;
+  fw::moviedetail::PacketPtr pkt(av_packet_alloc());
+  ASSERT_GE(avcodec_send_frame(enc.get(), frame.get()), 0);
+  ASSERT_GE(avcodec_receive_packet(enc.get(), pkt.get()), 0);
+  const Bytes theirs(pkt->data, pkt->data + pkt->size);
+
+  FrameCompressor c(w, h, 2);
+  std::vector<FramePtr> frames;
+  frames.push_back(std::move(frame));
+  const std::vector<Bytes> ours = CompressAll(c, frames);
+  ASSERT_EQ(ours.size(), 1u);
+
+  const std::vector<int> declared = DeclaredSteps(theirs.data(), theirs.size());
+  ASSERT_EQ(declared.size(), 64u);
+  EXPECT_EQ(DeclaredSteps(ours[0].data(), ours[0].size()), declared);
+  FramePtr a = Decode(theirs), b = Decode(ours[0]);
+  ASSERT_TRUE(a && b);
+  // Each encoder rounds its own way; ours stays at least as close to the frame given.
+  const Difference between = Compare(a.get(), b.get());
+  const Difference theirError = Compare(frames[0].get(), a.get()), ourError = Compare(frames[0].get(), b.get());
+  EXPECT_LE(ourError.mean, theirError.mean * 1.05);
+  EXPECT_LE(ourError.max, theirError.max + 2);
+  EXPECT_LT(between.mean, 2.0);
+  EXPECT_LE(between.max, 16);
+}
+
+// Frames of random sizes of content given from one thread while several compress: each comes
+// back once, in order, as the frame given. Collecting at random moments, and dropping the
+// compressor with frames still in flight, must neither hang nor lose a frame taken.
+TEST(FrameCompressor, ManyFramesOnSeveralThreadsComeBackInOrder) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 6; ++round) {
+    const int w = 48 + static_cast<int>(random() % 64), h = 32 + static_cast<int>(random() % 48);
+    FrameCompressor c(w, h, 2 + round % 4);
+    std::vector<int> levels, seen;
+    std::string error;
+    const auto take = [&](const std::uint8_t* data, std::size_t size) {
+      FramePtr f = Decode(Bytes(data, data + size));
+      if (!f) return false;
+      seen.push_back(f->data[0][0]);  // the top-left sample carries the frame's level
+      return true;
+    };
+    const int count = 150;
+    for (int k = 0; k < count; ++k) {
+      const int level = static_cast<int>(random() % 150);
+      levels.push_back(level);
+      FramePtr f = MakeFrame(w, h, level, static_cast<std::uint8_t>(k));
+      ASSERT_TRUE(c.Give(f.get(), error)) << error;
+      if (random() % 3 == 0) {
+        ASSERT_TRUE(c.Collect(false, take, error)) << error;
+      }
+    }
+    if (round % 2 == 0) {
+      ASSERT_TRUE(c.Collect(true, take, error)) << error;
+      ASSERT_EQ(seen.size(), levels.size());
+    }
+    ASSERT_LE(seen.size(), levels.size());
+    for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_NEAR(seen[k], levels[k], 3) << "frame " << k;
+  }
+}
+
+TEST(FrameCompressor, AFrameTheCallerCannotTakeStopsTheCollection) {
+  FrameCompressor c(64, 48, 2);
+  std::string error;
+  for (int k = 0; k < 3; ++k) {
+    FramePtr f = MakeFrame(64, 48, 50, 0);
+    ASSERT_TRUE(c.Give(f.get(), error));
+  }
+  int taken = 0;
+  EXPECT_FALSE(c.Collect(true, [&](const std::uint8_t*, std::size_t) { return ++taken < 2; }, error));
+  EXPECT_EQ(taken, 2);
+  EXPECT_EQ(c.Pending(), 1u);
+}
+
+}  // namespace
