@@ -20,13 +20,14 @@ extern "C" {
 namespace {
 
 using fw::moviedetail::FramePtr;
+using fw::moviedetail::SharedFrame;
 using fw::moviedetail::FrameCompressor;
 using Bytes = std::vector<std::uint8_t>;
 
 // A full-range YUV 4:2:0 frame with soft gradients, a hard edge and a level of its own, and
 // the samples past each row's end (what the buffers' alignment leaves) set to `padding`.
-FramePtr MakeFrame(int w, int h, int level, std::uint8_t padding) {
-  FramePtr f(av_frame_alloc());
+SharedFrame MakeFrame(int w, int h, int level, std::uint8_t padding) {
+  SharedFrame f(av_frame_alloc(), fw::moviedetail::FrameCloser());
   f->format = AV_PIX_FMT_YUVJ420P;
   f->width = w;
   f->height = h;
@@ -80,7 +81,7 @@ Difference Compare(const AVFrame* a, const AVFrame* b) {
   return d;
 }
 
-std::vector<Bytes> CompressAll(FrameCompressor& c, const std::vector<FramePtr>& frames) {
+std::vector<Bytes> CompressAll(FrameCompressor& c, const std::vector<SharedFrame>& frames) {
   std::vector<Bytes> out;
   std::string error;
   const auto take = [&](const std::uint8_t* data, std::size_t size) {
@@ -88,7 +89,7 @@ std::vector<Bytes> CompressAll(FrameCompressor& c, const std::vector<FramePtr>& 
     return true;
   };
   for (const auto& f : frames) {
-    EXPECT_TRUE(c.Give(f.get(), error)) << error;
+    c.Give(f);
     EXPECT_TRUE(c.Collect(false, take, error)) << error;
   }
   EXPECT_TRUE(c.Collect(true, take, error)) << error;
@@ -127,7 +128,7 @@ TEST_P(FrameCompressorSizes, DecodesAsTheFrameGivenWhateverItsBuffersHoldPastThe
   const Size s = GetParam();
   for (int threads : {1, 3}) {
     FrameCompressor c(s.w, s.h, threads);
-    std::vector<FramePtr> frames;
+    std::vector<SharedFrame> frames;
     frames.push_back(MakeFrame(s.w, s.h, 60, 0));
     frames.push_back(MakeFrame(s.w, s.h, 60, 255));
     const std::vector<Bytes> jpegs = CompressAll(c, frames);
@@ -148,7 +149,7 @@ TEST_P(FrameCompressorSizes, DecodesAsTheFrameGivenWhateverItsBuffersHoldPastThe
 // declared, and pixels that differ only by the rounding of the two encoders.
 TEST(FrameCompressor, DeclaresTheQuantiserOfEarlierMoviesAndDecodesAlike) {
   const int w = 320, h = 240;
-  FramePtr frame = MakeFrame(w, h, 80, 0);
+  SharedFrame frame = MakeFrame(w, h, 80, 0);
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
   fw::moviedetail::CodecPtr enc(avcodec_alloc_context3(codec));
   enc->width = w;
@@ -165,7 +166,7 @@ TEST(FrameCompressor, DeclaresTheQuantiserOfEarlierMoviesAndDecodesAlike) {
   const Bytes theirs(pkt->data, pkt->data + pkt->size);
 
   FrameCompressor c(w, h, 2);
-  std::vector<FramePtr> frames;
+  std::vector<SharedFrame> frames;
   frames.push_back(std::move(frame));
   const std::vector<Bytes> ours = CompressAll(c, frames);
   ASSERT_EQ(ours.size(), 1u);
@@ -204,8 +205,7 @@ TEST(FrameCompressor, ManyFramesOnSeveralThreadsComeBackInOrder) {
     for (int k = 0; k < count; ++k) {
       const int level = static_cast<int>(random() % 150);
       levels.push_back(level);
-      FramePtr f = MakeFrame(w, h, level, static_cast<std::uint8_t>(k));
-      ASSERT_TRUE(c.Give(f.get(), error)) << error;
+      c.Give(MakeFrame(w, h, level, static_cast<std::uint8_t>(k)));
       if (random() % 3 == 0) {
         ASSERT_TRUE(c.Collect(false, take, error)) << error;
       }
@@ -223,8 +223,7 @@ TEST(FrameCompressor, AFrameTheCallerCannotTakeStopsTheCollection) {
   FrameCompressor c(64, 48, 2);
   std::string error;
   for (int k = 0; k < 3; ++k) {
-    FramePtr f = MakeFrame(64, 48, 50, 0);
-    ASSERT_TRUE(c.Give(f.get(), error));
+    c.Give(MakeFrame(64, 48, 50, 0));
   }
   int taken = 0;
   EXPECT_FALSE(c.Collect(true, [&](const std::uint8_t*, std::size_t) { return ++taken < 2; }, error));

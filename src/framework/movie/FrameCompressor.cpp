@@ -224,7 +224,7 @@ class Encoder {
 };
 
 struct Job {
-  FramePtr frame;
+  SharedFrame frame;
   std::vector<std::uint8_t> jpeg;
   std::string error;
   bool done = false;
@@ -268,8 +268,8 @@ struct FrameCompressor::Shared {
       std::vector<std::uint8_t> jpeg;
       std::string error;
       const bool ok = encoder.Compress(job->frame.get(), jpeg, error);
-      FramePtr().swap(job->frame);  // the pixels are no longer needed
       l.lock();
+      job->frame.reset();  // the pixels are no longer needed
       job->jpeg = std::move(jpeg);
       job->error = std::move(error);
       job->failed = !ok;
@@ -299,19 +299,15 @@ FrameCompressor::FrameCompressor(int width, int height, int threads) : s_(std::m
 
 FrameCompressor::~FrameCompressor() { s_->stop(); }
 
-bool FrameCompressor::Give(const AVFrame* yuv, std::string& error) {
+void FrameCompressor::Give(SharedFrame yuv) {
   auto job = std::make_shared<Job>();
   if (s_->inlineEncoder) {
-    job->failed = !s_->inlineEncoder->Compress(yuv, job->jpeg, job->error);
+    job->failed = !s_->inlineEncoder->Compress(yuv.get(), job->jpeg, job->error);
     job->done = true;
     s_->order.push_back(std::move(job));
-    return true;
+    return;
   }
-  job->frame.reset(av_frame_clone(yuv));
-  if (!job->frame) {
-    error = "out of memory";
-    return false;
-  }
+  job->frame = std::move(yuv);
   std::unique_lock<std::mutex> l(s_->lock);
   s_->finished.wait(l, [&] { return s_->running < s_->limit; });
   ++s_->running;
@@ -319,7 +315,6 @@ bool FrameCompressor::Give(const AVFrame* yuv, std::string& error) {
   s_->waiting.push_back(std::move(job));
   l.unlock();
   s_->work.notify_one();
-  return true;
 }
 
 bool FrameCompressor::Collect(bool all, const Take& take, std::string& error) {

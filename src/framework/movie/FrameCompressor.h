@@ -16,6 +16,11 @@ struct AVFrame;
 
 namespace fw::moviedetail {
 
+// A frame in the compressor's pixels, shared by whoever still needs it: the compressor's
+// threads release it through this count, never through FFmpeg's own, so that the hand-over
+// is visible to the thread checker.
+using SharedFrame = std::shared_ptr<AVFrame>;
+
 class FrameCompressor {
  public:
   // Frames of width x height. With one thread, each frame is compressed as it is given;
@@ -26,10 +31,9 @@ class FrameCompressor {
   FrameCompressor(const FrameCompressor&) = delete;
   FrameCompressor& operator=(const FrameCompressor&) = delete;
 
-  // Gives a frame (full-range YUV 4:2:0 of the compressor's size). A reference to its buffers
-  // is kept until it is compressed: its pixels must not change meanwhile. Waits while too many
-  // frames are in flight.
-  bool Give(const AVFrame* yuv, std::string& error);
+  // Gives a frame (full-range YUV 4:2:0 of the compressor's size), kept until it is
+  // compressed: its pixels must not change meanwhile. Waits while too many frames are in flight.
+  void Give(SharedFrame yuv);
 
   // Hands the compressed frames that are ready, oldest first, to `take`; with `all`, waits for
   // every frame given. False on the first frame that could not be compressed, or when `take`

@@ -344,7 +344,7 @@ enum class TrackKind { Video, Sound };
 struct ConvertedPicture {
   Picture pic;  // as given, before any scaling to the track's size
   qint64 key = 0;
-  FramePtr yuv;
+  SharedFrame yuv;
 };
 
 struct VideoWriter {
@@ -510,8 +510,8 @@ void ToJpegYuv420(const Picture& pic, AVFrame* f) {
   });
 }
 
-FramePtr newYuvFrame(const TrackState& t, std::string& error) {
-  FramePtr frame(av_frame_alloc());
+SharedFrame newYuvFrame(const TrackState& t, std::string& error) {
+  SharedFrame frame(av_frame_alloc(), FrameCloser());
   if (!frame) {
     error = "out of memory";
     return nullptr;
@@ -528,14 +528,14 @@ FramePtr newYuvFrame(const TrackState& t, std::string& error) {
 
 // The picture in the compressor's pixels at the track's size: converted now, or earlier for an
 // earlier frame when the picture is untouched since. Null on failure.
-const AVFrame* convertedFrame(TrackState& t, const Picture& source, std::string& error) {
+SharedFrame convertedFrame(TrackState& t, const Picture& source, std::string& error) {
   auto& v = *t.video;
   const qint64 key = source.qimage()->cacheKey();
   for (auto it = v.converted.begin(); it != v.converted.end(); ++it) {
     if (it->pic == source && it->key == key) {
       // Used again: the last to go.
       std::rotate(it, it + 1, v.converted.end());
-      return v.converted.back().yuv.get();
+      return v.converted.back().yuv;
     }
   }
   Picture pic = source;
@@ -548,21 +548,21 @@ const AVFrame* convertedFrame(TrackState& t, const Picture& source, std::string&
     pic.Graphics().DrawPicture(source, 0, 0, t.width, t.height, 0, 0, source.Width(),
                                source.Height());
   }
-  FramePtr frame = newYuvFrame(t, error);
+  SharedFrame frame = newYuvFrame(t, error);
   if (!frame) return nullptr;
   ToJpegYuv420(pic, frame.get());
   constexpr std::size_t kKept = 2;
   if (v.converted.size() >= kKept) v.converted.erase(v.converted.begin());
-  v.converted.push_back({source, key, std::move(frame)});
-  return v.converted.back().yuv.get();
+  v.converted.push_back({source, key, frame});
+  return frame;
 }
 
-// Hands the frame to the compressor as the track's next distinct frame (the compressor takes
-// a reference: the pixels must not change afterwards) and takes what it has ready.
-bool compressFrame(TrackState& t, const AVFrame* yuv, std::string& error) {
+// Hands the frame to the compressor as the track's next distinct frame (the compressor shares
+// it: the pixels must not change afterwards) and takes what it has ready.
+bool compressFrame(TrackState& t, SharedFrame yuv, std::string& error) {
   auto& v = *t.video;
   const auto id = static_cast<std::uint32_t>(v.frames.size());
-  if (!v.enc->Give(yuv, error)) return false;
+  v.enc->Give(std::move(yuv));
   v.frames.push_back({-1, -1});
   if (!collectPackets(t, false, error)) return false;
   v.samples.push_back(id);
@@ -578,8 +578,8 @@ bool appendFrame(TrackState& t, const Picture& source, std::string& error) {
     v.samples.push_back(v.samples.back());
     return true;
   }
-  const AVFrame* yuv = convertedFrame(t, source, error);
-  if (!yuv || !compressFrame(t, yuv, error)) return false;
+  SharedFrame yuv = convertedFrame(t, source, error);
+  if (!yuv || !compressFrame(t, std::move(yuv), error)) return false;
   v.last = source;
   v.lastKey = key;
   v.haveLast = true;
@@ -714,13 +714,13 @@ bool appendEffectFrame(TrackState& t, const std::shared_ptr<SequenceState>& s, s
     v.samples.push_back(v.samples.back());
     return true;
   }
-  const AVFrame* ya = convertedFrame(t, s->a, error);
-  const AVFrame* yb = ya ? convertedFrame(t, s->b, error) : nullptr;
+  const SharedFrame ya = convertedFrame(t, s->a, error);
+  const SharedFrame yb = ya ? convertedFrame(t, s->b, error) : nullptr;
   if (!yb) return false;
-  FramePtr out = newYuvFrame(t, error);
+  SharedFrame out = newYuvFrame(t, error);
   if (!out) return false;
-  blendEffectFrame(*s, j, ya, yb, out.get());
-  if (!compressFrame(t, out.get(), error)) return false;
+  blendEffectFrame(*s, j, ya.get(), yb.get(), out.get());
+  if (!compressFrame(t, std::move(out), error)) return false;
   v.haveLast = false;
   v.last = Picture();
   v.lastSequence = s;
