@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -253,6 +254,53 @@ TEST(JpegReader, DamagedFilesFailOrDegradeAsBefore) {
       }
     }
   }
+}
+
+// Bytes changed at random all through a file: whatever libjpeg makes of them, the picture (or
+// its absence) is the one Qt's reader gave.
+TEST(JpegReader, RandomlyDamagedFilesGiveWhatQtsReaderGave) {
+  const std::string sources[] = {EncodeJpeg({"baseline", 96, 80}),
+                                 EncodeJpeg({"progressive", 96, 80, Kind::Colour, 2, 1, true}),
+                                 EncodeJpeg({"grey, restart markers", 96, 80, Kind::Grey, 1, 1, false, 1})};
+  std::mt19937 random(7);
+  int pictures = 0, failures = 0;
+  for (const std::string& source : sources) {
+    for (int round = 0; round < 150; ++round) {
+      std::string bytes = source;
+      const auto at = [&] { return 2 + random() % (bytes.size() - 2); };
+      switch (round % 3) {
+        case 0:  // a few bytes changed
+          for (int k = 0; k < 1 + round % 4; ++k) bytes[at()] = static_cast<char>(random());
+          break;
+        case 1:  // a marker where there was data or a header field
+          bytes[at()] = '\xFF';
+          break;
+        default:  // cut short, after a change
+          bytes[at()] ^= static_cast<char>(1 << (round % 8));
+          bytes.resize(at());
+      }
+      SCOPED_TRACE(round);
+      // A size field may have been changed into one that takes long to decode: kept small.
+      int w = 0, h = 0;
+      if (Picture::ImageSize(bytes.data(), bytes.size(), w, h) && std::int64_t{w} * h > 1000000) continue;
+      for (int denom : {1, 2}) {
+        const QImage expected = QtDecode(bytes, denom);
+        // Asking for more than any picture has gives the full size.
+        const Picture got = denom == 1 ? Picture::OpenReducedData(bytes.data(), bytes.size(), fw::kMaxPictureSide, 1)
+                                       : Picture::OpenReducedData(bytes.data(), bytes.size(), (w + 1) / 2, (h + 1) / 2);
+        if (expected.isNull()) {
+          EXPECT_TRUE(got.IsNull());
+          ++failures;
+        } else {
+          EXPECT_EQ(Differing(got, expected), 0);
+          ++pictures;
+        }
+      }
+    }
+  }
+  // Both outcomes were met often, or the damage tested little.
+  EXPECT_GT(pictures, 100);
+  EXPECT_GT(failures, 100);
 }
 
 // Only the band asked for is decoded (the rows around it stay as memory gave them), and its rows
