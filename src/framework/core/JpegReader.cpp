@@ -13,6 +13,12 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+// Rows written straight as our pixels and skipped without decoding them need libjpeg-turbo 1.5
+// or later; another libjpeg would decode in the wrong layout.
+#if !defined(JCS_EXTENSIONS) || !defined(LIBJPEG_TURBO_VERSION_NUMBER) || LIBJPEG_TURBO_VERSION_NUMBER < 1005000
+#error "libjpeg-turbo 1.5 or later is needed"
+#endif
+
 namespace fw::detail {
 
 namespace {
