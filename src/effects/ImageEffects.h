@@ -61,6 +61,10 @@ fw::Picture ScalePicture(const fw::Picture& source, int width, int height);
 // give, clipped to the destination, without making that picture: only its rows and columns
 // that land inside are computed. Nothing for a null picture or a size below 1.
 void ScalePictureInto(const fw::Picture& source, int width, int height, fw::Picture& destination, int x, int y);
+// The rows [first, first + count) of a source of `sourceHeight` rows that ScalePictureInto reads
+// when the scaled picture is `height` rows high and placed at row y of a destination of
+// `destinationHeight` rows; a count of 0 when no row lands inside.
+void ScalePictureIntoRows(int sourceHeight, int height, int destinationHeight, int y, int& first, int& count);
 // Resizes by a percentage. Method 0 is one scaled draw; method 1 picks nearest pixel below
 // 11 %, row sampling below 50 % and a scaled draw otherwise; 3 and 4 force row sampling and
 // nearest pixel. Gives the source itself for a null source, exactly 100 %, an empty side or a

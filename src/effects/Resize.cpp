@@ -128,16 +128,40 @@ fw::Picture ScalePicture(const fw::Picture& source, int width, int height) {
   return result;
 }
 
+namespace {
+// The part [first, last) of a scaled side of `size` placed at `at` on a side of `room` that lands
+// inside, in 64 bits (positions may be far off); empty when none does.
+void insidePart(int size, int room, int at, std::int64_t& first, std::int64_t& last) {
+  first = std::max<std::int64_t>(0, -std::int64_t{at});
+  last = std::min<std::int64_t>(size, std::int64_t{room} - at);
+}
+}  // namespace
+
 void ScalePictureInto(const fw::Picture& source, int width, int height, fw::Picture& destination, int x, int y) {
   if (source.IsNull() || destination.IsNull() || width < 1 || height < 1) return;
-  // The part of the scaled picture that lands inside, in 64 bits (positions may be far off).
-  const std::int64_t i0 = std::max<std::int64_t>(0, -std::int64_t{y});
-  const std::int64_t j0 = std::max<std::int64_t>(0, -std::int64_t{x});
-  const std::int64_t i1 = std::min<std::int64_t>(height, std::int64_t{destination.Height()} - y);
-  const std::int64_t j1 = std::min<std::int64_t>(width, std::int64_t{destination.Width()} - x);
+  std::int64_t i0, i1, j0, j1;
+  insidePart(height, destination.Height(), y, i0, i1);
+  insidePart(width, destination.Width(), x, j0, j1);
   if (i0 >= i1 || j0 >= j1) return;
   scaleRegion(source, width, height, static_cast<int>(i0), static_cast<int>(i1), static_cast<int>(j0),
               static_cast<int>(j1), detail::Rows(destination), static_cast<int>(x + j0), static_cast<int>(y + i0));
+}
+
+void ScalePictureIntoRows(int sourceHeight, int height, int destinationHeight, int y, int& first, int& count) {
+  first = count = 0;
+  if (sourceHeight < 1 || height < 1) return;
+  std::int64_t i0, i1;
+  insidePart(height, destinationHeight, y, i0, i1);
+  if (i0 >= i1) return;
+  std::vector<int> r0, r1;
+  samplePairs(sourceHeight, height, r0, r1);
+  int last = 0;
+  first = sourceHeight;
+  for (std::int64_t i = i0; i < i1; ++i) {
+    first = std::min({first, r0[static_cast<std::size_t>(i)], r1[static_cast<std::size_t>(i)]});
+    last = std::max({last, r0[static_cast<std::size_t>(i)], r1[static_cast<std::size_t>(i)]});
+  }
+  count = last - first + 1;
 }
 
 fw::Picture Resize(const fw::Picture& source, double percent, int method, bool keep) {

@@ -42,8 +42,10 @@ Size NeededSourceSize(int W, int H, int w, int h, double resize);
 // The picture in the file at `path`, decoded no larger than the slide needs where the format
 // allows (JPEG at 1/2, 1/4 or 1/8, never below `needed`); none when it cannot be read.
 // `fullWidth` / `fullHeight` receive the size stored in the file, which the fit must use so
-// that the slide's geometry does not depend on the decoded scale.
+// that the slide's geometry does not depend on the decoded scale. `rows`, when given, is asked
+// which rows of the decoded picture will be read (see fw::Picture::OpenReduced), after
+// `fullWidth` / `fullHeight` are set.
 fw::Picture OpenForSlide(const std::string& path, int w, int h, double resize, int& fullWidth,
-                         int& fullHeight);
+                         int& fullHeight, const fw::Picture::RowsToDecode& rows = {});
 
 }  // namespace render

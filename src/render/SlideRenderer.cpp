@@ -31,7 +31,7 @@ Size NeededSourceSize(int W, int H, int w, int h, double resize) {
 }
 
 fw::Picture OpenForSlide(const std::string& path, int w, int h, double resize, int& fullWidth,
-                         int& fullHeight) {
+                         int& fullHeight, const fw::Picture::RowsToDecode& rows) {
   fullWidth = fullHeight = 0;
   if (!fw::Picture::ImageSize(path, fullWidth, fullHeight) || fullWidth < 1 || fullHeight < 1) {
     // No header we can size by: read it whole (formats without a readable header size).
@@ -45,7 +45,7 @@ fw::Picture OpenForSlide(const std::string& path, int w, int h, double resize, i
   if (w < 1 || h < 1) return fw::Picture::Open(path);
   const Size need = NeededSourceSize(fullWidth, fullHeight, w, h, resize);
   if (need.width < 1 || need.height < 1) return fw::Picture::Open(path);
-  return fw::Picture::OpenReduced(path, need.width, need.height);
+  return fw::Picture::OpenReduced(path, need.width, need.height, rows);
 }
 
 }  // namespace render
@@ -66,6 +66,21 @@ void PlaceOnCanvas(int zW, int zH, int canvasW, int canvasH, int& x, int& y) {
 }
 
 fw::Picture CropFrameEffects(fw::Picture working, const photo& p);
+
+// The zoom keeps the fitted picture (100 %, or 0, which renders like it): FitOntoCanvas applies.
+bool KeepsTheFit(const photo& p) { return p.resize == 100.0 || p.resize == 0.0; }
+
+// The rows of a source decoded `decodedHeight` high that FitOntoCanvas reads for a file of
+// W x H: those of the fitted picture that land on the canvas. A photo taller than the canvas
+// after the fit needs only its middle decoded.
+fw::Picture::RowBand RowsOnCanvas(int W, int H, int canvasW, int canvasH, int decodedHeight) {
+  const render::Size fit = render::FittedSize(W, H, canvasW, canvasH);
+  int x = 0, y = 0;
+  PlaceOnCanvas(fit.width, fit.height, canvasW, canvasH, x, y);
+  fw::Picture::RowBand band;
+  ImageEffects::ScalePictureIntoRows(decodedHeight, fit.height, canvasH, y, band.first, band.count);
+  return band;
+}
 
 // Stages 5 to 8, shared by both renderers: the zoomed picture centred on a canvas of
 // canvasW x canvasH in the background colour, the crop, the border and the effects. `fitted`
@@ -151,7 +166,12 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
     W = source.Width();
     H = source.Height();
   } else if (file) {
-    source = render::OpenForSlide(file->NativePath(), w, h, p.resize, W, H);
+    fw::Picture::RowsToDecode rows;
+    if (KeepsTheFit(p)) {
+      // W and H hold the file's size by the time the decoder asks.
+      rows = [&W, &H, w, h](int, int decodedHeight) { return RowsOnCanvas(W, H, w, h, decodedHeight); };
+    }
+    source = render::OpenForSlide(file->NativePath(), w, h, p.resize, W, H, rows);
   } else {
     int Vw = 0, Vh = 0;
     render::MainWindowFrameSize(Vw, Vh);
@@ -167,7 +187,7 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
   // 4 Fit by orientation: always a new picture, so the caller's is never drawn into.
   const render::Size fit = render::FittedSize(W, H, w, h);
   fw::Picture working;
-  if (p.resize == 100.0 || p.resize == 0.0) {
+  if (KeepsTheFit(p)) {
     working = FitOntoCanvas(source, fit, w, h, p);  // 4 to 8
     source = fw::Picture();
   } else {

@@ -361,3 +361,56 @@ TEST(SlideRenderer, UnfilledPicturesAreWrittenWhole) {
     }
   }
 }
+
+// At 100 % (and 0) only the rows of the photo that land on the canvas are decoded: the slide is
+// the one the whole decoded photo gives, whatever the crop, border and effects leave showing.
+// The decoded picture is poisoned, so a row read but never decoded would show.
+TEST(SlideRenderer, OnlyTheRowsOnTheCanvasAreDecoded) {
+  rfx::TempDir dir;
+  struct Photo {
+    const char* name;
+    int W, H;
+  };
+  // Sides the decoder's scales divide, so the whole decoded photo has the file's proportions
+  // and renders with the same geometry when handed over as a picture.
+  const Photo photos[] = {{"landscape 4:3", 3200, 2400}, {"nearly square", 1248, 1200}, {"portrait", 2400, 3200}};
+  struct Canvas {
+    int w, h;
+  };
+  const Canvas canvases[] = {{1280, 720}, {720, 576}};
+  struct Setting {
+    const char* name;
+    std::function<void(Module1::photo&)> set;
+  };
+  const Setting settings[] = {
+      {"plain", [](Module1::photo&) {}},
+      {"zoom 0", [](Module1::photo& p) { p.resize = 0; }},
+      {"crop and border", [](Module1::photo& p) {
+         p.croptop = 12; p.cropbottom = 4; p.cropleft = 3;
+         p.frame = true; p.frameThickness = 9; p.framecolor = fw::RGB(250, 250, 0);
+       }},
+      {"turned 30, grey, mirrored", [](Module1::photo& p) {
+         p.angle = 30; p.greyscale = true; p.flip_vertical = true;
+       }},
+      {"quarter turn, inverted", [](Module1::photo& p) { p.angle = 90; p.invert = true; }},
+  };
+  for (const Photo& photo : photos) {
+    const std::string path = dir.file(std::string(photo.name) + ".jpg");
+    ASSERT_TRUE(rfx::banded(photo.W, photo.H).Save(path, "jpg", 90));
+    for (const Canvas& canvas : canvases) {
+      for (const Setting& setting : settings) {
+        SCOPED_TRACE(testing::Message() << photo.name << " in " << canvas.w << "x" << canvas.h << ", " << setting.name);
+        Module1::photo p = rfx::plainRecord(kBackground);
+        setting.set(p);
+        int W = 0, H = 0;
+        const fw::Picture whole = render::OpenForSlide(path, canvas.w, canvas.h, p.resize, W, H);
+        ASSERT_EQ(W, photo.W);
+        const fw::Picture expected = Module1::Make_picture("", canvas.w, canvas.h, p, whole);
+        fw::detail::PoisonUnfilledPictures(true);
+        const fw::Picture got = Module1::Make_picture(path, canvas.w, canvas.h, p, fw::Picture());
+        fw::detail::PoisonUnfilledPictures(false);
+        EXPECT_TRUE(rfx::samePixels(got, expected));
+      }
+    }
+  }
+}

@@ -1,6 +1,7 @@
 #include "framework/core/Picture.h"
 
 #include "framework/core/AtomicFile.h"
+#include "framework/core/JpegReader.h"
 #include "framework/core/PngReduced.h"
 #include "framework/core/RegularFile.h"
 
@@ -252,6 +253,8 @@ const std::uint32_t* Picture::ScanLine(int y) const {
 Picture Picture::Open(const std::string& path) {
   FileReader f(path);
   if (!f.ok) return Picture();
+  Picture direct;
+  if (detail::ReadJpeg(f.file, false, 0, 0, {}, direct)) return direct;
   return readWith(f.reader, f.reader.size());
 }
 
@@ -263,23 +266,19 @@ QSize chooseReducedScale(QImageReader& r, int minWidth, int minHeight) {
   const QSize full = r.size();
   if (isJpeg(r) && full.isValid()) {
     const int W = full.width(), H = full.height();
-    for (int denom : {8, 4, 2}) {
-      const int w = (W + denom - 1) / denom, h = (H + denom - 1) / denom;
-      if ((minWidth < 1 || w >= minWidth) && (minHeight < 1 || h >= minHeight)) {
-        r.setScaledSize(QSize(w, h));
-        break;
-      }
-    }
+    const int denom = detail::ReducedJpegDenominator(W, H, minWidth, minHeight);
+    if (denom > 1) r.setScaledSize(QSize((W + denom - 1) / denom, (H + denom - 1) / denom));
   }
   return full;
 }
 
 }  // namespace
 
-Picture Picture::OpenReduced(const std::string& path, int minWidth, int minHeight) {
+Picture Picture::OpenReduced(const std::string& path, int minWidth, int minHeight, const RowsToDecode& rows) {
   FileReader f(path);
   if (!f.ok) return Picture();
   Picture streamed;
+  if (detail::ReadJpeg(f.file, true, minWidth, minHeight, rows, streamed)) return streamed;
   if (detail::ReadPngReduced(f.file, minWidth, minHeight, streamed)) return streamed;
   const QSize declared = chooseReducedScale(f.reader, minWidth, minHeight);
   return readWith(f.reader, declared);
@@ -307,10 +306,12 @@ bool usableBytes(const void* data, std::size_t size) {
 
 }  // namespace
 
-Picture Picture::OpenReducedData(const void* data, std::size_t size, int minWidth, int minHeight) {
+Picture Picture::OpenReducedData(const void* data, std::size_t size, int minWidth, int minHeight,
+                                 const RowsToDecode& rows) {
   if (!usableBytes(data, size)) return Picture();
-  MemoryReader m(data, size);
   Picture streamed;
+  if (detail::ReadJpeg(data, size, true, minWidth, minHeight, rows, streamed)) return streamed;
+  MemoryReader m(data, size);
   if (detail::ReadPngReduced(m.buffer, minWidth, minHeight, streamed)) return streamed;
   const QSize declared = chooseReducedScale(m.reader, minWidth, minHeight);
   return readWith(m.reader, declared);

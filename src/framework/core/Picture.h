@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,15 +213,28 @@ class Picture {
   // size beyond the limits above, whatever the scale it would be decoded at. A path beginning
   // with ":/" names a picture built into the program.
   static Picture Open(const std::string& path);
+  // The rows [first, first + count) of a picture.
+  struct RowBand {
+    int first = 0;
+    int count = 0;
+  };
+  // Asked, once the size of the picture being read is known, which of its rows the caller will
+  // ever read.
+  using RowsToDecode = std::function<RowBand(int width, int height)>;
   // Loads a picture at least `minWidth` x `minHeight` (when the file is larger), using the
   // JPEG decoder's reduced scales 1/2, 1/4, 1/8 where one still covers the request. A PNG of
   // more than 16 megapixels (not interlaced) is read row by row and shrunk on the way to the
   // size asked for, by the layer's shrinking rule, when both sides are asked for and smaller;
   // other formats load at full size. `minWidth`/`minHeight` below 1 place no bound on that side.
-  static Picture OpenReduced(const std::string& path, int minWidth, int minHeight);
+  // With `rows`, a JPEG is decoded only in the band it names: the picture has its full size,
+  // but its other rows hold anything and must never be read (other formats decode every row).
+  // Damage in the file below the band then goes unseen.
+  static Picture OpenReduced(const std::string& path, int minWidth, int minHeight,
+                             const RowsToDecode& rows = {});
   // The same from a file's bytes held in memory (read once by the caller, who may read other
   // things from them too).
-  static Picture OpenReducedData(const void* data, std::size_t size, int minWidth, int minHeight);
+  static Picture OpenReducedData(const void* data, std::size_t size, int minWidth, int minHeight,
+                                 const RowsToDecode& rows = {});
   // The pixel size stored in the file's header, without decoding (also when it is beyond the
   // limits); false when unreadable.
   static bool ImageSize(const std::string& path, int& width, int& height);

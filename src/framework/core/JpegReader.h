@@ -1,0 +1,32 @@
+// Layer-internal: JPEG files decoded by libjpeg straight into a picture's rows. Qt's reader
+// decodes them to 24-bit rows and converts those in a second pass; this one writes 0xFFRRGGBB
+// rows at once, and decodes only the rows a caller will read. The pixels are those Qt's reader
+// gives for the same file and scaled size (the same library, with its settings).
+#pragma once
+
+#include <cstddef>
+
+#include "framework/core/Picture.h"
+
+class QIODevice;
+
+namespace fw::detail {
+
+// The denominator (1, 2, 4 or 8) of the least of the decoder's own scales whose picture is
+// still at least minWidth x minHeight (a side below 1 places no bound); 1 when none does.
+int ReducedJpegDenominator(int width, int height, int minWidth, int minHeight);
+
+// Reads the JPEG at the start of `device` (or in `data`), whose size in its header is W x H, as
+// a picture of ceil(W / denominator) x ceil(H / denominator), the denominator being 1 unless
+// `reduce`, and then ReducedJpegDenominator(W, H, minWidth, minHeight). With `rows`, only the
+// rows it names are decoded (see Picture::OpenReduced).
+// True when it took the file: `out` is then the picture, or null when the file is damaged or
+// declares a size beyond the picture limits. False, with the device where it was, for anything
+// else (not a JPEG; CMYK, YCCK or RGB colour; a grey picture or a size that Qt's reader would
+// resample after decoding in a way of its own): the caller decodes it with Qt's reader.
+bool ReadJpeg(QIODevice& device, bool reduce, int minWidth, int minHeight,
+              const Picture::RowsToDecode& rows, Picture& out);
+bool ReadJpeg(const void* data, std::size_t size, bool reduce, int minWidth, int minHeight,
+              const Picture::RowsToDecode& rows, Picture& out);
+
+}  // namespace fw::detail
