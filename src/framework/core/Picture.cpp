@@ -1,6 +1,7 @@
 #include "framework/core/Picture.h"
 
 #include "framework/core/AtomicFile.h"
+#include "framework/core/PictureReadAhead.h"
 #include "framework/core/PngReduced.h"
 #include "framework/core/RegularFile.h"
 
@@ -277,6 +278,7 @@ QSize chooseReducedScale(QImageReader& r, int minWidth, int minHeight) {
 }  // namespace
 
 Picture Picture::OpenReduced(const std::string& path, int minWidth, int minHeight) {
+  if (std::optional<Picture> ready = detail::TakeReadAhead(path, minWidth, minHeight)) return *ready;
   FileReader f(path);
   if (!f.ok) return Picture();
   Picture streamed;
@@ -327,6 +329,7 @@ bool Picture::ImageSize(const void* data, std::size_t size, int& width, int& hei
 }
 
 bool Picture::ImageSize(const std::string& path, int& width, int& height) {
+  if (detail::ReadAheadImageSize(path, width, height)) return true;
   FileReader f(path);
   if (!f.ok) return false;
   const QSize s = f.reader.size();
