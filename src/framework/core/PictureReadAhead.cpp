@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -93,7 +94,7 @@ class Keeper {
 
   // `header`, when given, holds the header's size and the file it was read from.
   void start(Request request, const Entry* header) {
-    if (t_onReadAheadThread) return;
+    if (t_onReadAheadThread || !enabled_.load(std::memory_order_relaxed)) return;
     std::shared_ptr<Entry> dropped;  // released after the lock
     std::lock_guard<std::mutex> lock(m_);
     if (!ensureThread()) return;
@@ -157,6 +158,16 @@ class Keeper {
     const std::shared_ptr<Entry> running = decoding_;
     if (running) decoded_.wait(lock, [&] { return decoding_ != running; });
   }
+
+  void settle() {
+    std::unique_lock<std::mutex> lock(m_);
+    decoded_.wait(lock, [&] {
+      return std::all_of(kept_.begin(), kept_.end(),
+                         [](const auto& e) { return e->state == Entry::State::Decoded; });
+    });
+  }
+
+  void enable(bool on) { enabled_.store(on, std::memory_order_relaxed); }
 
   int count() {
     std::lock_guard<std::mutex> lock(m_);
@@ -233,6 +244,7 @@ class Keeper {
   std::condition_variable decoded_;  // takers and droppers: a decode ended
   std::deque<std::shared_ptr<Entry>> kept_;  // oldest first
   std::shared_ptr<Entry> decoding_;          // on the thread now, kept or already dropped
+  std::atomic<bool> enabled_{true};
   bool threadMade_ = false;
   bool threadFailed_ = false;
 };
@@ -261,6 +273,10 @@ int PendingReadAheads() { return Keeper::instance().count(); }
 std::optional<Picture> detail::TakeReadAhead(const std::string& path, int minWidth, int minHeight) {
   return Keeper::instance().take(Request{path, minWidth, minHeight});
 }
+
+void detail::SettleReadAheads() { Keeper::instance().settle(); }
+
+void detail::EnableReadAheads(bool on) { Keeper::instance().enable(on); }
 
 bool detail::ReadAheadImageSize(const std::string& path, int& width, int& height) {
   return Keeper::instance().imageSize(path, width, height);

@@ -46,6 +46,10 @@ namespace detail {
 // rethrown. None when there is no such read-ahead, when it had not started yet (the caller is
 // as quick to decode it itself), or when the file changed: the caller then decodes the file.
 std::optional<Picture> TakeReadAhead(const std::string& path, int minWidth, int minHeight);
+// Tests only: waits until every kept read-ahead is decoded, so that a take cannot find one not
+// begun; and turns reading ahead off (nothing is started) or on again.
+void SettleReadAheads();
+void EnableReadAheads(bool on);
 // Picture::ImageSize's way in: the header size kept with a read-ahead of `path`, when the file
 // is still the one it was read from.
 bool ReadAheadImageSize(const std::string& path, int& width, int& height);
