@@ -97,16 +97,13 @@ class ReadAheadsDropped {
 };
 
 // The first ticked row at or after `start` and its slide (none when it cannot be rendered);
-// -1 when no ticked row follows. The row count is read anew before each row. With `readAhead`,
-// the photo of the slide after it starts decoding before this one is rendered.
-int NextTicked(fw::ListBox& list, int start, int w, int h, Module1::photo& record, fw::Picture& slide,
-               bool readAhead = false) {
+// -1 when no ticked row follows. The row count is read anew before each row.
+int NextTicked(fw::ListBox& list, int start, int w, int h, Module1::photo& record, fw::Picture& slide) {
   slide = fw::Picture();
   if (start < 0) start = 0;
   for (int i = start; i < list.ListCount(); ++i) {
     if (!list.CellCheck(i, 0)) continue;
     if (!movie::ReadPhoto(list, i, record)) return i;
-    if (readAhead) ReadAheadFrom(list, i + 1, w, h);
     slide = Module1::Make_picture(record.shellpath.Get(), w, h, record, fw::Picture());
     return i;
   }
@@ -243,8 +240,12 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
         if (p.transition != -1) {
           Module1::photo nextRecord;
           fw::Picture next;
-          const int nextRow = NextTicked(list, i + 1, w, h, nextRecord, next, true);
+          const int nextRow = NextTicked(list, i + 1, w, h, nextRecord, next);
           if (!WindowAlive(win)) return false;
+          // The photo after it decodes while the transition's frames are made, which takes
+          // longer than a decode. Started before the render of the next slide instead, it
+          // would add a photo-sized picture to the render's and raise the build's peak memory.
+          if (nextRow >= 0) ReadAheadFrom(list, nextRow + 1, w, h);
           // No transition leads into a slide that cannot be rendered.
           if (!next.IsNull()) {
             const fw::QTEffect effect =
