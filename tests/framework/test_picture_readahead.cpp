@@ -220,7 +220,8 @@ TEST_F(PictureReadAhead, ReadAheadsTakesAndDropsFromTwoThreads) {
       {dir_ / "garbage.jpg", {10, 10}}, {dir_ / "missing.jpg", {10, 10}},
   };
   std::vector<Picture> expected;
-  for (const auto& [path, size] : requests) expected.push_back(Picture::OpenReduced(path, size.first, size.second));
+  for (const auto& [path, size] : requests)
+    expected.push_back(Picture::OpenReduced(path, size.first, size.second));
 
   const auto run = [&](unsigned seed, int& wrong, int& overKept) {
     std::mt19937 random(seed);

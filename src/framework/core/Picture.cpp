@@ -278,7 +278,8 @@ QSize chooseReducedScale(QImageReader& r, int minWidth, int minHeight) {
 }  // namespace
 
 Picture Picture::OpenReduced(const std::string& path, int minWidth, int minHeight) {
-  if (std::optional<Picture> ready = detail::TakeReadAhead(path, minWidth, minHeight)) return *ready;
+  if (std::optional<Picture> ready = detail::TakeReadAhead(path, minWidth, minHeight))
+    return std::move(*ready);
   FileReader f(path);
   if (!f.ok) return Picture();
   Picture streamed;

@@ -169,6 +169,13 @@ class Keeper {
 
   void enable(bool on) { enabled_.store(on, std::memory_order_relaxed); }
 
+  // Whether a read-ahead asked for now would be started.
+  bool accepting() {
+    if (t_onReadAheadThread || !enabled_.load(std::memory_order_relaxed)) return false;
+    std::lock_guard<std::mutex> lock(m_);
+    return !threadFailed_;
+  }
+
   int count() {
     std::lock_guard<std::mutex> lock(m_);
     return static_cast<int>(kept_.size());
@@ -256,6 +263,8 @@ void ReadAheadReduced(const std::string& path, int minWidth, int minHeight) {
 }
 
 void ReadAheadReduced(const std::string& path, const ReducedRequest& request) {
+  // The header is not read for nothing: the taker would read it again.
+  if (!Keeper::instance().accepting()) return;
   Entry header;
   // Taken before the header is read: a file replaced meanwhile no longer matches it.
   header.headerIdentity = identityOf(path);
