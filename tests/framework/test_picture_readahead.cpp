@@ -48,6 +48,7 @@ bool samePixels(const Picture& a, const Picture& b) {
 class PictureReadAhead : public ::testing::Test {
  protected:
   void SetUp() override {
+    fw::detail::EnableReadAheads(true);  // also when the tests run on one core
     fw::DropReadAheads();
     jpeg_ = dir_ / "photo.jpg";
     png_ = dir_ / "photo.png";

@@ -1,5 +1,7 @@
 #include "framework/core/PictureReadAhead.h"
 
+#include "framework/core/Parallel.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -94,7 +96,7 @@ class Keeper {
 
   // `header`, when given, holds the header's size and the file it was read from.
   void start(Request request, const Entry* header) {
-    if (t_onReadAheadThread || !enabled_.load(std::memory_order_relaxed)) return;
+    if (!enabled()) return;
     std::shared_ptr<Entry> dropped;  // released after the lock
     std::lock_guard<std::mutex> lock(m_);
     if (!ensureThread()) return;
@@ -167,11 +169,11 @@ class Keeper {
     });
   }
 
-  void enable(bool on) { enabled_.store(on, std::memory_order_relaxed); }
+  void enable(bool on) { enabled_.store(on ? 1 : 0, std::memory_order_relaxed); }
 
   // Whether a read-ahead asked for now would be started.
   bool accepting() {
-    if (t_onReadAheadThread || !enabled_.load(std::memory_order_relaxed)) return false;
+    if (!enabled()) return false;
     std::lock_guard<std::mutex> lock(m_);
     return !threadFailed_;
   }
@@ -183,6 +185,18 @@ class Keeper {
 
  private:
   Keeper() = default;
+
+  // A process that may run on one core only gains nothing by decoding ahead: the decode would
+  // take turns with the caller's work instead of running beside it.
+  bool enabled() {
+    if (t_onReadAheadThread) return false;
+    int on = enabled_.load(std::memory_order_relaxed);
+    if (on < 0) {
+      const int decided = UsableCores() > 1 ? 1 : 0;
+      on = enabled_.compare_exchange_strong(on, decided, std::memory_order_relaxed) ? decided : on;
+    }
+    return on == 1;
+  }
 
   static void copyHeader(const Entry& from, Entry& to) {
     to.hasHeader = from.hasHeader;
@@ -251,7 +265,7 @@ class Keeper {
   std::condition_variable decoded_;  // takers and droppers: a decode ended
   std::deque<std::shared_ptr<Entry>> kept_;  // oldest first
   std::shared_ptr<Entry> decoding_;          // on the thread now, kept or already dropped
-  std::atomic<bool> enabled_{true};
+  std::atomic<int> enabled_{-1};  // 1 on, 0 off, -1 decided by the cores on first use
   bool threadMade_ = false;
   bool threadFailed_ = false;
 };

@@ -10,6 +10,9 @@
 // decoded anew by the taker. A read-ahead never asked for is dropped: at most two are kept, the
 // oldest giving way to a newer one, and DropReadAheads forgets them all.
 //
+// A process that may use one core only reads nothing ahead: there the decode could only take
+// turns with the caller's work.
+//
 // Every function may be called from any thread; the program calls them from its main thread.
 #pragma once
 
@@ -47,7 +50,7 @@ namespace detail {
 // as quick to decode it itself), or when the file changed: the caller then decodes the file.
 std::optional<Picture> TakeReadAhead(const std::string& path, int minWidth, int minHeight);
 // Tests only: waits until every kept read-ahead is decoded, so that a take cannot find one not
-// begun; and turns reading ahead off (nothing is started) or on again.
+// begun; and turns reading ahead off (nothing is started) or on, whatever the cores.
 void SettleReadAheads();
 void EnableReadAheads(bool on);
 // Picture::ImageSize's way in: the header size kept with a read-ahead of `path`, when the file
