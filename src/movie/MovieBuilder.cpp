@@ -1,10 +1,12 @@
 #include "movie/MovieBuilder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
 
 #include "app/Module1.h"
+#include "framework/core/PictureReadAhead.h"
 #include "framework/core/StandardFolders.h"
 #include "framework/movie/Movie.h"
 #include "framework/ui/Application.h"
@@ -68,6 +70,31 @@ fw::Picture Black(int w, int h) {
   g.FillRect(0, 0, w, h);
   return pic;
 }
+
+// Starts decoding the photo of the first slide at or after row `start` whose render reads a
+// file, so that it decodes on the layer's thread while the frames before it are made. Rows the
+// build skips (not ticked, no record) and slides that read no file (colour slides) are passed
+// over, a few slides at most: a long run of colour slides is not read through at every slide.
+void ReadAheadFrom(const fw::ListBox& list, int start, int w, int h) {
+  constexpr int kMostSlidesLookedAt = 4;
+  int slides = 0;
+  for (int i = std::max(start, 0); i < list.ListCount() && slides < kMostSlidesLookedAt; ++i) {
+    if (!list.CellCheck(i, 0)) continue;
+    Module1::photo p;
+    if (!movie::ReadPhoto(list, i, p)) continue;
+    if (Module1::ReadAhead_picture(p.shellpath.Get(), w, h, p)) return;
+    ++slides;
+  }
+}
+
+// Whatever way a build ends, no photo read ahead for it stays decoded or decoding.
+class ReadAheadsDropped {
+ public:
+  ReadAheadsDropped() = default;
+  ~ReadAheadsDropped() { fw::DropReadAheads(); }
+  ReadAheadsDropped(const ReadAheadsDropped&) = delete;
+  ReadAheadsDropped& operator=(const ReadAheadsDropped&) = delete;
+};
 
 // The first ticked row at or after `start` and its slide (none when it cannot be rendered);
 // -1 when no ticked row follows. The row count is read anew before each row.
@@ -184,6 +211,7 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
   bar.SetValue(0);
 
   const fw::Picture black = Black(w, h);
+  const ReadAheadsDropped dropAtEnd;
   RenderedAhead ahead;
   PacedPreview preview;
   for (int i = 0; i < list.ListCount(); ++i) {
@@ -193,8 +221,10 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
         fw::Picture pic;
         const std::string image = p.StringValue(true);
         if (ahead.rendered && ahead.rowId == list.RowId(i) && ahead.image == image) {
-          pic = ahead.slide;
+          pic = ahead.slide;  // the next photo was read ahead when it was rendered
         } else {
+          // The next photo decodes while this slide is rendered and its frames are made.
+          ReadAheadFrom(list, i + 1, w, h);
           pic = Module1::Make_picture(p.shellpath.Get(), w, h, p, fw::Picture());
           if (!WindowAlive(win)) return false;
         }
@@ -212,6 +242,10 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
           fw::Picture next;
           const int nextRow = NextTicked(list, i + 1, w, h, nextRecord, next);
           if (!WindowAlive(win)) return false;
+          // The photo after it decodes while the transition's frames are made, which takes
+          // longer than a decode. Started before the render of the next slide instead, it
+          // would add a photo-sized picture to the render's and raise the build's peak memory.
+          if (nextRow >= 0) ReadAheadFrom(list, nextRow + 1, w, h);
           // No transition leads into a slide that cannot be rendered.
           if (!next.IsNull()) {
             const fw::QTEffect effect =

@@ -24,6 +24,12 @@ namespace Module1 {
 // without a file are made at the main window's frame size and fitted like a photo.
 fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const fw::Picture& picture);
 
+// Starts decoding, off the main thread, the photo that Make_picture(path, w, h, p, none) will
+// read, so that the render finds it decoded (see fw::ReadAheadReduced; fw::DropReadAheads
+// forgets what is never rendered). False when that render reads no file: a colour slide, no
+// path, or a path whose folders do not exist.
+bool ReadAhead_picture(const std::string& path, int w, int h, const photo& p);
+
 // The slideshow settings of `p` applied to `picture` at its own size (the photo copy): zoom and
 // centring, crop, border, effects and titles, without fitting or trimming. None when no picture
 // is given or the crop leaves nothing.

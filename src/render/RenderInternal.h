@@ -48,4 +48,8 @@ Size NeededSourceSize(int W, int H, int w, int h, double resize);
 fw::Picture OpenForSlide(const std::string& path, int w, int h, double resize, int& fullWidth,
                          int& fullHeight, const fw::Picture::RowsToDecode& rows = {});
 
+// Starts decoding, off the main thread, the picture OpenForSlide(path, w, h, resize) will ask
+// for, so that it finds it decoded. Nothing when OpenForSlide would read the file whole.
+void ReadAheadForSlide(const std::string& path, int w, int h, double resize);
+
 }  // namespace render

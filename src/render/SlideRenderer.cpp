@@ -4,6 +4,7 @@
 
 #include "effects/ImageEffects.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/PictureReadAhead.h"
 #include "framework/core/Text.h"
 #include "render/Render.h"
 #include "render/RenderInternal.h"
@@ -30,6 +31,17 @@ Size NeededSourceSize(int W, int H, int w, int h, double resize) {
   return need;
 }
 
+namespace {
+
+// The reduced size OpenForSlide decodes a W x H file at; false when it reads the file whole.
+bool ReducedSize(int W, int H, int w, int h, double resize, Size& need) {
+  if (W < 1 || H < 1 || w < 1 || h < 1) return false;
+  need = NeededSourceSize(W, H, w, h, resize);
+  return need.width >= 1 && need.height >= 1;
+}
+
+}  // namespace
+
 fw::Picture OpenForSlide(const std::string& path, int w, int h, double resize, int& fullWidth,
                          int& fullHeight, const fw::Picture::RowsToDecode& rows) {
   fullWidth = fullHeight = 0;
@@ -42,10 +54,20 @@ fw::Picture OpenForSlide(const std::string& path, int w, int h, double resize, i
     }
     return pic;
   }
-  if (w < 1 || h < 1) return fw::Picture::Open(path);
-  const Size need = NeededSourceSize(fullWidth, fullHeight, w, h, resize);
-  if (need.width < 1 || need.height < 1) return fw::Picture::Open(path);
+  Size need;
+  if (!ReducedSize(fullWidth, fullHeight, w, h, resize, need)) return fw::Picture::Open(path);
   return fw::Picture::OpenReduced(path, need.width, need.height, rows);
+}
+
+void ReadAheadForSlide(const std::string& path, int w, int h, double resize) {
+  // A file read whole is left to the render: only reduced decodes are read ahead.
+  fw::ReadAheadReduced(path, [&](int W, int H, int& minWidth, int& minHeight) {
+    Size need;
+    if (!ReducedSize(W, H, w, h, resize, need)) return false;
+    minWidth = need.width;
+    minHeight = need.height;
+    return true;
+  });
 }
 
 }  // namespace render
@@ -209,6 +231,15 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
 
   // 10 Titles.
   return Draw_Titres(working, p);
+}
+
+bool ReadAhead_picture(const std::string& path, int w, int h, const photo& p) {
+  // Stages 1 to 3 of Make_picture without a given picture: a colour slide reads no file.
+  if (p.slidekind == 1 || path.empty()) return false;
+  const std::optional<fw::FolderItem> file = fw::GetFolderItem(path);
+  if (!file) return false;
+  render::ReadAheadForSlide(file->NativePath(), w, h, p.resize);
+  return true;
 }
 
 fw::Picture Make_picture1(photo p, const fw::Picture& picture) {

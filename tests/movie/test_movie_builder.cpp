@@ -2,9 +2,11 @@
 // read back from the written temporary movie.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
+#include "framework/core/PictureReadAhead.h"
 #include "framework/core/StandardFolders.h"
 #include "framework/movie/Movie.h"
 #include "framework/ui/Application.h"
@@ -202,6 +204,64 @@ TEST_F(MovieBuilderTest, PreviewShowsTheLastFrameAppendedWhenTheLoopTurns) {
   EXPECT_FALSE(Near(seen[1].second, kGreen, 40));
   EXPECT_TRUE(Near(seen[1].second, kBlue, 40));
   EXPECT_TRUE(Near(seen[2].second, kBlue, 2));
+}
+
+// Photos are decoded ahead on another thread during a build; the movie is the one built
+// without that, frame for frame, also when a photo file is replaced after its read-ahead began.
+TEST_F(MovieBuilderTest, PhotosReadAheadGiveTheMovieBuiltWithoutThem) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "no read-ahead after the fixture has run a program (see MovieTest::SetUp)";
+#endif
+  constexpr fw::Color kYellow = fw::RGB(220, 220, 30);
+  constexpr fw::Color kMagenta = fw::RGB(220, 30, 220);
+  const std::string a = Scratch() / "a.jpg", b = Scratch() / "b.jpg", d = Scratch() / "d.jpg";
+  ASSERT_TRUE(movietest::Solid(640, 480, kGreen).Save(a));
+  ASSERT_TRUE(movietest::Solid(640, 480, kYellow).Save(d));
+  AddPhoto(PhotoFile(a, 6, 0, 4));
+  AddPhoto(ColourSlide(kRed, 5, -1, 0));
+  AddPhoto(PhotoFile(b, 5, 1, 3));
+  AddPhoto(PhotoFile(d, 5, 0, 3), false);
+  AddPhoto(PhotoFile(d, 5, 0, 3));
+  AddPhoto(PhotoFile(Scratch() / "missing.jpg", 4, 0, 2));
+  AddPhoto(PhotoFile(a, 4, 0, 2));
+
+  const auto build = [&](bool readAhead, int& mostKept) {
+    EXPECT_TRUE(movietest::Solid(480, 640, kBlue).Save(b));
+    fw::detail::EnableReadAheads(readAhead);
+    mostKept = 0;
+    bool replaced = false;
+    int polls = 0;
+    std::function<void()> poll = [&] {
+      mostKept = std::max(mostKept, fw::PendingReadAheads());
+      // The first slide is done: the third one's photo is on its way and changes now.
+      if (!replaced && Bar().Value() >= 1) replaced = movietest::Solid(480, 640, kMagenta).Save(b);
+      if (Bar().Value() < Bar().Maximum() && ++polls < 100000) fw::Application::CallLater(poll);
+    };
+    fw::Application::CallLater(poll);
+    const bool built = Module1::Make_Quicktime(kW, kH, 25.0);
+    fw::detail::EnableReadAheads(true);
+    EXPECT_TRUE(built);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(fw::PendingReadAheads(), 0) << "kept after the build";
+    return ReadMovie(TemporaryMoviePath(), true, true);
+  };
+  int keptWithout = 0, keptWith = 0;
+  const auto without = build(false, keptWithout);
+  const auto with = build(true, keptWith);
+  EXPECT_EQ(keptWithout, 0);
+  EXPECT_GT(keptWith, 0) << "nothing was read ahead";
+  EXPECT_LE(keptWith, 2);
+  // A 6 + fade 4, red 5, B 5 + wipe 3, D 5, black 4 + fade 2, A 4.
+  ASSERT_EQ(with.videoPackets, 38);
+  ASSERT_EQ(with.packetData.size(), without.packetData.size());
+  for (std::size_t i = 0; i < with.packetData.size(); ++i)
+    EXPECT_TRUE(with.packetData[i] == without.packetData[i]) << "frame " << i;
+  ASSERT_EQ(with.centres.size(), 38u);
+  EXPECT_TRUE(Near(with.centres[0], kGreen));
+  EXPECT_TRUE(Near(with.centres[15], kMagenta)) << "the replaced photo";
+  EXPECT_TRUE(Near(with.centres[23], kYellow));
+  EXPECT_TRUE(Near(with.centres[28], kBlack));
+  EXPECT_TRUE(Near(with.centres[37], kGreen));
 }
 
 TEST_F(MovieBuilderTest, FindNextPictureTakesTheFirstTickedRowFromStart) {

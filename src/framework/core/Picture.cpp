@@ -2,6 +2,7 @@
 
 #include "framework/core/AtomicFile.h"
 #include "framework/core/JpegReader.h"
+#include "framework/core/PictureReadAhead.h"
 #include "framework/core/PngReduced.h"
 #include "framework/core/RegularFile.h"
 
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace fw {
 
@@ -165,7 +167,10 @@ bool beyondLimits(const QSize& s) { return !WithinPictureLimits(s.width(), s.hei
 Picture readWith(QImageReader& r, const QSize& declared) {
   if (declared.isValid() && beyondLimits(declared)) return Picture();
   // Photos up to at least 100 megapixels must load; the hard limits of makeData still apply.
-  r.setAllocationLimit(2048);
+  // The limit is one setting for the whole process, and pictures are read on several threads:
+  // it is set once.
+  static std::once_flag limitSet;
+  std::call_once(limitSet, [] { QImageReader::setAllocationLimit(2048); });
   QImage img = toRgb32(r.read());
   if (img.isNull() || beyondLimits(img.size())) return Picture();
   return Picture::FromQImage(img);
@@ -275,6 +280,9 @@ QSize chooseReducedScale(QImageReader& r, int minWidth, int minHeight) {
 }  // namespace
 
 Picture Picture::OpenReduced(const std::string& path, int minWidth, int minHeight, const RowsToDecode& rows) {
+  // A picture read ahead is whole: it holds any band asked for.
+  if (std::optional<Picture> ready = detail::TakeReadAhead(path, minWidth, minHeight))
+    return std::move(*ready);
   FileReader f(path);
   if (!f.ok) return Picture();
   Picture streamed;
@@ -328,6 +336,7 @@ bool Picture::ImageSize(const void* data, std::size_t size, int& width, int& hei
 }
 
 bool Picture::ImageSize(const std::string& path, int& width, int& height) {
+  if (detail::ReadAheadImageSize(path, width, height)) return true;
   FileReader f(path);
   if (!f.ok) return false;
   const QSize s = f.reader.size();
