@@ -1,6 +1,7 @@
 // Rendering a 12-megapixel JPEG into movie slides with one title, against a full-size decode of
 // the same file in the same run. The slide decodes the file at the reduced scale that still
-// covers its fit, so a 1920 x 1080 slide should cost well under half of the full decode.
+// covers its fit, and only the rows that land on the canvas; what is left is mostly the entropy
+// decoding of the rows down to the last one shown, which no scale makes cheaper.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
