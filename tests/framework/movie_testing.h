@@ -185,6 +185,51 @@ inline std::vector<std::string> Planes(const AVFrame& f) {
   return planes;
 }
 
+// The sample planes (see Planes) of one Motion JPEG frame as FFmpeg's decoder, the one every
+// reader of our movies uses, gives them; none when it cannot decode it.
+inline std::vector<std::string> JpegPlanes(const void* data, std::size_t size) {
+  std::vector<std::string> planes;
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+  AVCodecContext* dec = avcodec_alloc_context3(codec);
+  AVPacket* pkt = av_packet_alloc();
+  AVFrame* f = av_frame_alloc();
+  if (dec && pkt && f && avcodec_open2(dec, codec, nullptr) >= 0 &&
+      av_new_packet(pkt, static_cast<int>(size)) >= 0) {
+    std::copy_n(static_cast<const std::uint8_t*>(data), size, pkt->data);
+    if (avcodec_send_packet(dec, pkt) >= 0 && avcodec_receive_frame(dec, f) >= 0) planes = Planes(*f);
+  }
+  av_frame_free(&f);
+  av_packet_free(&pkt);
+  avcodec_free_context(&dec);
+  return planes;
+}
+inline std::vector<std::string> JpegPlanes(const std::string& bytes) { return JpegPlanes(bytes.data(), bytes.size()); }
+
+// How two frames' sample planes differ, sample by sample: the largest and the mean difference.
+// `largest` is -1 when either has no planes or their layouts differ.
+struct PlaneDifference {
+  int largest = -1;
+  double mean = 0;
+};
+inline PlaneDifference ComparePlanes(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  PlaneDifference d;
+  if (a.empty() || a.size() != b.size()) return d;
+  double sum = 0, count = 0;
+  int largest = 0;
+  for (std::size_t c = 0; c < a.size(); ++c) {
+    if (a[c].size() != b[c].size()) return d;
+    for (std::size_t i = 0; i < a[c].size(); ++i) {
+      const int e = std::abs(static_cast<unsigned char>(a[c][i]) - static_cast<unsigned char>(b[c][i]));
+      largest = std::max(largest, e);
+      sum += e;
+      ++count;
+    }
+  }
+  d.largest = largest;
+  d.mean = count > 0 ? sum / count : 0;
+  return d;
+}
+
 inline MovieFacts ReadMovie(const std::string& path, bool decode = true, bool keepBytes = false) {
   MovieFacts m;
   AVFormatContext* in = nullptr;

@@ -16,10 +16,10 @@ extern "C" {
 
 #include "framework/movie/FFmpeg.h"
 #include "framework/movie/FrameCompressor.h"
+#include "movie_testing.h"
 
 namespace {
 
-using fw::moviedetail::FramePtr;
 using fw::moviedetail::SharedFrame;
 using fw::moviedetail::FrameCompressor;
 using Bytes = std::vector<std::uint8_t>;
@@ -46,40 +46,12 @@ SharedFrame MakeFrame(int w, int h, int level, std::uint8_t padding) {
   return f;
 }
 
-// A JPEG decoded by FFmpeg's Motion JPEG decoder, the one every reader of these movies uses.
-FramePtr Decode(const Bytes& jpeg) {
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-  fw::moviedetail::CodecPtr c(avcodec_alloc_context3(codec));
-  if (avcodec_open2(c.get(), codec, nullptr) < 0) return nullptr;
-  fw::moviedetail::PacketPtr pkt(av_packet_alloc());
-  av_new_packet(pkt.get(), static_cast<int>(jpeg.size()));
-  std::copy(jpeg.begin(), jpeg.end(), pkt->data);
-  FramePtr f(av_frame_alloc());
-  if (avcodec_send_packet(c.get(), pkt.get()) < 0 || avcodec_receive_frame(c.get(), f.get()) < 0) return nullptr;
-  return f;
-}
+// A compressed frame's sample planes as every reader of our movies decodes them.
+std::vector<std::string> Decoded(const Bytes& jpeg) { return movietest::JpegPlanes(jpeg.data(), jpeg.size()); }
 
-struct Difference {
-  double mean = 0;
-  int max = 0;
-};
-
-Difference Compare(const AVFrame* a, const AVFrame* b) {
-  Difference d;
-  std::int64_t sum = 0, n = 0;
-  for (int p = 0; p < 3; ++p) {
-    const int pw = p ? (a->width + 1) / 2 : a->width, ph = p ? (a->height + 1) / 2 : a->height;
-    for (int y = 0; y < ph; ++y)
-      for (int x = 0; x < pw; ++x) {
-        const int e = std::abs(a->data[p][y * a->linesize[p] + x] - b->data[p][y * b->linesize[p] + x]);
-        sum += e;
-        ++n;
-        d.max = std::max(d.max, e);
-      }
-  }
-  d.mean = static_cast<double>(sum) / static_cast<double>(n);
-  return d;
-}
+using movietest::ComparePlanes;
+using movietest::PlaneDifference;
+using movietest::Planes;
 
 std::vector<Bytes> CompressAll(FrameCompressor& c, const std::vector<SharedFrame>& frames) {
   std::vector<Bytes> out;
@@ -135,13 +107,11 @@ TEST_P(FrameCompressorSizes, DecodesAsTheFrameGivenWhateverItsBuffersHoldPastThe
     ASSERT_EQ(jpegs.size(), 2u);
     // What lies past the edge in memory is never read.
     EXPECT_EQ(jpegs[0], jpegs[1]) << "threads " << threads;
-    FramePtr back = Decode(jpegs[0]);
-    ASSERT_TRUE(back) << "threads " << threads;
-    ASSERT_EQ(back->width, s.w);
-    ASSERT_EQ(back->height, s.h);
-    const Difference d = Compare(frames[0].get(), back.get());
+    // Planes of another size compare as -1.
+    const PlaneDifference d = ComparePlanes(Planes(*frames[0]), Decoded(jpegs[0]));
+    ASSERT_GE(d.largest, 0) << "threads " << threads;
     EXPECT_LT(d.mean, 1.5) << "threads " << threads;
-    EXPECT_LE(d.max, 24) << "threads " << threads;
+    EXPECT_LE(d.largest, 24) << "threads " << threads;
   }
 }
 
@@ -174,15 +144,16 @@ TEST(FrameCompressor, DeclaresTheQuantiserOfEarlierMoviesAndDecodesAlike) {
   const std::vector<int> declared = DeclaredSteps(theirs.data(), theirs.size());
   ASSERT_EQ(declared.size(), 64u);
   EXPECT_EQ(DeclaredSteps(ours[0].data(), ours[0].size()), declared);
-  FramePtr a = Decode(theirs), b = Decode(ours[0]);
-  ASSERT_TRUE(a && b);
+  const std::vector<std::string> given = Planes(*frames[0]), a = Decoded(theirs), b = Decoded(ours[0]);
   // Each encoder rounds its own way; ours stays at least as close to the frame given.
-  const Difference between = Compare(a.get(), b.get());
-  const Difference theirError = Compare(frames[0].get(), a.get()), ourError = Compare(frames[0].get(), b.get());
+  const PlaneDifference between = ComparePlanes(a, b);
+  const PlaneDifference theirError = ComparePlanes(given, a), ourError = ComparePlanes(given, b);
+  ASSERT_GE(between.largest, 0);
+  ASSERT_GE(theirError.largest, 0);
   EXPECT_LE(ourError.mean, theirError.mean * 1.05);
-  EXPECT_LE(ourError.max, theirError.max + 2);
+  EXPECT_LE(ourError.largest, theirError.largest + 2);
   EXPECT_LT(between.mean, 2.0);
-  EXPECT_LE(between.max, 16);
+  EXPECT_LE(between.largest, 16);
 }
 
 // Frames of random sizes of content given from one thread while several compress: each comes
@@ -196,9 +167,9 @@ TEST(FrameCompressor, ManyFramesOnSeveralThreadsComeBackInOrder) {
     std::vector<int> levels, seen;
     std::string error;
     const auto take = [&](const std::uint8_t* data, std::size_t size) {
-      FramePtr f = Decode(Bytes(data, data + size));
-      if (!f) return false;
-      seen.push_back(f->data[0][0]);  // the top-left sample carries the frame's level
+      const std::vector<std::string> planes = movietest::JpegPlanes(data, size);
+      if (planes.empty() || planes[0].empty()) return false;
+      seen.push_back(static_cast<unsigned char>(planes[0][0]));  // the top-left sample carries the frame's level
       return true;
     };
     const int count = 150;

@@ -17,44 +17,9 @@ using movietest::MovieFacts;
 // The video packets of a movie, kept byte for byte.
 MovieFacts ReadPackets(const std::string& path) { return movietest::ReadMovie(path, false, true); }
 
-struct Difference {
-  int largest = -1;  // -1 when a frame cannot be decoded or the layouts differ
-  double mean = 0;
-};
-
 // How the decoded samples (Y, U and V) of two Motion JPEG frames differ.
-Difference SampleDifference(const std::string& p1, const std::string& p2) {
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-  std::vector<std::string> planes[2];
-  for (int k = 0; k < 2; ++k) {
-    const std::string& bytes = k == 0 ? p1 : p2;
-    AVCodecContext* dec = avcodec_alloc_context3(codec);
-    avcodec_open2(dec, codec, nullptr);
-    AVPacket* pkt = av_packet_alloc();
-    av_new_packet(pkt, static_cast<int>(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), pkt->data);
-    AVFrame* f = av_frame_alloc();
-    const bool ok = avcodec_send_packet(dec, pkt) >= 0 && avcodec_receive_frame(dec, f) >= 0;
-    if (ok) planes[k] = movietest::Planes(*f);
-    av_frame_free(&f);
-    av_packet_free(&pkt);
-    avcodec_free_context(&dec);
-    if (!ok || planes[k].size() != 3) return {};
-  }
-  Difference d;
-  d.largest = 0;
-  double sum = 0, count = 0;
-  for (int c = 0; c < 3; ++c) {
-    if (planes[0][c].size() != planes[1][c].size()) return {};
-    for (std::size_t i = 0; i < planes[0][c].size(); ++i) {
-      const int e = std::abs(static_cast<unsigned char>(planes[0][c][i]) - static_cast<unsigned char>(planes[1][c][i]));
-      d.largest = std::max(d.largest, e);
-      sum += e;
-      ++count;
-    }
-  }
-  d.mean = sum / count;
-  return d;
+movietest::PlaneDifference SampleDifference(const std::string& p1, const std::string& p2) {
+  return movietest::ComparePlanes(movietest::JpegPlanes(p1), movietest::JpegPlanes(p2));
 }
 
 struct Show {
@@ -114,7 +79,7 @@ TEST_P(EffectFrames, EqualTheSequencePictures) {
     if (!fading) {
       EXPECT_EQ(got.packetData[k], ref.packetData[k]) << "frame " << k;
     } else {
-      const Difference d = SampleDifference(got.packetData[k], ref.packetData[k]);
+      const movietest::PlaneDifference d = SampleDifference(got.packetData[k], ref.packetData[k]);
       // A step of rounding in the compressor's input moves a quantised coefficient by a step,
       // which shows as up to a quantiser step in the decoded samples, rarely and locally.
       EXPECT_GE(d.largest, 0) << "frame " << k;
