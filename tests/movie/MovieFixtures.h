@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/Module1.h"
-#include "framework/core/PictureReadAhead.h"
 #include "framework/movie_testing.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Canvas.h"
@@ -84,13 +83,6 @@ class MovieTest : public testmw::MainWindowTest {
  protected:
   void SetUp() override {
     testmw::MainWindowTest::SetUp();
-#if defined(__SANITIZE_THREAD__)
-    // The main window's set-up has run a program, which Qt starts with a clone sharing this
-    // process's memory; ThreadSanitizer's handling of that clone leaves it blind to this
-    // thread's locks from then on, so every hand-over to another of our threads looks like a
-    // race. Builds here read no photo ahead: the layer's own tests check that under it.
-    fw::detail::EnableReadAheads(false);
-#endif
     Field("video_width").SetText(std::to_string(kW));
     Field("video_height").SetText(std::to_string(kH));
     Popup("PopupMenu6").SetListIndex(0);

@@ -209,9 +209,6 @@ TEST_F(MovieBuilderTest, PreviewShowsTheLastFrameAppendedWhenTheLoopTurns) {
 // Photos are decoded ahead on another thread during a build; the movie is the one built
 // without that, frame for frame, also when a photo file is replaced after its read-ahead began.
 TEST_F(MovieBuilderTest, PhotosReadAheadGiveTheMovieBuiltWithoutThem) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "no read-ahead after the fixture has run a program (see MovieTest::SetUp)";
-#endif
   constexpr fw::Color kYellow = fw::RGB(220, 220, 30);
   constexpr fw::Color kMagenta = fw::RGB(220, 30, 220);
   const std::string a = Scratch() / "a.jpg", b = Scratch() / "b.jpg", d = Scratch() / "d.jpg";
