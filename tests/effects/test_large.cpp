@@ -15,14 +15,22 @@ namespace IE = ImageEffects;
 
 namespace {
 
-// Slices small enough that these pictures are split several ways, as photos are.
+// Slices small enough that these pictures are split several ways, as photos are, and as many
+// as an eight-core machine would make, however many cores this one has.
 class LargePictures : public ::testing::Test {
  protected:
-  void SetUp() override { IE::detail::PixelsPerSlice() = 1 << 16; }
-  void TearDown() override { IE::detail::PixelsPerSlice() = saved_; }
+  void SetUp() override {
+    IE::detail::PixelsPerSlice() = 1 << 16;
+    IE::detail::SliceThreads() = 8;
+  }
+  void TearDown() override {
+    IE::detail::PixelsPerSlice() = savedPixels_;
+    IE::detail::SliceThreads() = savedThreads_;
+  }
 
  private:
-  std::int64_t saved_ = IE::detail::PixelsPerSlice();
+  std::int64_t savedPixels_ = IE::detail::PixelsPerSlice();
+  int savedThreads_ = IE::detail::SliceThreads();
 };
 
 const fw::Picture& large() {
