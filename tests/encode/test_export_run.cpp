@@ -48,6 +48,16 @@ class ExportRunTest : public enctest::EncodeTest {
     for (int i = 0; i < passes; ++i) DialogScript::Queue(WatchToTheEnd());
     Window().BevelButton11_Action();
   }
+  // Exports into Scratch()/film over the "film.MOV" ("ancien") of an earlier export, for a run
+  // that ends after one pass with a message: the replace question, the pass, the message.
+  void FailingExportOverAnEarlierFile() {
+    testmw::WriteFile(Scratch() / "film.MOV", "ancien");
+    DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
+    DialogScript::Queue(DialogAnswer::Ok());  // replace "film.MOV"
+    DialogScript::Queue(WatchToTheEnd());
+    DialogScript::Queue(DialogAnswer::Ok());  // the message
+    Window().BevelButton11_Action();
+  }
   void ChooseCodec(const std::string& label) {
     auto& codecs = Popup("Codec_video");
     codecs.SetListIndex(Module1::get_index(codecs, label));
@@ -137,12 +147,7 @@ TEST_F(ExportRunTest, AFailingFfmpegGivesTheFrenchMessageAndLeavesNothing) {
   Field("otherparam").SetText("-option-inconnue 3");
   Check("mode2pass").SetValue(true);
   // The file of an earlier export stays as it was.
-  testmw::WriteFile(Scratch() / "film.MOV", "ancien");
-  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
-  DialogScript::Queue(DialogAnswer::Ok());  // replace "film.MOV"
-  DialogScript::Queue(WatchToTheEnd());
-  DialogScript::Queue(DialogAnswer::Ok());  // the message
-  Window().BevelButton11_Action();
+  FailingExportOverAnEarlierFile();
 
   ASSERT_EQ(Shown("question").size(), 1u);
   EXPECT_NE(Shown("question")[0].find("« film.MOV » existe déjà"), std::string::npos);
@@ -273,12 +278,7 @@ TEST_F(ExportRunTest, AnFfmpegThatSucceedsWithoutAMovieLeavesThePreviousFile) {
     SCOPED_TRACE(c.body);
     DialogScript::Reset();
     FakeTool("ffmpeg", c.body);
-    testmw::WriteFile(Scratch() / "film.MOV", "ancien");
-    DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
-    DialogScript::Queue(DialogAnswer::Ok());  // replace "film.MOV"
-    DialogScript::Queue(WatchToTheEnd());
-    DialogScript::Queue(DialogAnswer::Ok());  // the message
-    Window().BevelButton11_Action();
+    FailingExportOverAnEarlierFile();
     EXPECT_EQ(Shown("message"),
               std::vector<std::string>{std::string("L'exportation a échoué : ffmpeg s'est terminé sans erreur, mais ") +
                                        c.problem + "."});
