@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -125,6 +126,17 @@ class EncodeTest : public mvt::MovieTest {
   }
 
   std::string Log() const { return testmw::ReadFile(Root() + "/config/Maraveldbg.txt"); }
+
+  // A stand-in for an outside tool, first on the PATH: a shell script whose body runs with the
+  // tool's arguments. A stand-in ffmpeg hands the encoder listings to the real one, so that the
+  // window and the argument builder see the real encoders.
+  void FakeTool(const std::string& name, const std::string& body) {
+    const std::string path = Root() + "/bin/" + name;
+    std::string script = "#!/bin/sh\n";
+    if (name == "ffmpeg") script += "case \"$*\" in *-encoders*|*-codecs*) exec /usr/bin/ffmpeg \"$@\" ;; esac\n";
+    testmw::WriteFile(path, script + body + "\n");
+    chmod(path.c_str(), 0755);
+  }
 
   // The entries of a folder, hidden ones included.
   static std::vector<std::string> Entries(const std::string& folder) {

@@ -213,4 +213,36 @@ TEST_F(ProgressWindowTest, TheOutcomeOfAWatchedRun) {
   EXPECT_NE(log.find(" :: commande\n"), std::string::npos);
 }
 
+// How a failure reads, by the way the tool ended.
+TEST(RunMessages, EachEndingOfATool) {
+  using Status = encode::RunOutcome::Status;
+  auto outcome = [](Status status, int exitCode, int timeLimitMs, const std::string& output = "") {
+    encode::RunOutcome r;
+    r.status = status;
+    r.exitCode = exitCode;
+    r.timeLimitMs = timeLimitMs;
+    r.output = output;
+    return r;
+  };
+  const struct {
+    encode::RunOutcome outcome;
+    const char* message;
+  } cases[] = {
+      {outcome(Status::Failed, 2, 0), "La création du DVD a échoué : dvdauthor s'est arrêté avec le code 2."},
+      {outcome(Status::Failed, -2, 0), "La création du DVD a échoué : dvdauthor s'est arrêté brutalement."},
+      // Stopped at the limit, the tool died from a signal too: the limit is what the user hears of.
+      {outcome(Status::Failed, -2, 30 * 60 * 1000, "INFO: 12 %\n"),
+       "La création du DVD a échoué : dvdauthor a pris trop de temps : il a été arrêté au bout de 30 minutes.\n\n"
+       "Dernières lignes de dvdauthor :\nINFO: 12 %"},
+      {outcome(Status::Failed, -2, 60 * 1000), "La création du DVD a échoué : dvdauthor a pris trop de temps : il a été "
+                                               "arrêté au bout de 1 minute."},
+      {outcome(Status::Failed, -2, 90 * 1000), "La création du DVD a échoué : dvdauthor a pris trop de temps : il a été "
+                                               "arrêté au bout de 90 secondes."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(encode::FailureMessage("La création du DVD", "dvdauthor", c.outcome), c.message);
+
+  EXPECT_EQ(encode::NotMadeMessage("L'exportation", "ffmpeg", "il n'a écrit aucun fichier", outcome(Status::Succeeded, 0, 0)),
+            "L'exportation a échoué : ffmpeg s'est terminé sans erreur, mais il n'a écrit aucun fichier.");
+}
+
 }  // namespace

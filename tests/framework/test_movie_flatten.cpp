@@ -1,7 +1,11 @@
 // Export: flattening the built movie into a QuickTime file of each compression type.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -217,6 +221,88 @@ TEST(MovieFlatten, FailureLeavesNothing) {
   std::getline(f, text);
   EXPECT_EQ(text, "an earlier file");
   EXPECT_EQ(dir.Entries().size(), before);
+}
+
+// A write that fails on the system's side says which error it met, so that the program can
+// name the likely cause (a full disk, a folder it may not write in); other failures say 0.
+TEST(MovieFlatten, FailureGivesTheSystemsErrorNumber) {
+  ScratchDir dir;
+  const std::string src = BuildSource(dir, 32, 32, 50, false);
+  fw::EditableMovie m = fw::OpenEditableMovie(src);
+  ASSERT_TRUE(m);
+  m.VideoTrack(1).SetCompressionType("mjpa");
+
+  ASSERT_TRUE(m.Flatten(dir / "ok.mov", false, false, false)) << m.LastError();
+  EXPECT_EQ(m.LastErrorCode(), 0);
+  const std::int64_t size = movietest::FileSize(dir / "ok.mov");
+  ASSERT_GT(size, 4096);
+
+  EXPECT_FALSE(m.Flatten(dir / "missing/out.mov", false, false, false));
+  EXPECT_EQ(m.LastErrorCode(), ENOENT) << m.LastError();
+
+  std::filesystem::create_directories(dir / "folder.mov/inside");
+  EXPECT_FALSE(m.Flatten(dir / "folder.mov", false, false, false));
+  EXPECT_TRUE(m.LastErrorCode() == EISDIR || m.LastErrorCode() == ENOTEMPTY || m.LastErrorCode() == EEXIST)
+      << m.LastError();
+
+  // Files may not grow past half the movie: the write fails as on a full disk.
+  { std::ofstream(dir / "out.mov") << "an earlier file"; }
+  const auto before = dir.Entries();
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = static_cast<rlim_t>(size / 2);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = m.Flatten(dir / "out.mov", false, false, false);
+  const int code = m.LastErrorCode();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(code, EFBIG) << m.LastError();
+  std::ifstream f(dir / "out.mov");
+  std::string text;
+  std::getline(f, text);
+  EXPECT_EQ(text, "an earlier file");
+  auto after = dir.Entries();
+  auto sorted = before;
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, sorted) << "no partial file left";
+
+  // A source that cannot be read is no system failure of the write.
+  std::filesystem::rename(src, dir / "elsewhere");
+  EXPECT_FALSE(m.Flatten(dir / "out.mov", false, false, false));
+  EXPECT_EQ(m.LastErrorCode(), 0) << m.LastError();
+}
+
+// What an outside encoder wrote counts as a movie only when its first picture decodes.
+TEST(MovieProbe, AMovieIsAFileWhoseFirstPictureDecodes) {
+  ScratchDir dir;
+  const std::string built = BuildSource(dir, 32, 24, 10);
+  fw::EditableMovie m = fw::OpenEditableMovie(built);
+  ASSERT_TRUE(m);
+  m.VideoTrack(1).SetCompressionType("avc1");
+  ASSERT_TRUE(m.Flatten(dir / "h264.mov", false, false, false)) << m.LastError();
+  ASSERT_TRUE(movietest::WriteWav(dir / "sound.wav", 44100, 2, 44100));
+  { std::ofstream(dir / "empty.mpg"); }
+  { std::ofstream(dir / "text.avi") << "ffmpeg wrote this instead of a movie\n"; }
+  {
+    // The head of a real movie, cut before its first picture is whole.
+    std::ifstream in(dir / "h264.mov", std::ios::binary);
+    std::string head(std::istreambuf_iterator<char>(in), {});
+    std::ofstream(dir / "cut.mov", std::ios::binary) << head.substr(0, 40);
+  }
+  std::filesystem::create_directories(dir / "folder.mov");
+
+  const struct {
+    const char* name;
+    bool movie;
+  } cases[] = {
+      {"Movietemp", true},   {"h264.mov", true},  {"sound.wav", false}, {"empty.mpg", false},
+      {"text.avi", false},   {"cut.mov", false},  {"folder.mov", false}, {"missing.mov", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fw::MovieHasVideoFrame(dir / c.name), c.movie) << c.name;
 }
 
 }  // namespace

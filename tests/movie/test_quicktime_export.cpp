@@ -2,6 +2,10 @@
 // settings dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,15 @@ namespace {
 using fw::DialogAnswer;
 using fw::DialogScript;
 using mvt::ColourSlide;
+
+// The entries of a folder, hidden ones included, in order.
+std::vector<std::string> EntriesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class QuickTimeExportTest : public mvt::MovieTest {
  protected:
@@ -138,8 +151,9 @@ TEST_F(QuickTimeExportTest, ViewingTheResultOpensOnlyAnExistingFile) {
 
   // A frame size of 0 builds no movie: nothing is written and nothing opens.
   Field("video_width").SetText("");
-  const std::string none = Export("rien.mov");
-  EXPECT_FALSE(movietest::Exists(none));
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton4_Action();
+  EXPECT_EQ(Shown("message"), 1);
   EXPECT_EQ(Shown("url"), 1);
   ExpectWindowRestored();
 
@@ -147,9 +161,126 @@ TEST_F(QuickTimeExportTest, ViewingTheResultOpensOnlyAnExistingFile) {
   Field("video_width").SetText(std::to_string(mvt::kW));
   const std::string folder = Scratch() / "dossier.mov";
   ASSERT_TRUE(fw::FolderItem(folder).CreateAsFolder());
-  Export("dossier.mov");
+  Export("dossier.mov", {DialogAnswer::Ok()});
+  EXPECT_EQ(DialogScript::History().back().text,
+            "L'exportation a échoué : le film « " + folder + " » n'a pas pu être écrit : un dossier porte ce nom.");
   EXPECT_EQ(Shown("url"), 1);
   EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+}
+
+// A size no movie can have is said before a file is asked for, with its real cause.
+TEST_F(QuickTimeExportTest, AFrameSizeNoMovieCanHaveIsRefusedBeforeAFileIsAskedFor) {
+  TwoSlides();
+  const struct {
+    const char* width;
+    const char* height;
+    const char* message;
+  } cases[] = {
+      {"", "48", "La taille d'image « 0 x 48 » ne convient pas : indiquez une largeur et une hauteur d'au moins 1 pixel."},
+      {"60000", "60000",
+       "La taille d'image « 60000 x 60000 » est trop grande : une image du diaporama a au plus 32768 pixels de côté et "
+       "400 millions de pixels en tout."},
+      {"30000", "30000",
+       "La taille d'image « 30000 x 30000 » est trop grande : une image du diaporama a au plus 32768 pixels de côté et "
+       "400 millions de pixels en tout."},
+  };
+  for (const auto& c : cases) {
+    DialogScript::Reset();
+    Field("video_width").SetText(c.width);
+    Field("video_height").SetText(c.height);
+    DialogScript::Queue(DialogAnswer::Ok());
+    Window().BevelButton4_Action();
+    ASSERT_EQ(DialogScript::History().size(), 1u) << c.width;
+    EXPECT_EQ(DialogScript::History()[0].kind, "message");
+    EXPECT_EQ(DialogScript::History()[0].text, c.message);
+    EXPECT_TRUE(Scratch().Entries().empty());
+    ExpectWindowRestored();
+  }
+}
+
+// The chosen file's disk refuses the movie: the user is told which file, and why as far as the
+// system says; the movie already there stays as it was and nothing else is left beside it.
+TEST_F(QuickTimeExportTest, AMovieTheDiskRefusesIsSaidWithItsCauseAndTheOldOneKept) {
+  TwoSlides();
+  Check("CheckBox6").SetValue(true);
+  const struct {
+    const char* name;
+    bool fullDisk;  // else: files may not grow past 200 bytes while the movie is written
+    const char* cause;
+  } cases[] = {
+      {"plein", true, "le disque est plein"},
+      {"limite", false, "le fichier dépasse la taille permise sur ce disque"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogScript::Reset();
+    const std::string folder = Scratch() / c.name;
+    mvt::FullDisk disk(folder);
+    if (c.fullDisk && !disk.Mounted()) {
+      std::cout << "[ SKIPPED  ] no full disk without the administrator's rights\n";
+      continue;
+    }
+    const std::string dest = folder + "/film.mov";
+    testmw::WriteFile(dest, "ancien film");
+    if (c.fullDisk) disk.Fill();
+    const auto before = EntriesOf(folder);
+    // The limit comes with the compression dialog, once the slideshow's own movie is written.
+    std::optional<mvt::FileSizeLimit> limit;
+    Check("CheckBox7").SetValue(!c.fullDisk);
+    std::vector<DialogAnswer> then;
+    if (!c.fullDisk) then.push_back(DialogAnswer::InWindow([&](fw::Window& w) {
+      limit.emplace(200);
+      w.Control<fw::PushButton>("PushButton1").Push();
+    }));
+    then.push_back(DialogAnswer::Ok());
+    DialogScript::Queue(DialogAnswer::ChoosePath(dest));
+    for (auto& a : then) DialogScript::Queue(std::move(a));
+    Window().BevelButton4_Action();
+    limit.reset();
+
+    ASSERT_FALSE(DialogScript::History().empty());
+    EXPECT_EQ(DialogScript::History().back().kind, "message");
+    EXPECT_EQ(DialogScript::History().back().text,
+              "L'exportation a échoué : le film « " + dest + " » n'a pas pu être écrit : " + c.cause +
+                  ".\n\nLe fichier qui portait déjà ce nom est resté tel quel.");
+    EXPECT_EQ(testmw::ReadFile(dest), "ancien film");
+    EXPECT_EQ(EntriesOf(folder), before) << "nothing left beside it";
+    EXPECT_EQ(Shown("url"), 0) << "no movie to view";
+    EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+    ExpectWindowRestored();
+  }
+}
+
+// The temporary folder cannot take the slideshow's movie: the message is the ffmpeg export's.
+TEST_F(QuickTimeExportTest, ATemporaryFolderThatCannotTakeTheMovieIsSaidAsTheFfmpegExportSaysIt) {
+  TwoSlides();
+  const std::string temporary = fw::FolderItem(TemporaryMoviePath()).Parent()->NativePath();
+  for (const bool fullDisk : {true, false}) {
+    SCOPED_TRACE(fullDisk ? "plein" : "limite");
+    DialogScript::Reset();
+    std::optional<mvt::FullDisk> disk;
+    std::optional<mvt::FileSizeLimit> limit;
+    if (fullDisk) {
+      disk.emplace(temporary);
+      if (!disk->Mounted()) {
+        std::cout << "[ SKIPPED  ] no full disk without the administrator's rights\n";
+        continue;
+      }
+      disk->Fill();
+    } else {
+      limit.emplace(2000);
+    }
+    const std::string dest = Export("film.mov", {DialogAnswer::Ok()});
+    limit.reset();
+    disk.reset();
+    ASSERT_EQ(DialogScript::History().size(), 2u);
+    EXPECT_EQ(DialogScript::History()[1].text,
+              "L'exportation a échoué : le film du diaporama n'a pas pu être préparé (dossier temporaire plein ou "
+              "inaccessible ?).");
+    EXPECT_FALSE(movietest::Exists(dest));
+    EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+    ExpectWindowRestored();
+  }
 }
 
 TEST_F(QuickTimeExportTest, CompressionDialogChoiceOrCancel) {

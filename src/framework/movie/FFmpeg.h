@@ -96,8 +96,10 @@ std::string uniqueFileIn(const std::string& folder, const std::string& stem,
 std::string folderOf(const std::string& path);
 std::string nameOf(const std::string& path);
 
-// Writes the movie file `source` into `dest` (see EditableMovie::Flatten).
+// Writes the movie file `source` into `dest` (see EditableMovie::Flatten). On failure `error`
+// says why, and `errorCode` is the system's error number when a system call failed, else 0.
 bool FlattenFile(const std::string& source, const std::string& dest, const std::string& type,
-                 double quality, bool fastStart, bool showProgress, std::string& error);
+                 double quality, bool fastStart, bool showProgress, std::string& error,
+                 int& errorCode);
 
 }  // namespace fw::moviedetail

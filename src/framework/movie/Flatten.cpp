@@ -64,9 +64,9 @@ AVRational frameRateOf(const AVStream* s) {
 class Flattener {
  public:
   Flattener(const std::string& source, const std::string& target, bool fastStart,
-            Progress& progress, std::string& error)
+            Progress& progress, std::string& error, int& errorCode)
       : source_(source), target_(target), fastStart_(fastStart), progress_(progress),
-        error_(error) {}
+        error_(error), errorCode_(errorCode) {}
 
   bool Run(const std::string& type, double quality) {
     in_ = OpenInput(source_, error_);
@@ -108,6 +108,8 @@ class Flattener {
  private:
   bool fail(const std::string& what, int err = 0) {
     error_ = err ? what + ": " + avError(err) : what;
+    // FFmpeg passes the system's errors on as negated errno values; its own codes lie far below.
+    if (err < 0 && err > -4096) errorCode_ = -err;
     return false;
   }
 
@@ -281,6 +283,7 @@ class Flattener {
   const bool fastStart_;
   Progress& progress_;
   std::string& error_;
+  int& errorCode_;
   InputPtr in_;
   OutputPtr out_;
   int vIn_ = -1, aIn_ = -1;
@@ -301,25 +304,29 @@ class Flattener {
 }  // namespace
 
 bool FlattenFile(const std::string& source, const std::string& dest, const std::string& type,
-                 double quality, bool fastStart, bool showProgress, std::string& error) {
+                 double quality, bool fastStart, bool showProgress, std::string& error,
+                 int& errorCode) {
   QuietFFmpegLog();
   Progress progress(showProgress);
+  errorCode = 0;
   if (dest.empty()) {
     error = "no destination";
     return false;
   }
   const std::string part = uniqueFileIn(folderOf(dest), nameOf(dest), ".part");
   if (part.empty()) {
-    error = "cannot write in " + folderOf(dest);
+    errorCode = errno;
+    error = "cannot write in " + folderOf(dest) + ": " + std::strerror(errorCode);
     return false;
   }
   bool ok;
   {
-    Flattener f(source, part, fastStart, progress, error);
+    Flattener f(source, part, fastStart, progress, error, errorCode);
     ok = f.Run(type, quality);
   }
   if (ok && ::rename(part.c_str(), dest.c_str()) != 0) {
-    error = std::string("cannot put the movie in place: ") + std::strerror(errno);
+    errorCode = errno;
+    error = std::string("cannot put the movie in place: ") + std::strerror(errorCode);
     ok = false;
   }
   if (!ok) ::unlink(part.c_str());

@@ -398,6 +398,7 @@ struct MovieState {
   // Set by the first failed write: from then on the movie can only fail.
   bool failed = false;
   std::string error;
+  int errorCode = 0;  // of the last Flatten
   std::shared_ptr<TrackState> video;
   std::shared_ptr<TrackState> sound;
   // Opened files: every video and sound track, in stream order.
@@ -1173,19 +1174,22 @@ bool EditableMovie::Flatten(const std::string& dest, bool resourceFork, bool fas
   auto& m = *d_->state;
   if (m.building) {
     m.error = "a movie being built cannot be flattened";
+    m.errorCode = 0;
     return false;
   }
   const QTVideoTrack v = VideoTrack(1);
   const std::string type = v ? v.CompressionType() : "";
   const double quality = v ? v.CompressionQuality() : 100;
   std::string error;
-  const bool ok =
-      moviedetail::FlattenFile(m.path, dest, type, quality, fastStart, showProgress, error);
+  const bool ok = moviedetail::FlattenFile(m.path, dest, type, quality, fastStart, showProgress,
+                                           error, m.errorCode);
   m.error = ok ? "" : error;
   return ok;
 }
 
 std::string EditableMovie::LastError() const { return d_ ? d_->state->error : ""; }
+
+int EditableMovie::LastErrorCode() const { return d_ ? d_->state->errorCode : 0; }
 
 EditableMovie CreateMovie(const std::string& path, const std::string& sideFolder) {
   moviedetail::QuietFFmpegLog();

@@ -197,6 +197,10 @@ class EditableMovie {
   bool Discard();
   // Why the last operation failed ("" when it did not).
   std::string LastError() const;
+  // When the last Flatten failed on a system call (a full disk, a folder it may not write
+  // in...): that call's errno (ENOSPC, EFBIG, EACCES, EROFS...). 0 after a success, and for a
+  // failure of another kind (a movie that cannot be read or encoded).
+  int LastErrorCode() const;
 
  private:
   friend EditableMovie CreateMovie(const std::string&, const std::string&);
@@ -213,6 +217,11 @@ EditableMovie CreateMovie(const std::string& path, const std::string& sideFolder
 // A movie file, or any file FFmpeg reads (an MP3, a WAV), opened for reading its tracks and
 // for Flatten. Null when the file cannot be read as a movie.
 EditableMovie OpenEditableMovie(const std::string& path);
+
+// Whether the file is a movie whose first video picture FFmpeg's reader decodes: what a file
+// made by an outside encoder must be before it counts as made. False for a missing, empty or
+// damaged file, a file with sound only, and one that shows no picture in its first 48 MB.
+bool MovieHasVideoFrame(const std::string& path);
 
 // ---------------------------------------------------------------- transitions
 
