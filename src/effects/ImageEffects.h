@@ -85,6 +85,9 @@ fw::Picture Resize(const fw::Picture& source, int width, int height, int mode);
 fw::Picture Rotate(const fw::Picture& source, double angle, fw::Color background, int mode);
 // Mirrors in place: horizontal = 1 left to right, vertical = 1 top to bottom.
 void Flip(fw::Picture& picture, int horizontal, int vertical);
+// Whether Rotate by `angle` is a quarter turn, which swaps a picture's width and height (90 and
+// 270 degrees, -90 and -270 counting as 270 and 90).
+bool SwapsSides(double angle);
 
 // ---- Tone maps (in place; masks are never touched)
 

@@ -19,7 +19,11 @@ Size FittedSize(int W, int H, int w, int h) {
   return {std::max(1, fw::ToInt32(h * r)), h};
 }
 
-Size NeededSourceSize(int W, int H, int w, int h, double resize) {
+Size NeededSourceSize(int W, int H, int w, int h, double resize, bool turned) {
+  if (turned) {
+    const Size need = NeededSourceSize(H, W, w, h, resize);
+    return {need.height, need.width};
+  }
   Size need = FittedSize(W, H, w, h);
   // The zoom makes a new picture only for a percentage other than 100 whose sides both come
   // out above 0; only an enlarging one asks for more pixels than the fit.
@@ -34,15 +38,15 @@ Size NeededSourceSize(int W, int H, int w, int h, double resize) {
 namespace {
 
 // The reduced size OpenForSlide decodes a W x H file at; false when it reads the file whole.
-bool ReducedSize(int W, int H, int w, int h, double resize, Size& need) {
+bool ReducedSize(int W, int H, int w, int h, const Module1::photo& p, Size& need) {
   if (W < 1 || H < 1 || w < 1 || h < 1) return false;
-  need = NeededSourceSize(W, H, w, h, resize);
+  need = NeededSourceSize(W, H, w, h, p.resize, ImageEffects::SwapsSides(p.angle));
   return need.width >= 1 && need.height >= 1;
 }
 
 }  // namespace
 
-fw::Picture OpenForSlide(const std::string& path, int w, int h, double resize, int& fullWidth,
+fw::Picture OpenForSlide(const std::string& path, int w, int h, const Module1::photo& p, int& fullWidth,
                          int& fullHeight, const fw::Picture::RowsToDecode& rows) {
   fullWidth = fullHeight = 0;
   if (!fw::Picture::ImageSize(path, fullWidth, fullHeight) || fullWidth < 1 || fullHeight < 1) {
@@ -55,15 +59,15 @@ fw::Picture OpenForSlide(const std::string& path, int w, int h, double resize, i
     return pic;
   }
   Size need;
-  if (!ReducedSize(fullWidth, fullHeight, w, h, resize, need)) return fw::Picture::Open(path);
+  if (!ReducedSize(fullWidth, fullHeight, w, h, p, need)) return fw::Picture::Open(path);
   return fw::Picture::OpenReduced(path, need.width, need.height, rows);
 }
 
-void ReadAheadForSlide(const std::string& path, int w, int h, double resize) {
+void ReadAheadForSlide(const std::string& path, int w, int h, const Module1::photo& p) {
   // A file read whole is left to the render: only reduced decodes are read ahead.
   fw::ReadAheadReduced(path, [&](int W, int H, int& minWidth, int& minHeight) {
     Size need;
-    if (!ReducedSize(W, H, w, h, resize, need)) return false;
+    if (!ReducedSize(W, H, w, h, p, need)) return false;
     minWidth = need.width;
     minHeight = need.height;
     return true;
@@ -134,6 +138,32 @@ fw::Picture FitOntoCanvas(const fw::Picture& source, const render::Size& fit, in
   return CropFrameEffects(std::move(working), p);
 }
 
+// A photo turned by a quarter is rendered as the same photo stored turned: its picture is
+// turned first, so that the fit, the zoom and the centring see its turned size. (Fitted as it
+// is stored and turned with the slide, a portrait would fill the frame's width and lose its top
+// and bottom.) The stages that follow run without the turn; the crop margins, which are margins
+// of the canvas before the turn, move to the sides of the turned picture where they cut the same
+// part of the photo. Nothing else depends on the order: the border is the same on every side,
+// and the tone effects treat each pixel alone. `stages` becomes the record those stages read.
+fw::Picture TurnFirst(const fw::Picture& picture, photo& stages) {
+  const bool clockwise = stages.angle == 90.0 || stages.angle == -270.0;  // else 270, or -90
+  fw::Picture turned = ImageEffects::Rotate(picture, stages.angle, stages.background, 1);
+  const double left = stages.cropleft, top = stages.croptop, right = stages.cropright, bottom = stages.cropbottom;
+  if (clockwise) {  // the left side goes to the top
+    stages.croptop = left;
+    stages.cropright = top;
+    stages.cropbottom = right;
+    stages.cropleft = bottom;
+  } else {  // the left side goes to the bottom
+    stages.cropbottom = left;
+    stages.cropleft = top;
+    stages.croptop = right;
+    stages.cropright = bottom;
+  }
+  stages.angle = 0.0;
+  return turned;
+}
+
 // Stages 6 to 8.
 fw::Picture CropFrameEffects(fw::Picture working, const photo& p) {
   // 6 crop, in percent of the canvas.
@@ -181,6 +211,7 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
 
   // 3 Source picture. A file is decoded no larger than the slide needs; the fit below uses the
   // size stored in the file, so the geometry is that of a full decode.
+  const bool turned = ImageEffects::SwapsSides(p.angle);
   fw::Picture source;
   int W = 0, H = 0;
   if (given) {
@@ -189,11 +220,12 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
     H = source.Height();
   } else if (file) {
     fw::Picture::RowsToDecode rows;
-    if (KeepsTheFit(p)) {
+    // A picture turned first shows its columns across the canvas's rows: it is decoded whole.
+    if (KeepsTheFit(p) && !turned) {
       // W and H hold the file's size by the time the decoder asks.
       rows = [&W, &H, w, h](int, int decodedHeight) { return RowsOnCanvas(W, H, w, h, decodedHeight); };
     }
-    source = render::OpenForSlide(file->NativePath(), w, h, p.resize, W, H, rows);
+    source = render::OpenForSlide(file->NativePath(), w, h, p, W, H, rows);
   } else {
     int Vw = 0, Vh = 0;
     render::MainWindowFrameSize(Vw, Vh);
@@ -206,24 +238,31 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
   given = fw::Picture();
   if (!source || W < 1 || H < 1) return fw::Picture();
 
+  photo stages = p;
+  if (turned) {
+    source = TurnFirst(source, stages);
+    if (!source) return source;
+    std::swap(W, H);
+  }
+
   // 4 Fit by orientation: always a new picture, so the caller's is never drawn into.
   const render::Size fit = render::FittedSize(W, H, w, h);
   fw::Picture working;
-  if (KeepsTheFit(p)) {
-    working = FitOntoCanvas(source, fit, w, h, p);  // 4 to 8
+  if (KeepsTheFit(stages)) {
+    working = FitOntoCanvas(source, fit, w, h, stages);  // 4 to 8
     source = fw::Picture();
   } else {
     fw::Picture fitted = ImageEffects::ScalePicture(source, fit.width, fit.height);
     source = fw::Picture();
     if (!fitted) return fitted;
     // 5 to 8.
-    working = ZoomCropFrameEffects(fitted, w, h, p);
+    working = ZoomCropFrameEffects(fitted, w, h, stages);
   }
   if (!working) return working;
 
   // 9 Trim to exactly w x h, centred, filled with the background where it falls short. A
-  // working picture of exactly that size (no crop, border or quarter turn) would come back as
-  // a plain copy of itself; it is our own picture, so it is kept as it is.
+  // working picture of exactly that size (no crop, border or turn by a free angle) would come
+  // back as a plain copy of itself; it is our own picture, so it is kept as it is.
   if (working.Width() != w || working.Height() != h) {
     working = ImageEffects::CropAlign(working, w, h, 0.0, 0.0, 1, p.background);
     if (!working) return working;
@@ -238,16 +277,23 @@ bool ReadAhead_picture(const std::string& path, int w, int h, const photo& p) {
   if (p.slidekind == 1 || path.empty()) return false;
   const std::optional<fw::FolderItem> file = fw::GetFolderItem(path);
   if (!file) return false;
-  render::ReadAheadForSlide(file->NativePath(), w, h, p.resize);
+  render::ReadAheadForSlide(file->NativePath(), w, h, p);
   return true;
 }
 
 fw::Picture Make_picture1(photo p, const fw::Picture& picture) {
   render::WaitCursor cursor;
   if (!picture) return fw::Picture();
-  // The canvas keeps the given picture's size; nothing is fitted or trimmed.
-  const int W = picture.Width(), H = picture.Height();
-  fw::Picture working = ZoomCropFrameEffects(picture, W, H, p);
+  // The canvas keeps the given picture's size (turned first, as for a slide); nothing is fitted
+  // or trimmed.
+  photo stages = p;
+  fw::Picture source = picture;
+  if (ImageEffects::SwapsSides(p.angle)) {
+    source = TurnFirst(picture, stages);
+    if (!source) return source;
+  }
+  const int W = source.Width(), H = source.Height();
+  fw::Picture working = ZoomCropFrameEffects(source, W, H, stages);
   if (!working) return working;
   return Draw_Titres(working, p);
 }
