@@ -255,6 +255,7 @@ TEST_F(MainWindowTest, ShippedProfilesEncodeWithTheInstalledFfmpeg) {
 
   const char* ffmpeg = "/usr/bin/ffmpeg";
   if (!std::filesystem::exists(ffmpeg)) GTEST_SKIP() << "no ffmpeg installed";
+  int dvds = 0;
   for (const auto& fields : *profiles) {
     SCOPED_TRACE(fields[1].second);
     const int width = std::stoi(fields[4].second) > 0 ? std::stoi(fields[4].second) : 320;
@@ -272,8 +273,15 @@ TEST_F(MainWindowTest, ShippedProfilesEncodeWithTheInstalledFfmpeg) {
     ASSERT_TRUE(shell.Execute(ffmpeg, args));
     EXPECT_EQ(shell.ErrorCode(), 0) << shell.Result();
     EXPECT_GT(std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0u, 0u);
+    // A DVD's picture is 4:3 or 16:9, and its stream says which.
+    if (fields[2].second.find("-dvd") != std::string::npos) {
+      ++dvds;
+      const std::string aspect = enctest::ProbeFile(out, "/usr/bin/ffprobe").displayAspect;
+      EXPECT_TRUE(aspect == "4:3" || aspect == "16:9") << aspect;
+    }
     std::filesystem::remove(out);
   }
+  EXPECT_EQ(dvds, 2) << "DVD PAL and DVD NTSC";
 }
 
 }  // namespace
