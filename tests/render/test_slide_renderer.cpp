@@ -269,11 +269,7 @@ TEST(SlideRenderer, AQuarterTurnGivesTheSlideOfThePictureStoredTurned) {
   };
   const Size pictures[] = {{1600, 1200}, {1200, 1600}, {1000, 1000}, {3000, 1000}};
   const Size frames[] = {{720, 576}, {1280, 720}, {480, 640}};
-  struct Setting {
-    const char* name;
-    std::function<void(Module1::photo&)> set;
-  };
-  const Setting settings[] = {
+  const rfx::Setting settings[] = {
       {"plain", [](Module1::photo&) {}},
       {"zoom 150", [](Module1::photo& p) { p.resize = 150; }},
       {"zoom 60", [](Module1::photo& p) { p.resize = 60; }},
@@ -292,7 +288,7 @@ TEST(SlideRenderer, AQuarterTurnGivesTheSlideOfThePictureStoredTurned) {
       const fw::Picture stored = rfx::banded(picture.w, picture.h);
       const fw::Picture upright = ImageEffects::Rotate(stored, angle, 0, 1);
       for (const Size& frame : frames) {
-        for (const Setting& setting : settings) {
+        for (const rfx::Setting& setting : settings) {
           SCOPED_TRACE(testing::Message() << picture.w << "x" << picture.h << " turned " << angle << " in "
                                           << frame.w << "x" << frame.h << ", " << setting.name);
           Module1::photo turned = rfx::plainRecord(kBackground);
@@ -422,11 +418,7 @@ TEST(SlideRenderer, UnfilledPicturesAreWrittenWhole) {
   rfx::TempDir dir;
   const std::string path = dir.file("photo.jpg");
   ASSERT_TRUE(rfx::banded(1203, 901).Save(path, "jpg", 90));
-  struct Case {
-    const char* name;
-    std::function<void(Module1::photo&)> set;
-  };
-  const Case cases[] = {
+  const rfx::Setting cases[] = {
       {"plain", [](Module1::photo&) {}},
       {"zoom 60", [](Module1::photo& p) { p.resize = 60; }},
       {"zoom 150", [](Module1::photo& p) { p.resize = 150; }},
@@ -445,7 +437,7 @@ TEST(SlideRenderer, UnfilledPicturesAreWrittenWhole) {
          p.text.Set(1, "Plage^DejaVu Sans^5^20^10^255^0^0^0^0^255^1");
        }},
   };
-  for (const Case& c : cases) {
+  for (const rfx::Setting& c : cases) {
     SCOPED_TRACE(c.name);
     Module1::photo p = rfx::plainRecord(kBackground);
     c.set(p);
@@ -480,11 +472,7 @@ TEST(SlideRenderer, OnlyTheRowsOnTheCanvasAreDecoded) {
     int w, h;
   };
   const Canvas canvases[] = {{1280, 720}, {720, 576}};
-  struct Setting {
-    const char* name;
-    std::function<void(Module1::photo&)> set;
-  };
-  const Setting settings[] = {
+  const rfx::Setting settings[] = {
       {"plain", [](Module1::photo&) {}},
       {"zoom 0", [](Module1::photo& p) { p.resize = 0; }},
       {"crop and border", [](Module1::photo& p) {
@@ -500,7 +488,7 @@ TEST(SlideRenderer, OnlyTheRowsOnTheCanvasAreDecoded) {
     const std::string path = dir.file(std::string(photo.name) + ".jpg");
     ASSERT_TRUE(rfx::banded(photo.W, photo.H).Save(path, "jpg", 90));
     for (const Canvas& canvas : canvases) {
-      for (const Setting& setting : settings) {
+      for (const rfx::Setting& setting : settings) {
         SCOPED_TRACE(testing::Message() << photo.name << " in " << canvas.w << "x" << canvas.h << ", " << setting.name);
         Module1::photo p = rfx::plainRecord(kBackground);
         setting.set(p);
