@@ -76,8 +76,9 @@ void BM_HalfDecode(benchmark::State& state) {
   CountFaults(state, faults);
 }
 
-// Width, height and angle: a camera's portrait (turned by a quarter) is turned before the fit,
-// at the scale decoded for it, and decoded whole rather than only the rows on the canvas.
+// Width, height and angle: a camera's portrait (turned by a quarter) is read turned as it is
+// scaled to its fit, and decoded whole rather than only the rows on the canvas, which it fills
+// from top to bottom.
 void BM_Slide(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   Module1::photo p = SlideRecord();

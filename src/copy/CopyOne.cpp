@@ -108,7 +108,7 @@ CopyStatus Window1::Copymode(const fw::FolderItem& source, const fw::FolderItem&
     // With the slideshow settings the picture is shown turned by the photo's angle; without
     // them, upright as the file's orientation has it.
     const PhotoList::Orientation upright = settings ? PhotoList::Orientation() : FileOrientation(source);
-    const bool turned = ImageEffects::SwapsSides(settings ? p.angle : upright.angle);
+    const bool turned = ImageEffects::QuarterTurn(settings ? p.angle : upright.angle) != 0;
     fw::Picture picture;
     const CopyStatus decoded = Decode(*this, source, resize, turned, picture);
     if (decoded != CopyStatus::Copied) return decoded;

@@ -171,9 +171,9 @@ namespace {
 double turnAngle(double angle) { return angle < 0 ? angle + 360 : angle; }
 }  // namespace
 
-bool SwapsSides(double angle) {
+int QuarterTurn(double angle) {
   const double a = turnAngle(angle);
-  return a == 90 || a == 270;
+  return a == 90 ? 90 : a == 270 ? 270 : 0;
 }
 
 fw::Picture Rotate(const fw::Picture& source, double angle, fw::Color background, int mode) {
@@ -182,7 +182,7 @@ fw::Picture Rotate(const fw::Picture& source, double angle, fw::Color background
   const double a = turnAngle(angle);
   if (a == 0 || a == 360) return source;
   const int W = source.Width(), H = source.Height();
-  if (SwapsSides(a)) {
+  if (QuarterTurn(a) != 0) {
     fw::Picture dst = detail::NewUnfilledPicture(H, W);
     if (!dst.IsNull()) quarterTurn(source, dst, a == 90);
     return dst;

@@ -40,7 +40,7 @@ namespace {
 // The reduced size OpenForSlide decodes a W x H file at; false when it reads the file whole.
 bool ReducedSize(int W, int H, int w, int h, const Module1::photo& p, Size& need) {
   if (W < 1 || H < 1 || w < 1 || h < 1) return false;
-  need = NeededSourceSize(W, H, w, h, p.resize, ImageEffects::SwapsSides(p.angle));
+  need = NeededSourceSize(W, H, w, h, p.resize, ImageEffects::QuarterTurn(p.angle) != 0);
   return need.width >= 1 && need.height >= 1;
 }
 
@@ -125,8 +125,9 @@ fw::Picture ZoomCropFrameEffects(const fw::Picture& fitted, int canvasW, int can
 
 // Stages 4 and 5 at once when the zoom keeps the fitted picture (100 %, or 0, which renders
 // like it): only the part of the fitted picture that shows is scaled, straight into the canvas,
-// and the canvas is filled around it. The pixels are those of fitting, then drawing.
-fw::Picture FitOntoCanvas(const fw::Picture& source, const render::Size& fit, int canvasW, int canvasH,
+// and the canvas is filled around it. The pixels are those of fitting, then drawing. `turn`: the
+// quarter turn the source is fitted with (0 for none).
+fw::Picture FitOntoCanvas(const fw::Picture& source, double turn, const render::Size& fit, int canvasW, int canvasH,
                           const photo& p) {
   if (!fw::WithinPictureLimits(fit.width, fit.height)) return fw::Picture();  // no fitted picture
   int x = 0, y = 0;
@@ -134,22 +135,21 @@ fw::Picture FitOntoCanvas(const fw::Picture& source, const render::Size& fit, in
   fw::Picture working =
       ImageEffects::Generator_BasicAround(canvasW, canvasH, p.background, x, y, fit.width, fit.height);
   if (!working) return working;
-  ImageEffects::ScalePictureInto(source, fit.width, fit.height, working, x, y);
+  ImageEffects::ScalePictureInto(source, fit.width, fit.height, working, x, y, turn);
   return CropFrameEffects(std::move(working), p);
 }
 
 // A photo turned by a quarter is rendered as the same photo stored turned: its picture is
-// turned first, so that the fit, the zoom and the centring see its turned size. (Fitted as it
-// is stored and turned with the slide, a portrait would fill the frame's width and lose its top
-// and bottom.) The stages that follow run without the turn; the crop margins, which are margins
-// of the canvas before the turn, move to the sides of the turned picture where they cut the same
-// part of the photo. Nothing else depends on the order: the border is the same on every side,
-// and the tone effects treat each pixel alone. `stages` becomes the record those stages read.
-fw::Picture TurnFirst(const fw::Picture& picture, photo& stages) {
-  const bool clockwise = stages.angle == 90.0 || stages.angle == -270.0;  // else 270, or -90
-  fw::Picture turned = ImageEffects::Rotate(picture, stages.angle, stages.background, 1);
+// turned first (as it is fitted, or before the canvas at its own size), so that the fit, the
+// zoom and the centring see its turned size. (Fitted as it is stored and turned with the slide,
+// a portrait would fill the frame's width and lose its top and bottom.) The stages that follow
+// run without the turn; the crop margins, which are margins of the canvas before the turn, move
+// to the sides of the turned picture where they cut the same part of the photo. Nothing else
+// depends on the order: the border is the same on every side, and the tone effects treat each
+// pixel alone. This makes `stages` the record those stages read.
+void TurnedFirst(photo& stages) {
   const double left = stages.cropleft, top = stages.croptop, right = stages.cropright, bottom = stages.cropbottom;
-  if (clockwise) {  // the left side goes to the top
+  if (ImageEffects::QuarterTurn(stages.angle) == 90) {  // the left side goes to the top
     stages.croptop = left;
     stages.cropright = top;
     stages.cropbottom = right;
@@ -161,7 +161,6 @@ fw::Picture TurnFirst(const fw::Picture& picture, photo& stages) {
     stages.cropright = bottom;
   }
   stages.angle = 0.0;
-  return turned;
 }
 
 // Stages 6 to 8.
@@ -211,7 +210,7 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
 
   // 3 Source picture. A file is decoded no larger than the slide needs; the fit below uses the
   // size stored in the file, so the geometry is that of a full decode.
-  const bool turned = ImageEffects::SwapsSides(p.angle);
+  const bool turned = ImageEffects::QuarterTurn(p.angle) != 0;
   fw::Picture source;
   int W = 0, H = 0;
   if (given) {
@@ -220,7 +219,8 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
     H = source.Height();
   } else if (file) {
     fw::Picture::RowsToDecode rows;
-    // A picture turned first shows its columns across the canvas's rows: it is decoded whole.
+    // A picture turned as it is fitted shows its columns across the canvas's rows: it is decoded
+    // whole.
     if (KeepsTheFit(p) && !turned) {
       // W and H hold the file's size by the time the decoder asks.
       rows = [&W, &H, w, h](int, int decodedHeight) { return RowsOnCanvas(W, H, w, h, decodedHeight); };
@@ -238,10 +238,11 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
   given = fw::Picture();
   if (!source || W < 1 || H < 1) return fw::Picture();
 
+  // A quarter turn is made as the picture is fitted, by its turned size.
   photo stages = p;
+  const double turn = turned ? p.angle : 0.0;
   if (turned) {
-    source = TurnFirst(source, stages);
-    if (!source) return source;
+    TurnedFirst(stages);
     std::swap(W, H);
   }
 
@@ -249,10 +250,10 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
   const render::Size fit = render::FittedSize(W, H, w, h);
   fw::Picture working;
   if (KeepsTheFit(stages)) {
-    working = FitOntoCanvas(source, fit, w, h, stages);  // 4 to 8
+    working = FitOntoCanvas(source, turn, fit, w, h, stages);  // 4 to 8
     source = fw::Picture();
   } else {
-    fw::Picture fitted = ImageEffects::ScalePicture(source, fit.width, fit.height);
+    fw::Picture fitted = ImageEffects::ScalePicture(source, fit.width, fit.height, turn);
     source = fw::Picture();
     if (!fitted) return fitted;
     // 5 to 8.
@@ -288,9 +289,10 @@ fw::Picture Make_picture1(photo p, const fw::Picture& picture) {
   // or trimmed.
   photo stages = p;
   fw::Picture source = picture;
-  if (ImageEffects::SwapsSides(p.angle)) {
-    source = TurnFirst(picture, stages);
+  if (ImageEffects::QuarterTurn(p.angle) != 0) {
+    source = ImageEffects::Rotate(picture, p.angle, p.background, 1);
     if (!source) return source;
+    TurnedFirst(stages);
   }
   const int W = source.Width(), H = source.Height();
   fw::Picture working = ZoomCropFrameEffects(source, W, H, stages);
