@@ -13,6 +13,11 @@ bool IsNumericText(const std::string& text);
 // that is not a number. A fraction of one half or more rounds up ("800.5" gives "801").
 std::string NormalizeSizeText(const std::string& text);
 
+// The row of the "Aspect Ratio" popup that shows a frame of width x height square pixels with
+// the least distortion: "16:9" for a frame nearer 16:9 than 4:3 (from about 1.54 to 1 on), "4:3"
+// for any other, and for a side below 1.
+std::string AspectOfFrame(int width, int height);
+
 // The file extension that goes with a video codec label ("x264" -> "MP4"); "" for a label that
 // has none, which leaves the extension as it is.
 std::string ExtensionForCodecLabel(const std::string& label);

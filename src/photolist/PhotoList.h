@@ -66,8 +66,22 @@ int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour);
 // portrait), the other side truncated, never below 1.
 void ThumbnailSize(int width, int height, int& thumbWidth, int& thumbHeight);
 
+// What shows a file's picture upright: a clockwise turn, then a mirror for the mirrored
+// orientations.
+struct Orientation {
+  double angle = 0.0;
+  bool flipHorizontal = false;
+  bool flipVertical = false;
+};
+// The orientation a metadata "Orientation" text names; none for a text that is not one of the
+// eight orientations.
+std::optional<Orientation> OrientationOf(const std::string& orientation);
+// The orientation for a metadata dictionary: every entry is visited; upright as stored without
+// a known orientation.
+Orientation ExifOrientation(const TagDict& dict);
+
 // Clockwise rotation that shows a photo upright, from the metadata's "Orientation" text; none
-// for a text that is not one of the eight orientations.
+// for a text that is not one of the eight orientations. A photo's angle: the mirror is left out.
 std::optional<double> OrientationAngle(const std::string& orientation);
 // The angle for a metadata dictionary: every entry is visited; 0 without a known orientation.
 double ExifAngle(const TagDict& dict);

@@ -105,6 +105,9 @@ TEST_F(LargePictures, ResamplingMatchesItsReadings) {
   EXPECT_TRUE(samePixels(IE::ScalePicture(src, 900, 650), referenceScale(src, 900, 650)));
   EXPECT_TRUE(samePixels(IE::ScalePicture(src, 2100, 1300), referenceScale(src, 2100, 1300)));
   EXPECT_TRUE(samePixels(IE::Resize(src, 95.0, 4, false), referenceNearest(src, 950, 665)));
+  // Read turned by a quarter, as a camera's portrait is fitted.
+  for (double a : {90.0, 270.0})
+    EXPECT_TRUE(samePixels(IE::ScalePicture(src, 650, 900, a), referenceScale(IE::Rotate(src, a, 0, 1), 650, 900))) << a;
 }
 
 TEST_F(LargePictures, BlurMatchesTheLayeredDrawing) {

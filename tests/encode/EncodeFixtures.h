@@ -58,13 +58,16 @@ struct Probe {
   int width = 0;
   int height = 0;
   std::string rate;
+  std::string displayAspect;  // "16:9", "4:3"...
   std::string audioCodec;
 };
 
-inline Probe ProbeFile(const std::string& path) {
+// `ffprobe`: the program, found on the PATH by default.
+inline Probe ProbeFile(const std::string& path, const std::string& ffprobe = "ffprobe") {
   Probe p;
   fw::Shell shell;
-  if (!shell.Execute("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height,r_frame_rate",
+  if (!shell.Execute(ffprobe, {"-v", "error", "-show_entries",
+                                 "stream=codec_type,codec_name,width,height,r_frame_rate,display_aspect_ratio",
                                  "-of", "compact=p=0", path}) ||
       shell.ErrorCode() != 0)
     return p;
@@ -86,6 +89,7 @@ inline Probe ProbeFile(const std::string& path) {
       p.width = std::atoi(fields["width"].c_str());
       p.height = std::atoi(fields["height"].c_str());
       p.rate = fields["r_frame_rate"];
+      p.displayAspect = fields["display_aspect_ratio"];
     }
     if (fields["codec_type"] == "audio" && p.audioCodec.empty()) p.audioCodec = fields["codec_name"];
   }

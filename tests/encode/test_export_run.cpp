@@ -126,6 +126,27 @@ TEST_F(ExportRunTest, TheDefaultSettingsGiveAnH264MovieNamedAfterTheChosenFile) 
   EXPECT_NE(log.find(" -vcodec h264 -b 2000kb -r 25"), std::string::npos) << "the command text as the log shows it";
 }
 
+// A 16:9 frame chosen by its preset gives a 16:9 movie with the default settings, where it was
+// flagged 4:3 and shown squeezed; a 4:3 the user chooses afterwards is his to keep.
+TEST_F(ExportRunTest, AWideFramePresetGivesAWideMovie) {
+  auto& sizes = Popup("PopupMenu4");
+  sizes.SetListIndex(Module1::get_index(sizes, "HD720 ou HD READY"));
+  Slideshow(10, false);
+  Export("large", 1);
+  enctest::Probe p = ProbeFile(Scratch() / "large.MOV");
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.width, 1280);
+  EXPECT_EQ(p.height, 720);
+  EXPECT_EQ(p.displayAspect, "16:9");
+
+  auto& aspect = Popup("Aspect_ratio");
+  aspect.SetListIndex(Module1::get_index(aspect, "4:3"));
+  Export("choisi", 1);
+  p = ProbeFile(Scratch() / "choisi.MOV");
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.displayAspect, "4:3");
+}
+
 TEST_F(ExportRunTest, AVideoPalProfileRendersAtItsSizeAndGivesItsFile) {
   Slideshow();
   Popup("PopupMenu6").SetListIndex(1);

@@ -487,7 +487,7 @@ TEST_F(WindowArgumentsTest, TheCodecRulesForceTheirValuesIntoTheControls) {
   Popup("Categorie").SetListIndex(2);
   ASSERT_EQ(Popup("Modele").Text(), "DVD PAL");
   const encode::FfmpegCommand c = encode::MakeFfmpegCommand(kIn, kOut, "");
-  EXPECT_EQ(c.text, " -y -i " + IN + " -target pal-dvd \"/home/u/Vidéos/mon film.MPG\"");
+  EXPECT_EQ(c.text, " -y -i " + IN + " -target pal-dvd -aspect 4:3 \"/home/u/Vidéos/mon film.MPG\"");
   EXPECT_EQ(Popup("Codec_audio").Text(), "MP3");
 
   // Back to manual: libmp3lame is not listed, so the audio encoder becomes mp3 in both forms.

@@ -36,13 +36,9 @@ inline int argc0 = 1;
 inline char arg0[] = "maravel";
 inline char* argv0[] = {arg0, nullptr};
 
-// A picture file of the given size, filled with one colour, as JPEG (with an EXIF orientation
-// when one is given), PNG or BMP by the extension of `path`.
-inline void WritePicture(const std::string& path, int width, int height, fw::Color colour = fw::RGB(40, 90, 200),
-                         std::optional<int> orientation = std::nullopt) {
-  fw::Picture p(width, height);
-  p.Graphics().SetForeColor(colour);
-  p.Graphics().FillRect(0, 0, width, height);
+// `p` as a picture file: JPEG (with an EXIF orientation when one is given), PNG or BMP by the
+// extension of `path`.
+inline void WritePictureFile(const std::string& path, const fw::Picture& p, std::optional<int> orientation = std::nullopt) {
   const std::string ext = std::filesystem::path(path).extension().string();
   const bool jpeg = ext == ".jpg" || ext == ".JPG" || ext == ".jpeg" || ext.empty() || ext == ".JPEG";
   const std::string temp = path + ".writing" + (jpeg ? ".jpg" : ext);
@@ -55,6 +51,15 @@ inline void WritePicture(const std::string& path, int width, int height, fw::Col
     bytes.insert(2, fixtures::App1Exif(t.Build()));  // right after the start of image
   }
   testmw::WriteFile(path, bytes);
+}
+
+// A picture file of the given size, filled with one colour (see WritePictureFile).
+inline void WritePicture(const std::string& path, int width, int height, fw::Color colour = fw::RGB(40, 90, 200),
+                         std::optional<int> orientation = std::nullopt) {
+  fw::Picture p(width, height);
+  p.Graphics().SetForeColor(colour);
+  p.Graphics().FillRect(0, 0, width, height);
+  WritePictureFile(path, p, orientation);
 }
 
 // A window holding a timer, to act in the middle of a long command (the timer fires at the
