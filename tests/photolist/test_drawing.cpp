@@ -6,6 +6,8 @@
 
 #include "PhotoListFixture.h"
 #include "framework/core/Text.h"
+#include "framework/movie_testing.h"
+#include "movie/Fitting.h"
 #include "movie/TimeCode.h"
 
 using pltest::PhotoListTest;
@@ -180,3 +182,70 @@ TEST_F(PhotoListTest, RowsAreRedrawnWhenTheirRecordOrTheStandardChanges) {
                                            {2, "Durée : 00:00:03:13 (100)"}, {3, "Durée : 00:00:02:22 (80)"}};
   EXPECT_EQ(shown, ntsc) << "every row in the new standard";
 }
+
+// A fit changes every row's durations: the rows on screen and the settings panel show the new
+// ones at once, and the panel's fields, left afterwards, store them rather than the old ones.
+TEST_F(PhotoListTest, AfterAFitTheRowsAndThePanelShowTheNewDurations) {
+  AddPhotos({"a", "b", "c"});
+  Window().Show();
+  fw::ListBox& list = List();
+  std::map<int, std::vector<std::string>> shown;
+  struct Restore {
+    fw::ListBox& list;
+    decltype(fw::ListBox::CellTextPaint) draw;
+    ~Restore() { list.CellTextPaint = draw; }
+  } restore{list, list.CellTextPaint};
+  list.CellTextPaint = [&](fw::Graphics& g, int row, int column, int x, int y) {
+    if (column == 0) shown[row] = PhotoList::CaptionLines(Rec(row), fw::ToInt32(Module1::Frame_rate()));
+    return restore.draw(g, row, column, x, y);
+  };
+  auto settle = [&] {
+    for (int i = 0; i < 5; ++i) TheApp().DoEvents(10);
+  };
+  settle();
+  Activate(1);
+  settle();
+  ASSERT_EQ(Field("EditField1").Text(), "00:00:04:00");
+
+  const std::string music = Root() + "/thirty.wav";
+  ASSERT_TRUE(movietest::WriteWav(music, 8000, 1, 30 * 8000));
+  struct Case {
+    const char* fit;
+    std::function<void()> run;
+    std::int32_t duration, transition;
+    const char* durationShown;
+    const char* transitionShown;
+  };
+  const Case cases[] = {
+      // 3 x (100 + 30) into 1500 frames: 500 each, 384 shown and 116 of transition.
+      {"A une durée", [] { Module1::Adjust2Time(1500); }, 384, 116, "00:00:15:09", "00:00:04:16"},
+      // 30 s of music are 750 frames, 750 short of the 1500: 250 fewer frames for each photo.
+      {"A la musique",
+       [&] {
+         C<fw::ListBox>("Listbox3").AddRow("thirty.wav");
+         C<fw::ListBox>("Listbox3").SetCellTag(0, 0, music);
+         Module1::Adjust2music();
+       },
+       134, 116, "00:00:05:09", "00:00:04:16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fit);
+    shown.clear();
+    c.run();
+    settle();
+    ASSERT_EQ(Rec(1).duration, c.duration);
+    EXPECT_EQ(Field("EditField1").Text(), c.durationShown);
+    EXPECT_EQ(Field("EditField5").Text(), c.transitionShown);
+    ASSERT_EQ(shown.size(), 3u) << "every row drawn again";
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_EQ(shown[r][1], "Durée : " + std::string(c.durationShown) + " (" + std::to_string(c.duration) + ")");
+      EXPECT_NE(shown[r][3].find("Durée : " + std::string(c.transitionShown)), std::string::npos) << shown[r][3];
+    }
+    // The fields are left as after an edit: what they show is stored.
+    Window().EditField1_LostFocus();
+    Window().EditField5_LostFocus();
+    EXPECT_EQ(Rec(1).duration, c.duration);
+    EXPECT_EQ(Rec(1).duration_transition, c.transition);
+  }
+}
+
