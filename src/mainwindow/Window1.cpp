@@ -9,6 +9,7 @@
 
 #include "app/Module1.h"
 #include "editing/TransitionPopups.h"
+#include "encode/OutputControls.h"
 #include "encode/Profiles.h"
 #include "encode/Tools.h"
 #include "framework/core/Errors.h"
@@ -131,6 +132,8 @@ void Window1::Event_Open() {
   });
 
   settingsRestored_ = step(8, [] { Module1::OpenPreferences(); });
+  // The restored size keeps the popup's name for it, which the file does not hold.
+  step(9, [] { encode::ShowFrameSizePreset(); });
 }
 
 void Window1::Event_Close() {
