@@ -66,6 +66,8 @@ fw::DialogButton AskOverwrite(const fw::FolderItem& target) {
   d.ActionCaption = "Ecraser";
   d.CancelCaption = "Annuler";
   d.AlternateCaption = "Tout écraser";
+  // Return keeps the file: writing over it takes a deliberate click.
+  d.CancelDefault = true;
   return fw::Dialogs::Question(d);
 }
 

@@ -61,6 +61,8 @@ void Window1::CreateControls() {
   CreateControls0();
   CreateControls1();
   CreateControls2();
+  // Tab follows the window's rows, not the order in which the controls happen to be made.
+  OrderFocusByPlace();
 }
 
 void Window1::CreateControls0() { CreateRange(1, 50); }
