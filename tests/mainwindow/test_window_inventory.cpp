@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/ui/CheckBox.h"
+#include "framework/ui/PopupMenu.h"
 #include "framework/ui/TabPanel.h"
 #include "mainwindow/Inventory.h"
 #include "mainwindow/MainWindowFixture.h"
@@ -461,6 +462,31 @@ TEST_F(MainWindowTest, TabGoesThroughEachTabInReadingOrder) {
     }
     EXPECT_EQ(visited, c.order);
   }
+}
+
+// The size popup's face is narrower than some preset names: a name cut there is shortened
+// with "…" and shows whole when the pointer rests on it.
+TEST_F(MainWindowTest, EveryFrameSizeNameIsReadable) {
+  Window1& w = Window();
+  w.Show();
+  auto& sizes = Popup("PopupMenu4");
+  ASSERT_EQ(sizes.ListCount(), 15);
+  int shortened = 0;
+  for (int row = 0; row < sizes.ListCount(); ++row) {
+    sizes.SetListIndex(row);
+    const std::string face = sizes.FaceText();
+    SCOPED_TRACE(sizes.Text() + " shown as " + face);
+    if (face == sizes.Text()) {
+      EXPECT_EQ(sizes.ToolTipText(), "");
+      continue;
+    }
+    ++shortened;
+    EXPECT_EQ(face.substr(face.size() - 3), "…");
+    EXPECT_EQ(sizes.Text().rfind(face.substr(0, face.size() - 3), 0), 0u) << "the start of the name";
+    EXPECT_EQ(sizes.ToolTipText(), sizes.Text());
+  }
+  EXPECT_GE(shortened, 1) << "\"HD720 ou HD READY\" is wider than the face";
+  EXPECT_LE(shortened, 2) << "only the two longest names may be shortened";
 }
 
 TEST_F(MainWindowTest, OneWindowOpenedOnceAndNeverRemadeAfterClosing) {

@@ -249,3 +249,49 @@ TEST_F(PhotoListTest, AfterAFitTheRowsAndThePanelShowTheNewDurations) {
   }
 }
 
+// Caption lines wider than the cell are shortened where they can lose letters: the file name in
+// its middle, the transition line in the transition's name, so that its duration can be read.
+// What the screen shows then carries the whole caption in the row's help tag.
+TEST_F(PhotoListTest, LongCaptionsAreShortenedAndTheirRowShowsThemWhole) {
+  Module1::photo p = Sample(327);  // Matrix - Horizontal start right opposite matrix
+  p.filename.Set("IMG_20230714_182205_vacances_en_bretagne_plage_du_sillon.jpg");
+  const std::vector<std::string> whole = PhotoList::CaptionLines(p, 25);
+  fw::Picture cell(10, 10);
+  fw::Graphics g = cell.Graphics();
+  g.SetTextSize(9);
+  const std::string duration = " Durée : 00:00:01:05 (30)";
+  for (const double room : {240.0, 200.0, 100.0}) {
+    SCOPED_TRACE(room);
+    std::vector<std::string> lines = whole;
+    EXPECT_TRUE(PhotoList::FitCaptionLines(lines, g, room));
+    for (const std::string& line : lines) EXPECT_LE(g.StringWidth(line), room) << line;
+    EXPECT_EQ(lines[0].rfind("IMG_2023", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 4), ".jpg") << lines[0];
+    EXPECT_EQ(lines[3].rfind("Transition : ", 0), 0u) << lines[3];
+    if (room > g.StringWidth("Transition : …" + duration)) {
+      EXPECT_EQ(lines[3].substr(lines[3].size() - duration.size()), duration) << lines[3];
+      EXPECT_EQ(lines[1], whole[1]) << "short lines stay whole";
+    } else {
+      EXPECT_EQ(lines[3].substr(lines[3].size() - 3), "…") << "no room for the name: cut at its end";
+    }
+  }
+  ASSERT_LT(g.StringWidth("Transition : …" + duration), 200.0) << "a row's caption has more room than that";
+  std::vector<std::string> fits = PhotoList::CaptionLines(Sample(0), 25);
+  const std::vector<std::string> before = fits;
+  EXPECT_FALSE(PhotoList::FitCaptionLines(fits, g, 400));
+  EXPECT_EQ(fits, before);
+
+  // On screen: the long row's help tag holds its whole caption, the short row's nothing.
+  AddPhotos({"court"});
+  Module1::add_picture(List(), Photo("IMG_20230714_182205_vacances_en_bretagne_plage_du_sillon.jpg"), 0);
+  ASSERT_EQ(List().ListCount(), 2);
+  Edit(1, [](Module1::photo& r) { r.transition = 327; });
+  Window().Show();
+  for (int i = 0; i < 5; ++i) TheApp().DoEvents(10);
+  EXPECT_EQ(List().CellToolTip(0, 0), "");
+  const std::string tip = List().CellToolTip(1, 0);
+  EXPECT_EQ(tip, PhotoList::CaptionHelpTag(PhotoList::CaptionLines(Rec(1), 25)));
+  EXPECT_NE(tip.find("IMG_20230714_182205_vacances_en_bretagne_plage_du_sillon.jpg\nDurée : "), std::string::npos);
+  EXPECT_NE(tip.find("Transition : Matrix - Horizontal start right opposite matrix Durée : 00:00:01:05 (30)"),
+            std::string::npos);
+}
