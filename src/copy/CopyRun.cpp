@@ -28,14 +28,9 @@ class Omissions {
 
   // The one message of a run that left photos out; a clean run shows nothing.
   void Report() const {
-    if (lines_.empty()) return;
     const std::size_t n = lines_.size();
-    std::string text = n == 1 ? "1 photo n'a pas été copiée :" : std::to_string(n) + " photos n'ont pas été copiées :";
-    constexpr std::size_t kShown = 5;
-    for (std::size_t i = 0; i < n && i < kShown; ++i) text += "\n" + lines_[i];
-    if (n > kShown) text += "\n… et " + std::to_string(n - kShown) + " autres.";
-    text += "\n\nLa liste complète est dans le journal Maraveldbg.txt.";
-    fw::MsgBox(text);
+    Module1::TellLeftOut(
+        n == 1 ? "1 photo n'a pas été copiée :" : std::to_string(n) + " photos n'ont pas été copiées :", lines_);
   }
 
  private:
