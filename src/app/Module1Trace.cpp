@@ -24,10 +24,10 @@ void trace(std::string_view msg) noexcept {
   }
 }
 
-void TellLeftOut(const std::string& heading, const std::vector<std::string>& lines) {
+void TellLeftOut(const std::vector<std::string>& lines, const std::string& one, const std::string& many) {
   if (lines.empty()) return;
   constexpr std::size_t kShown = 5;
-  std::string text = heading;
+  std::string text = lines.size() == 1 ? one : std::to_string(lines.size()) + many;
   for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) text += "\n" + lines[i];
   if (lines.size() > kShown) text += "\n… et " + std::to_string(lines.size() - kShown) + " autres.";
   text += "\n\nLa liste complète est dans le journal Maraveldbg.txt.";

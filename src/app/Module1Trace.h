@@ -13,8 +13,9 @@ namespace Module1 {
 void trace(std::string_view msg) noexcept;
 
 // The one message of a command that left things out, each one a line "name : reason" that the
-// caller has already written to the debug log: `heading` (how many, and what was not done),
-// the first five lines, how many more, and where the whole list is. Nothing for no line.
-void TellLeftOut(const std::string& heading, const std::vector<std::string>& lines);
+// caller has already written to the debug log: how many, and what was not done (`one` for a
+// single line, else the count followed by `many`), the first five lines, how many more, and
+// where the whole list is. Nothing for no line.
+void TellLeftOut(const std::vector<std::string>& lines, const std::string& one, const std::string& many);
 
 }  // namespace Module1

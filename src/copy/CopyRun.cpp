@@ -28,9 +28,7 @@ class Omissions {
 
   // The one message of a run that left photos out; a clean run shows nothing.
   void Report() const {
-    const std::size_t n = lines_.size();
-    Module1::TellLeftOut(
-        n == 1 ? "1 photo n'a pas été copiée :" : std::to_string(n) + " photos n'ont pas été copiées :", lines_);
+    Module1::TellLeftOut(lines_, "1 photo n'a pas été copiée :", " photos n'ont pas été copiées :");
   }
 
  private:

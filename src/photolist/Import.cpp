@@ -99,9 +99,7 @@ class LeftOut {
 
   // A clean import says nothing.
   void Report() const {
-    const std::size_t n = lines_.size();
-    Module1::TellLeftOut(
-        n == 1 ? "1 fichier n'a pas été importé :" : std::to_string(n) + " fichiers n'ont pas été importés :", lines_);
+    Module1::TellLeftOut(lines_, "1 fichier n'a pas été importé :", " fichiers n'ont pas été importés :");
   }
 
  private:

@@ -26,6 +26,28 @@ Module1::photo Sample(std::int32_t transition) {
   return p;
 }
 
+// The caption lines of each row as the list last drew them on screen (drawings the list makes
+// itself, not ones asked for by the test). The program's own drawing comes back when it goes.
+class DrawnCaptions {
+ public:
+  explicit DrawnCaptions(fw::ListBox& list) : list_(list), draw_(list.CellTextPaint) {
+    list.CellTextPaint = [this](fw::Graphics& g, int row, int column, int x, int y) {
+      if (column == 0)
+        rows[row] = PhotoList::CaptionLines(PhotoList::Record(list_, row), fw::ToInt32(Module1::Frame_rate()));
+      return draw_(g, row, column, x, y);
+    };
+  }
+  ~DrawnCaptions() { list_.CellTextPaint = draw_; }
+  DrawnCaptions(const DrawnCaptions&) = delete;
+  DrawnCaptions& operator=(const DrawnCaptions&) = delete;
+
+  std::map<int, std::vector<std::string>> rows;
+
+ private:
+  fw::ListBox& list_;
+  decltype(fw::ListBox::CellTextPaint) draw_;
+};
+
 }  // namespace
 
 TEST_F(PhotoListTest, CaptionTextsAtPalAndNtsc) {
@@ -143,22 +165,18 @@ TEST_F(PhotoListTest, RowsAreRedrawnWhenTheirRecordOrTheStandardChanges) {
   Edit(0, [](Module1::photo& p) { p.duration = 80; });
   Window().Show();
   fw::ListBox& list = List();
-  std::map<int, std::string> shown;
-  struct Restore {
-    fw::ListBox& list;
-    decltype(fw::ListBox::CellTextPaint) draw;
-    ~Restore() { list.CellTextPaint = draw; }
-  } restore{list, list.CellTextPaint};
-  list.CellTextPaint = [&](fw::Graphics& g, int row, int column, int x, int y) {
-    if (column == 0) shown[row] = PhotoList::CaptionLines(Rec(row), fw::ToInt32(Module1::Frame_rate()))[1];
-    return restore.draw(g, row, column, x, y);
+  DrawnCaptions drawn(list);
+  auto durations = [&] {  // the duration line of each row drawn since the last clear
+    std::map<int, std::string> lines;
+    for (const auto& [row, caption] : drawn.rows) lines[row] = caption[1];
+    return lines;
   };
   auto settle = [&] {
     for (int i = 0; i < 5; ++i) TheApp().DoEvents(10);
   };
   settle();
-  ASSERT_EQ(shown.size(), 3u) << "every row on screen";
-  EXPECT_EQ(shown[0], "Durée : 00:00:03:05 (80)");
+  ASSERT_EQ(drawn.rows.size(), 3u) << "every row on screen";
+  EXPECT_EQ(durations()[0], "Durée : 00:00:03:05 (80)");
 
   list.SetListIndex(0);
   TheApp().EditionCopie_Action();
@@ -168,9 +186,9 @@ TEST_F(PhotoListTest, RowsAreRedrawnWhenTheirRecordOrTheStandardChanges) {
   settle();
   ASSERT_EQ(list.ListCount(), 4);
   EXPECT_EQ(Rec(3).duration, 80);
-  EXPECT_EQ(shown[3], "Durée : 00:00:03:05 (80)") << "the pasted row shows the copied duration";
+  EXPECT_EQ(durations()[3], "Durée : 00:00:03:05 (80)") << "the pasted row shows the copied duration";
 
-  shown.clear();
+  drawn.rows.clear();
   Activate(0);  // the panel shows the first photo's 80 frames
   settle();
   ASSERT_EQ(Module1::photo_active, 0);
@@ -180,7 +198,7 @@ TEST_F(PhotoListTest, RowsAreRedrawnWhenTheirRecordOrTheStandardChanges) {
   EXPECT_EQ(Rec(0).duration, 80);
   const std::map<int, std::string> ntsc = {{0, "Durée : 00:00:02:22 (80)"}, {1, "Durée : 00:00:03:13 (100)"},
                                            {2, "Durée : 00:00:03:13 (100)"}, {3, "Durée : 00:00:02:22 (80)"}};
-  EXPECT_EQ(shown, ntsc) << "every row in the new standard";
+  EXPECT_EQ(durations(), ntsc) << "every row in the new standard";
 }
 
 // A fit changes every row's durations: the rows on screen and the settings panel show the new
@@ -188,17 +206,8 @@ TEST_F(PhotoListTest, RowsAreRedrawnWhenTheirRecordOrTheStandardChanges) {
 TEST_F(PhotoListTest, AfterAFitTheRowsAndThePanelShowTheNewDurations) {
   AddPhotos({"a", "b", "c"});
   Window().Show();
-  fw::ListBox& list = List();
-  std::map<int, std::vector<std::string>> shown;
-  struct Restore {
-    fw::ListBox& list;
-    decltype(fw::ListBox::CellTextPaint) draw;
-    ~Restore() { list.CellTextPaint = draw; }
-  } restore{list, list.CellTextPaint};
-  list.CellTextPaint = [&](fw::Graphics& g, int row, int column, int x, int y) {
-    if (column == 0) shown[row] = PhotoList::CaptionLines(Rec(row), fw::ToInt32(Module1::Frame_rate()));
-    return restore.draw(g, row, column, x, y);
-  };
+  DrawnCaptions drawn(List());
+  std::map<int, std::vector<std::string>>& shown = drawn.rows;
   auto settle = [&] {
     for (int i = 0; i < 5; ++i) TheApp().DoEvents(10);
   };
