@@ -44,6 +44,30 @@ std::string AspectOfFrame(int width, int height) {
   return static_cast<double>(width) / height >= between ? "16:9" : "4:3";
 }
 
+void ShowFrameSizePreset() {
+  Window1& w = Window1::instance();
+  auto& popup = w.Control<fw::PopupMenu>("PopupMenu4");
+  const std::string width = NormalizeSizeText(w.Control<fw::EditField>("video_width").Text());
+  const std::string height = NormalizeSizeText(w.Control<fw::EditField>("video_height").Text());
+  auto matches = [&](int row) {
+    for (const std::string& entry : Module1::resolution)
+      if (!entry.empty() && fw::NthField(entry, "*", 1) == popup.List(row))
+        return fw::NthField(entry, "*", 2) == width && fw::NthField(entry, "*", 3) == height;
+    return false;
+  };
+  if (popup.ListCount() == 0 || (popup.ListIndex() >= 0 && matches(popup.ListIndex()))) return;
+  int row = 0;
+  for (int i = 0; i < popup.ListCount(); ++i) {
+    if (matches(i)) {
+      row = i;
+      break;
+    }
+  }
+  // A preset's handler writes its own size, the one the fields hold; "libre" leaves full fields
+  // as they are.
+  popup.SetListIndex(row);
+}
+
 std::string ExtensionForCodecLabel(const std::string& label) {
   struct Pair {
     const char* label;
@@ -94,6 +118,7 @@ void Window1::PopupMenu4_Change() {
 void Window1::video_height_LostFocus() {
   auto& field = Control<fw::EditField>("video_height");
   field.SetText(encode::NormalizeSizeText(field.Text()));
+  encode::ShowFrameSizePreset();
 }
 
 bool Window1::video_height_KeyDown(const std::string& key) { return ReturnCommits(key); }
@@ -101,6 +126,7 @@ bool Window1::video_height_KeyDown(const std::string& key) { return ReturnCommit
 void Window1::video_width_LostFocus() {
   auto& field = Control<fw::EditField>("video_width");
   field.SetText(encode::NormalizeSizeText(field.Text()));
+  encode::ShowFrameSizePreset();
 }
 
 bool Window1::video_width_KeyDown(const std::string& key) { return ReturnCommits(key); }

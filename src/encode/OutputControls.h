@@ -18,6 +18,12 @@ std::string NormalizeSizeText(const std::string& text);
 // for any other, and for a side below 1.
 std::string AspectOfFrame(int width, int height);
 
+// Puts the frame-size popup PopupMenu4 on the preset of the size that video_width and
+// video_height hold: the row it is on when that one matches, else the first matching row, else
+// row 0 ("libre"). The size fields keep their values. Called wherever a size is put into the
+// fields other than by the popup itself (settings restored, project opened, a size typed).
+void ShowFrameSizePreset();
+
 // The file extension that goes with a video codec label ("x264" -> "MP4"); "" for a label that
 // has none, which leaves the extension as it is.
 std::string ExtensionForCodecLabel(const std::string& label);

@@ -9,6 +9,7 @@
 
 #include "app/Module1.h"
 #include "editing/TransitionPopups.h"
+#include "encode/OutputControls.h"
 #include "encode/Profiles.h"
 #include "encode/Tools.h"
 #include "framework/core/Errors.h"
@@ -60,6 +61,8 @@ void Window1::CreateControls() {
   CreateControls0();
   CreateControls1();
   CreateControls2();
+  // Tab follows the window's rows, not the order in which the controls happen to be made.
+  OrderFocusByPlace();
 }
 
 void Window1::CreateControls0() { CreateRange(1, 50); }
@@ -131,6 +134,8 @@ void Window1::Event_Open() {
   });
 
   settingsRestored_ = step(8, [] { Module1::OpenPreferences(); });
+  // The restored size keeps the popup's name for it, which the file does not hold.
+  step(9, [] { encode::ShowFrameSizePreset(); });
 }
 
 void Window1::Event_Close() {

@@ -32,6 +32,15 @@ std::int32_t SumRows(PerRow perRow) {
 // from the movie.
 constexpr std::int32_t kLeastDuration = 1;
 
+// The settings panel shows the active photo's durations as text, and leaving its fields stores
+// that text: after a fit the fields show the fitted durations, or the next commit would put the
+// old ones back.
+void ShowFittedActivePhoto(const fw::ListBox& list) {
+  const int active = Module1::photo_active;
+  Module1::photo p;
+  if (active >= 0 && active < list.ListCount() && movie::ReadPhoto(list, active, p)) PhotoList::ShowPanelTimeCodes(p);
+}
+
 }  // namespace
 
 namespace Module1 {
@@ -85,9 +94,11 @@ void Adjust2music() {
       const double d = lengthen ? p.duration + per : p.duration - per;
       p.duration = std::max(kLeastDuration, movie::ToInt32Guarded(d));
       movie::WritePhoto(list, row, p);
+      list.InvalidateCell(row, 0);
     }
     if (!movie::YieldToEvents()) return;
   }
+  ShowFittedActivePhoto(list);
 }
 
 void Adjust2Time(double frames) {
@@ -123,6 +134,7 @@ void Adjust2Time(double frames) {
     }
     if (!movie::YieldToEvents()) return;
   }
+  ShowFittedActivePhoto(list);
 }
 
 }  // namespace Module1

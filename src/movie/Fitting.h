@@ -14,7 +14,8 @@ std::int32_t Get_Filmduration_Sequence();
 std::int32_t get_filmnbrsequence();
 
 // Both fits are long commands (PhotoList::LongCommand): refused, doing nothing, while another
-// one runs; the lists stay as they are while they run.
+// one runs; the lists stay as they are while they run. Each changed row is redrawn at once, and
+// the settings panel shows the active photo's new durations when the fit ends.
 //
 // Spreads the difference between the music's length (rounded up to whole frames) and the
 // slideshow's length evenly over the photos' durations; transitions keep theirs. Nothing

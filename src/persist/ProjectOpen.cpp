@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Module1.h"
+#include "encode/OutputControls.h"
 #include "framework/core/Text.h"
 #include "framework/ui/Dialogs.h"
 #include "mainwindow/Window1.h"
@@ -286,6 +287,7 @@ bool OpenProject(const fw::FolderItem& file) {
   w.Control<fw::ComboBox>("ComboBox1").DeleteAllRows();
   Reader reader(w);
   reader.Root(root);
+  encode::ShowFrameSizePreset();
   ReportMissing(reader.Missing());
   return true;
 }

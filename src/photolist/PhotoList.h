@@ -102,6 +102,13 @@ void ImportCards(const std::function<std::vector<fw::FolderItem>()>& volumes);
 // The five caption lines of a row at `fps` whole frames per second; line 4 (index 3) is
 // empty when the record's transition is in no entry of the transition table.
 std::vector<std::string> CaptionLines(const Module1::photo& p, int fps);
+// The caption lines shortened with "…" where they are wider than `room` pixels in the text of
+// `g`: the file name in its middle (its start and its extension stay), the transition line in
+// the transition's name (its duration stays whole), the others at their end. True when a line
+// was shortened.
+bool FitCaptionLines(std::vector<std::string>& lines, const fw::Graphics& g, double room);
+// The whole caption of a row as its help tag shows it: the lines that are not empty, one a line.
+std::string CaptionHelpTag(const std::vector<std::string>& lines);
 // The thumbnail box of a row: where a thumbnail of ratio r = width / height goes in a row of
 // height h.
 struct Box {

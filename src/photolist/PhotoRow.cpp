@@ -76,6 +76,10 @@ PhotoFile OpenPhoto(const std::string& path) {
       return out;
     }
   }
+  if (bytes && bytes->empty()) {
+    out.refusal = "fichier vide";
+    return out;
+  }
   const bool inMemory = bytes.has_value();
   const bool sized = inMemory ? fw::Picture::ImageSize(bytes->data(), bytes->size(), out.width, out.height)
                               : fw::Picture::ImageSize(path, out.width, out.height);

@@ -150,6 +150,20 @@ TEST_F(CopyRun, OverwriteQuestions) {
   EXPECT_EQ(testmw::ReadFile(Dest() + "/meme.JPG"), testmw::ReadFile(paths_[0]));
 }
 
+// Return answers the question with its default button, which writes over nothing: only a click
+// on "Ecraser" or "Tout écraser" replaces a file.
+TEST_F(CopyRun, ReturnOnTheOverwriteQuestionKeepsTheFile) {
+  ThreePhotos();
+  Mask("%S");
+  Options(0, false, false);
+  for (const char* name : {"IMG_1", "IMG_2", "IMG_3"}) testmw::WriteFile(Dest() + "/" + name + ".JPG", "old");
+  Press(Dest(), {DialogAnswer::PressReturn(), DialogAnswer::PressReturn(), DialogAnswer::PressReturn()});
+  EXPECT_EQ(Shown().size(), 4u) << "the folder, then one question per existing file";
+  for (const char* name : {"IMG_1", "IMG_2", "IMG_3"})
+    EXPECT_EQ(testmw::ReadFile(Dest() + "/" + name + ".JPG"), "old") << name;
+  EXPECT_EQ(C<fw::ProgressBar>("ProgressBar1").Value(), 0);
+}
+
 TEST_F(CopyRun, TheirOwnFolderLeavesEveryOriginalIntact) {
   ThreePhotos();
   std::vector<std::string> before;

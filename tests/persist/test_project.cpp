@@ -595,3 +595,20 @@ TEST_F(ProjectTest, TheTitleAndTheFrameSizeAreHeldToTheirControls) {
   EXPECT_EQ(Field("video_width").Text(), "720") << "not a size: unchanged";
   EXPECT_EQ(Field("video_height").Text(), "481");
 }
+
+// The size popup shows the preset of the size a project brings, "libre" for one of no preset.
+TEST_F(ProjectTest, TheProjectsFrameSizeShowsItsPreset) {
+  const struct {
+    const char* width;
+    const char* height;
+    const char* preset;
+  } cases[] = {{"1280", "720", "HD720 ou HD READY"}, {"800", "600", "libre"}, {"352", "288", "CIF"}};
+  for (const auto& c : cases) {
+    testmw::WriteFile(File("p.xml"), std::string("<root><general><width>") + c.width + "</width><height>" + c.height +
+                                         "</height></general></root>");
+    Open(File("p.xml"));
+    EXPECT_EQ(Popup("PopupMenu4").Text(), c.preset) << c.width << " x " << c.height;
+    EXPECT_EQ(Field("video_width").Text(), c.width);
+    EXPECT_EQ(Field("video_height").Text(), c.height);
+  }
+}
