@@ -763,10 +763,6 @@ bool joinMovie(MovieState& m, const std::string& target, std::string& error) {
     video.fd = v->side.fd();
     video.frames = &v->frames;
     video.samples = &v->samples;
-    video.soundBy.reserve(v->samples.size());
-    for (std::size_t k = 0; k < v->samples.size(); ++k)
-      video.soundBy.push_back(
-          samplesForVideo(static_cast<std::int64_t>(k) + 1, vt->frameDuration, vt->timeScale));
   }
   QuickTimeSound sound;
   if (s) {
@@ -870,6 +866,11 @@ bool QTVideoTrack::AppendFrameWith(Append&& append) {
   if (!movie) return false;
   std::lock_guard<std::mutex> lock(movie->lock);
   if (movie->closed || movie->failed) return false;
+  if (d_->video->samples.size() >= moviedetail::MostVideoFrames()) {
+    movie->error = "the movie has more frames than its index can hold";
+    movie->failed = true;
+    return false;
+  }
   if (!d_->video->enc && !moviedetail::openFrameEncoder(*d_, movie->error)) {
     movie->failed = true;
     return false;
