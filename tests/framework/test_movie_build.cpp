@@ -184,6 +184,26 @@ TEST(MovieBuild, ARepeatedFrameCostsItsIndexEntryOnly) {
   EXPECT_EQ(facts.videoPackets, 200001);
 }
 
+// A long movie's index is larger than what opening a file may otherwise read (32 MB): a movie
+// of 4,500,000 frames (50 hours, 36 MB of index) opens again, for its export.
+TEST(MovieBuild, ALongMovieOpensAgain) {
+  ScratchDir dir;
+  const std::string path = dir / "long.mov";
+  constexpr int kFrames = 4500000;
+  {
+    fw::EditableMovie m = fw::CreateMovie(path);
+    fw::QTVideoTrack vt = m.NewVideoTrack(32, 24, 25.0);
+    const fw::Picture pic = Solid(32, 24, 0x808080);
+    for (int i = 0; i < kFrames; ++i) ASSERT_TRUE(vt.AppendPicture(pic));
+    ASSERT_TRUE(m.Close()) << m.LastError();
+  }
+  ASSERT_GT(std::filesystem::file_size(path), std::uintmax_t{32} << 20);
+  const fw::EditableMovie again = fw::OpenEditableMovie(path);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again.VideoTrack(1).FrameCount(), kFrames);
+  EXPECT_DOUBLE_EQ(again.Duration(), kFrames / 25.0);
+}
+
 // The index counts in 32 bits: a movie it could not describe is refused as it is built, and
 // no file is left.
 TEST(MovieBuild, AMovieLongerThanItsIndexCanHoldIsRefused) {
