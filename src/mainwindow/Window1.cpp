@@ -87,8 +87,6 @@ void Window1::Event_Open() {
     return false;
   };
 
-  // Every program run from here on (the encoder listing below first) goes to the debug log.
-  step(0, [] { Module1::TraceExternalCommands(); });
   step(1, [] { Module1::photo_active = -1; });
   step(2, [] { Module1::Titrage = "^Arial^10^50^50^255^255^255^0^0^0^0"; });
 
