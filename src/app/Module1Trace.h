@@ -16,7 +16,7 @@ namespace Module1 {
 // says how many bytes were left out; and once the file holds
 // kLargestDebugLog bytes it becomes the previous log, Maraveldbg.1.txt (replacing the one
 // before), and a new log starts.
-inline constexpr std::size_t kLongestLogEntry = 256 * 1024;
+inline constexpr std::size_t kLongestLogEntry = 512 * 1024;
 inline constexpr std::uintmax_t kLargestDebugLog = 4 * 1024 * 1024;
 void trace(std::string_view msg) noexcept;
 

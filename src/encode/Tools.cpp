@@ -53,15 +53,12 @@ std::string OnPath(const std::string& name) {
 // A listing takes ffmpeg a fraction of a second; one that has not ended after this never will
 // (the program waits on something), and start-up must not wait with it.
 constexpr int kListingTimeLimitMs = 5000;
-// A listing is read whole: far more than ffmpeg lists (some 30 KB), and still a bound.
-constexpr std::size_t kListingBytes = 1024 * 1024;
 
 // The standard output of ffmpeg run with these arguments; nullopt when it cannot be started or
 // does not end in time.
 std::optional<std::string> RunListing(const std::string& ffmpeg, const std::vector<std::string>& args) {
   fw::Shell shell;
   shell.SetTimeLimit(kListingTimeLimitMs);
-  shell.SetOutputLimit(kListingBytes);
   if (!shell.Execute(ffmpeg, args) || shell.ErrorCode() == -1) {
     Module1::trace(ffmpeg + " : échec du lancement (get_ffmpeg_format)");
     return std::nullopt;

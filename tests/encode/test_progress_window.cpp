@@ -233,7 +233,7 @@ TEST_F(ProgressWindowTest, AToolThatFloodsItsOutput) {
              "/usr/bin/head -c 3000000 /dev/zero | /usr/bin/tr '\\0' x >&2; echo >&2; echo 'Conversion failed!' >&2; exit 1"},
       "commande");
   EXPECT_EQ(r.status, encode::RunOutcome::Status::Failed);
-  EXPECT_LE(r.output.size(), 64u * 1024) << "the end of it, no more";
+  EXPECT_LE(r.output.size(), 16u * 1024 + 2 * fw::Shell::kDefaultOutputLimit) << "the end of it, no more";
   const std::string message = encode::FailureMessage("L'exportation", "ffmpeg", r);
   EXPECT_NE(message.find("Dernières lignes de ffmpeg :\n"), std::string::npos);
   EXPECT_NE(message.find(std::string(fw::Shell::kLineBytes, 'x') + "…\nConversion failed!"), std::string::npos)

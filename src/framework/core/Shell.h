@@ -53,7 +53,8 @@ class Shell {
   enum class Mode { Synchronous = 0, Asynchronous = 1 };
 
   static constexpr std::size_t kLineBytes = 1024;
-  static constexpr std::size_t kDefaultOutputLimit = 64 * 1024;
+  // Far more than any tool's listing or report (ffmpeg lists its codecs in some 30 KB).
+  static constexpr std::size_t kDefaultOutputLimit = 256 * 1024;
 
   // Every run of every Shell is told to `log` (none by default): when its program has started
   // (before it can have ended), when it could not be started, and once it has ended or been
