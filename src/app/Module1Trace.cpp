@@ -1,14 +1,13 @@
 #include "app/Module1Trace.h"
 
-#include <filesystem>
-#include <string>
-#include <system_error>
-
 #include "framework/core/Date.h"
-#include "framework/core/Shell.h"
 #include "framework/core/StandardFolders.h"
 #include "framework/core/Text.h"
 #include "framework/core/TextOutputStream.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace Module1 {
 
@@ -44,25 +43,6 @@ void trace(std::string_view msg) noexcept {
   } catch (...) {
     // The log never gets in the way of the work it records.
   }
-}
-
-void TraceExternalCommands() {
-  fw::Shell::SetRunLog([](const fw::ShellRun& run) {
-    const std::string where = run.folder.empty() ? "" : " (dans " + run.folder + ")";
-    switch (run.kind) {
-      case fw::ShellRun::Kind::Started:
-        trace("Commande lancée = " + run.command + where);
-        break;
-      case fw::ShellRun::Kind::NotStarted:
-        trace("Commande impossible à lancer (" + run.error + ") = " + run.command + where);
-        break;
-      case fw::ShellRun::Kind::Ended:
-        if (run.timedOut) trace("Commande arrêtée, trop longue = " + run.program);
-        else if (run.exitCode == -2) trace("Commande arrêtée (signal) = " + run.program);
-        else trace("Commande terminée, code " + std::to_string(run.exitCode) + " = " + run.program);
-        break;
-    }
-  });
 }
 
 }  // namespace Module1
