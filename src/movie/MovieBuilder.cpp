@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/Module1.h"
 #include "framework/core/PictureReadAhead.h"
@@ -14,6 +16,7 @@
 #include "framework/ui/ProgressBar.h"
 #include "mainwindow/Window1.h"
 #include "movie/MovieInternal.h"
+#include "movie/TimeCode.h"
 #include "photolist/PhotoList.h"
 #include "render/Render.h"
 
@@ -123,10 +126,16 @@ struct RenderedAhead {
 // The preview of a build. Drawing a frame (scaled into the canvas) costs about as much as
 // compressing it, and nobody sees 25 distinct frames a second drawn at the speed of the
 // build: a frame is drawn only when it differs from the one shown, and at most every 40 ms of
-// build time; the event loop gets its turn at the same pace. The last frame appended is drawn
-// at the end of each slide, so the preview always ends on it, as if every frame had been.
+// build time; the event loop gets its turn at the same pace, and at the latest every
+// kFramesPerTurn frames (a slide's repeated frames cost next to nothing, and a long slide must
+// not keep the bar still). Each turn first runs `onTurn` (the bar). The last frame appended is
+// drawn at the end of each slide, so the preview always ends on it, as if every frame had been.
 class PacedPreview {
  public:
+  static constexpr int kFramesPerTurn = 4096;
+
+  explicit PacedPreview(std::function<void()> onTurn) : onTurn_(std::move(onTurn)) {}
+
   // A slide's picture, appended as a frame.
   void Offer(const fw::Picture& pic) {
     pending_ = !(pic == shown_);
@@ -155,8 +164,10 @@ class PacedPreview {
 
   void Tick() {
     const auto now = Clock::now();
-    if (now - last_ < kInterval) return;
+    if (now - last_ < kInterval && ++framesSinceTurn_ < kFramesPerTurn) return;
     last_ = now;
+    framesSinceTurn_ = 0;
+    onTurn_();
     if (pending_) Draw();
     else movie::YieldToEvents();
   }
@@ -183,20 +194,56 @@ class PacedPreview {
   fw::QTEffectSequence sequence_;
   int frame_ = 0;
   Clock::time_point last_{};
+  int framesSinceTurn_ = 0;
+  std::function<void()> onTurn_;
+};
+
+// The bar of a build: one step per ticked photo, moving through a photo's step as its frames
+// (its own, then its transition's) are appended.
+class BuildBar {
+ public:
+  explicit BuildBar(fw::ProgressBar& bar) : bar_(bar) {}
+  // A ticked photo begins.
+  void Begin() {
+    done_ = bar_.Value();
+    frames_ = 0;
+    appended_ = 0;
+  }
+  // It will append about `frames` frames.
+  void Expect(std::int64_t frames) { frames_ = frames; }
+  void Appended() { ++appended_; }
+  // Shown at the event loop's turns.
+  void Show() {
+    if (frames_ > 0) bar_.SetProgress(done_ + static_cast<double>(std::min(appended_, frames_)) / static_cast<double>(frames_));
+  }
+  // The photo is done: its whole step.
+  void End() {
+    bar_.SetValue(done_ + 1);
+    frames_ = 0;
+  }
+
+ private:
+  fw::ProgressBar& bar_;
+  int done_ = 0;
+  std::int64_t frames_ = 0;
+  std::int64_t appended_ = 0;
 };
 
 // Appends `pic` as one frame and offers it to the preview. False when the track refused it,
 // the window has gone or the user asked to stop.
-bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, PacedPreview& preview, const fw::Picture& pic) {
+bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, PacedPreview& preview, BuildBar& bar,
+                 const fw::Picture& pic) {
   if (!WindowAlive(win) || StopAsked() || !track.AppendPicture(pic)) return false;
+  bar.Appended();
   preview.Offer(pic);
   return true;
 }
 
 // Appends the current frame of a transition, blended by the track in its own pixels.
-bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, PacedPreview& preview,
+bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, PacedPreview& preview, BuildBar& bar,
                  const fw::QTEffectSequence& sequence) {
   if (!WindowAlive(win) || StopAsked() || !track.AppendEffectFrame(sequence)) return false;
+  bar.Appended();
   preview.Offer(sequence);
   return true;
 }
@@ -213,11 +260,18 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
   const fw::Picture black = Black(w, h);
   const ReadAheadsDropped dropAtEnd;
   RenderedAhead ahead;
-  PacedPreview preview;
+  BuildBar progress(bar);
+  PacedPreview preview([&progress] { progress.Show(); });
   for (int i = 0; i < list.ListCount(); ++i) {
     if (list.CellCheck(i, 0)) {
+      progress.Begin();
       Module1::photo p;
       if (movie::ReadPhoto(list, i, p)) {
+        // Every way into a record holds its durations; a record that came some other way is
+        // held here all the same, so that no build runs without end.
+        const std::int32_t shown = movie::HeldDuration(p.duration);
+        const std::int32_t blend = movie::HeldDuration(p.duration_transition);
+        progress.Expect(std::int64_t{std::max(shown, 0)} + (p.transition != -1 ? std::max(blend, 0) : 0));
         fw::Picture pic;
         const std::string image = p.StringValue(true);
         if (ahead.rendered && ahead.rowId == list.RowId(i) && ahead.image == image) {
@@ -234,8 +288,8 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
           Module1::trace("Image illisible, diapositive noire = " + p.shellpath.Get());
           pic = black;
         }
-        for (std::int32_t k = 1; k <= p.duration; ++k)
-          if (!AppendFrame(win, track, preview, pic)) return false;
+        for (std::int32_t k = 1; k <= shown; ++k)
+          if (!AppendFrame(win, track, preview, progress, pic)) return false;
 
         if (p.transition != -1) {
           Module1::photo nextRecord;
@@ -250,17 +304,17 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
           if (!next.IsNull()) {
             const fw::QTEffect effect =
                 p.transition == 0 ? fw::GetQTCrossFadeEffect() : fw::GetQTSMPTEEffect(p.transition);
-            fw::QTEffectSequence sequence(effect, pic, next, p.duration_transition);
-            for (std::int32_t j = 1; j <= p.duration_transition; ++j) {
+            fw::QTEffectSequence sequence(effect, pic, next, blend);
+            for (std::int32_t j = 1; j <= blend; ++j) {
               sequence.SetFrame(j);
-              if (!AppendFrame(win, track, preview, sequence)) return false;
+              if (!AppendFrame(win, track, preview, progress, sequence)) return false;
             }
           }
           if (nextRow >= 0) ahead = RenderedAhead{true, list.RowId(nextRow), nextRecord.StringValue(true), next};
         }
       }
       if (!WindowAlive(win)) return false;
-      bar.SetValue(bar.Value() + 1);
+      progress.End();
       // While the event loop turns between slides, the preview shows the last frame appended.
       preview.Finish();
     }

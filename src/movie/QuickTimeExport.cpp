@@ -29,14 +29,14 @@ void ShowMovieProgress(double fraction) {
   static bool active = false;
   static bool wasVisible = false;
   static int oldMaximum = 0;
-  static int oldValue = 0;
+  static double oldValue = 0;
   constexpr int kSteps = 1000;
   auto& bar = win->Control<fw::ProgressBar>("ProgressBar1");
   if (!active) {
     active = true;
     wasVisible = bar.Visible();
     oldMaximum = bar.Maximum();
-    oldValue = bar.Value();
+    oldValue = bar.Progress();
     bar.SetMaximum(kSteps);
     bar.SetVisible(true);
   }
@@ -44,7 +44,7 @@ void ShowMovieProgress(double fraction) {
   if (fraction >= 1.0) {
     active = false;
     bar.SetMaximum(oldMaximum);
-    bar.SetValue(oldValue);
+    bar.SetProgress(oldValue);
     bar.SetVisible(wasVisible);
   }
   bar.UpdateNow();

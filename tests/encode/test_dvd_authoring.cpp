@@ -152,6 +152,19 @@ TEST_F(DvdTest, APalDvdWithItsIsoImage) {
   const std::string log = Log();
   EXPECT_NE(log.find("Create_dvd()="), std::string::npos);
   EXPECT_NE(log.find(" -target pal-dvd -aspect 16:9 -acodec ac3 \""), std::string::npos);
+  // Every tool as it really ran: ffmpeg after the line above, then dvdauthor and mkisofs.
+  const std::string work = Scratch() / "dvd_video (en cours)";
+  for (const std::string& run :
+       {std::string(" :: Commande lancée = /usr/bin/ffmpeg "),
+        " :: Commande lancée = " + fw::Shell::CommandLine("/usr/bin/dvdauthor", {"-o", work, "-x", work + "/dvd.xml"},
+                                                        {{"VIDEO_FORMAT", "PAL"}}) + "\n",
+        " :: Commande lancée = " +
+            fw::Shell::CommandLine("/usr/bin/mkisofs", {"-dvd-video", "-publisher", "Maravel", "-V",
+                                                        "Vacances 2009 à la montagne, é", "-o",
+                                                        Scratch() / "dvd_video (image en cours)", work}) + "\n",
+        std::string(" :: Commande terminée, code 0 = /usr/bin/dvdauthor\n"),
+        std::string(" :: Commande terminée, code 0 = /usr/bin/mkisofs\n")})
+    EXPECT_NE(log.find(run), std::string::npos) << run << "\n" << log;
   ExpectWindowRestored();
 }
 
@@ -215,6 +228,33 @@ TEST_F(DvdTest, AFailingDvdauthorKeepsTheOldDvd) {
             std::vector<std::string>{"La création du DVD a échoué : dvdauthor s'est arrêté avec le code 1.\n\n"
                                      "Dernières lignes de dvdauthor :\nERR:  no video format specified for VMGM"});
   ExpectOldDvdKept();
+}
+
+// A tool run to its end (dvdauthor, mkisofs) that floods its standard error: the message
+// shows its last lines, each cut, and the log gets the end of it, no more.
+TEST_F(DvdTest, ADvdauthorThatFloodsItsOutput) {
+  Slideshow();
+  const std::string stub = Root() + "/bin/dvdauthor";
+  testmw::WriteFile(stub,
+                    "#!/bin/sh\n/usr/bin/yes 'WARN: skipping sector, waiting for first VOBU...' | /usr/bin/head -c 30000000 >&2\necho >&2\n"
+                    "/usr/bin/head -c 2000000 /dev/zero | /usr/bin/tr '\\0' y >&2\necho >&2\necho 'ERR:  cannot open VOB' >&2\nexit 2\n");
+  chmod(stub.c_str(), 0755);
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton10_Action();
+  const auto messages = Shown("message");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("La création du DVD a échoué : dvdauthor s'est arrêté avec le code 2.\n\n"
+                              "Dernières lignes de dvdauthor :\n", 0),
+            0u);
+  EXPECT_NE(messages[0].find(std::string(fw::Shell::kLineBytes, 'y') + "…\nERR:  cannot open VOB"), std::string::npos)
+      << messages[0];
+  EXPECT_LT(messages[0].size(), 8u * 1024);
+  const std::string log = Root() + "/config/Maraveldbg.txt";
+  EXPECT_LE(std::filesystem::file_size(log), 1u << 20) << "the output logged is what was kept";
+  EXPECT_NE(testmw::ReadFile(log).find("ERR:  cannot open VOB"), std::string::npos);
+  EXPECT_EQ(Entries(Scratch().path()), std::vector<std::string>{"son.wav"});
 }
 
 TEST_F(DvdTest, EscapeDuringTheEncodeKeepsTheOldDvd) {

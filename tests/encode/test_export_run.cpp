@@ -124,6 +124,12 @@ TEST_F(ExportRunTest, TheDefaultSettingsGiveAnH264MovieNamedAfterTheChosenFile) 
   const std::string log = Log();
   EXPECT_NE(log.find("Create_FFMPEG()="), std::string::npos);
   EXPECT_NE(log.find(" -vcodec h264 -b 2000kb -r 25"), std::string::npos) << "the command text as the log shows it";
+  // And the arguments as they really ran: the file written first under its partial name.
+  const std::string partial = fw::Shell::CommandLine(encode::PartialPath(Scratch() / "mon film.MOV"), {});
+  const auto ran = log.find(" :: Commande lancée = /usr/bin/ffmpeg ", log.find("Create_FFMPEG()="));
+  ASSERT_NE(ran, std::string::npos) << log;
+  EXPECT_EQ(log.substr(ran, log.find('\n', ran) - ran).substr(log.find('\n', ran) - ran - partial.size()), partial);
+  EXPECT_NE(log.find(" :: Commande terminée, code 0 = /usr/bin/ffmpeg\n"), std::string::npos);
 }
 
 // A 16:9 frame chosen by its preset gives a 16:9 movie with the default settings, where it was

@@ -85,6 +85,8 @@ class MainWindowTest : public testing::Test {
       chmod(stub.c_str(), 0755);
     }
     encode::SetProfileFileOverride("");
+    // As the application's open handler does.
+    Module1::TraceExternalCommands();
     Module1::smpte_init();
     Window1::AllowNewWindowForTesting();
   }

@@ -590,10 +590,50 @@ TEST_F(ProjectTest, TheTitleAndTheFrameSizeAreHeldToTheirControls) {
                                        std::string(20000, 'y') + "^Arial^10^50^50^255^255^255^0^0^0^0" +
                                        "</titrage></general></root>");
   Field("video_width").SetText("720");
+  ClearLog();
   Open(File("p.xml"));
   EXPECT_EQ(Module1::Titrage, std::string(500, 'y'));
   EXPECT_EQ(Field("video_width").Text(), "720") << "not a size: unchanged";
   EXPECT_EQ(Field("video_height").Text(), "481");
+  const std::vector<std::string> log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Projet : titrage de 20035 octets ramené à 500"), log.end())
+      << "the cut title is logged as the other held values are";
+}
+
+// A photo or a transition of 2^31 frames would make a build that never ends: every duration is
+// held to 99:59:59:24, and the change logged.
+TEST_F(ProjectTest, DurationsAreHeldToTheLongestTimeCode) {
+  const std::string a = Photo("a.jpg");
+  struct Case {
+    const char* duration;
+    const char* transition;
+    std::int32_t shown, blend;
+    std::vector<std::string> logged;
+  };
+  const Case cases[] = {
+      {"2147483648", "1e308", 8999999, 8999999,
+       {"Projet : duration = 2147483648 ramené à 8999999", "Projet : duration_transition = 1e308 ramené à 8999999"}},
+      {"9000000", "-2147483648", 8999999, -8999999,
+       {"Projet : duration = 9000000 ramené à 8999999", "Projet : duration_transition = -2147483648 ramené à -8999999"}},
+      {"1e999", "8999999", 8999999, 8999999, {"Projet : duration = 1e999 ramené à 8999999"}},
+      // Nothing held: nothing logged (a fraction is dropped as for any whole number).
+      {"100.9", "inf", 100, 0, {}},
+  };
+  for (const auto& c : cases) {
+    testmw::WriteFile(File("p.xml"), std::string("<root><images><image><shellpath>") + a + "</shellpath><duration>" +
+                                         c.duration + "</duration><duration_transition>" + c.transition +
+                                         "</duration_transition></image></images></root>");
+    ClearLog();
+    Open(File("p.xml"));
+    ASSERT_EQ(List().ListCount(), 1);
+    EXPECT_EQ(Rec(0).duration, c.shown) << c.duration;
+    EXPECT_EQ(Rec(0).duration_transition, c.blend) << c.transition;
+    const std::vector<std::string> log = Log();
+    for (const std::string& line : c.logged) EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("ramené") != std::string::npos; }),
+              static_cast<std::ptrdiff_t>(c.logged.size()))
+        << c.duration;
+  }
 }
 
 // The size popup shows the preset of the size a project brings, "libre" for one of no preset.

@@ -360,7 +360,7 @@ struct VideoWriter {
   bool haveLast = false;
   // The transition frame appended last (null when the last frame was a picture).
   std::shared_ptr<SequenceState> lastSequence;
-  int lastSequenceFrame = 0;
+  int lastSequenceLevel = 0;
   qint64 lastKeyA = 0, lastKeyB = 0;
   // The pictures converted last, newest last: a slide and the slide that follows it are what a
   // slideshow's frames and transitions are made of, and each is converted once for all of them.
@@ -637,12 +637,19 @@ int countBelow(const std::uint16_t* __restrict map, std::uint16_t t, int n) {
 // A pattern takes each luma sample from the picture its pixel shows; a chroma sample whose four
 // pixels all show one picture is that picture's, and one on the pattern's edge is computed
 // from the four pixels shown, so the frame is exactly the conversion of the pattern's picture.
+// What step j of a transition draws: the cross-fade's weight of the second picture in 256ths,
+// or the threshold a pattern's pixels are compared with. Steps of the same level draw the same
+// frame (a transition of more steps than levels repeats each).
+int effectLevel(const SequenceState& s, int j) {
+  const double p = static_cast<double>(j) / (s.frames + 1);
+  return static_cast<int>(std::lround(p * (s.pattern == 0 || s.map.empty() ? 256 : 65535)));
+}
+
 void blendEffectFrame(const SequenceState& s, int j, const AVFrame* ya, const AVFrame* yb,
                       AVFrame* out) {
   const int w = out->width, h = out->height, cw = (w + 1) / 2;
-  const double p = static_cast<double>(j) / (s.frames + 1);
   if (s.pattern == 0 || s.map.empty()) {
-    const auto wb = static_cast<unsigned>(std::lround(p * 256));
+    const auto wb = static_cast<unsigned>(effectLevel(s, j));
     ForFrameRows(h, [&](int y0, int y1) {
       for (int y = y0; y < y1; ++y) {
         const auto row = [&](const AVFrame* f, int plane, int r) {
@@ -657,7 +664,7 @@ void blendEffectFrame(const SequenceState& s, int j, const AVFrame* ya, const AV
     });
     return;
   }
-  const auto t = static_cast<std::uint16_t>(std::lround(p * 65535));
+  const auto t = static_cast<std::uint16_t>(effectLevel(s, j));
   const auto plane = [](const AVFrame* f, int c, int r) {
     return f->data[c] + static_cast<std::ptrdiff_t>(r) * f->linesize[c];
   };
@@ -710,8 +717,9 @@ void blendEffectFrame(const SequenceState& s, int j, const AVFrame* ya, const AV
 bool appendEffectFrame(TrackState& t, const std::shared_ptr<SequenceState>& s, std::string& error) {
   auto& v = *t.video;
   const int j = std::clamp(s->frame, 0, s->frames + 1);
+  const int level = effectLevel(*s, j);
   const qint64 keyA = s->a.qimage()->cacheKey(), keyB = s->b.qimage()->cacheKey();
-  if (v.lastSequence == s && v.lastSequenceFrame == j && v.lastKeyA == keyA && v.lastKeyB == keyB) {
+  if (v.lastSequence == s && v.lastSequenceLevel == level && v.lastKeyA == keyA && v.lastKeyB == keyB) {
     v.samples.push_back(v.samples.back());
     return true;
   }
@@ -725,7 +733,7 @@ bool appendEffectFrame(TrackState& t, const std::shared_ptr<SequenceState>& s, s
   v.haveLast = false;
   v.last = Picture();
   v.lastSequence = s;
-  v.lastSequenceFrame = j;
+  v.lastSequenceLevel = level;
   v.lastKeyA = keyA;
   v.lastKeyB = keyB;
   return true;
@@ -764,10 +772,6 @@ bool joinMovie(MovieState& m, const std::string& target, std::string& error) {
     video.fd = v->side.fd();
     video.frames = &v->frames;
     video.samples = &v->samples;
-    video.soundBy.reserve(v->samples.size());
-    for (std::size_t k = 0; k < v->samples.size(); ++k)
-      video.soundBy.push_back(
-          samplesForVideo(static_cast<std::int64_t>(k) + 1, vt->frameDuration, vt->timeScale));
   }
   QuickTimeSound sound;
   if (s) {
@@ -871,6 +875,11 @@ bool QTVideoTrack::AppendFrameWith(Append&& append) {
   if (!movie) return false;
   std::lock_guard<std::mutex> lock(movie->lock);
   if (movie->closed || movie->failed) return false;
+  if (d_->video->samples.size() >= moviedetail::MostVideoFrames()) {
+    movie->error = "the movie has more frames than its index can hold";
+    movie->failed = true;
+    return false;
+  }
   if (!d_->video->enc && !moviedetail::openFrameEncoder(*d_, movie->error)) {
     movie->failed = true;
     return false;

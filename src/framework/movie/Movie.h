@@ -101,9 +101,11 @@ class QTVideoTrack : public QTTrack {
   // blended straight in the compressor's pixels from its two pictures, each converted once
   // (a picture appended as a frame and used by a transition is converted once for both). A
   // pattern's frames are exactly those of Image(); a cross-fade's are within a step of
-  // rounding. Appending the same frame of the same sequence twice in a row, its pictures
-  // untouched, repeats the frame. False, with nothing appended, as for AppendPicture, and for
-  // a sequence without pictures.
+  // rounding. Appending a frame of the same sequence that draws as the last one did, its
+  // pictures untouched, repeats that frame: the same step, or the next steps of a transition
+  // longer than its levels (a cross-fade has 257, a pattern 65,536), which costs no more
+  // than its levels however long it lasts. False, with nothing appended, as for AppendPicture,
+  // and for a sequence without pictures.
   bool AppendEffectFrame(const QTEffectSequence& sequence);
 
   // Settings that Flatten applies when it writes a movie file. A type of "" (the default)
