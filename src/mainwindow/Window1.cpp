@@ -16,6 +16,7 @@
 #include "framework/ui/Application.h"
 #include "mainwindow/ControlBuilder.h"
 #include "mainwindow/Inventory.h"
+#include "persist/Project.h"
 #include "persist/Settings.h"
 
 namespace {
@@ -131,6 +132,8 @@ void Window1::Event_Open() {
   });
 
   settingsRestored_ = step(8, [] { Module1::OpenPreferences(); });
+  // The empty lists are the project until the user changes them: closing now asks nothing.
+  step(9, [] { persist::ProjectKept(); });
 }
 
 void Window1::Event_Close() {

@@ -286,6 +286,8 @@ bool OpenProject(const fw::FolderItem& file) {
   w.Control<fw::ComboBox>("ComboBox1").DeleteAllRows();
   Reader reader(w);
   reader.Root(root);
+  // What could be opened is the project now; photos that got no row are named just below.
+  ProjectKept();
   ReportMissing(reader.Missing());
   return true;
 }
@@ -296,6 +298,7 @@ void NewProject() {
   // Empty, not the start-up default.
   Module1::Titrage = "";
   w.Control<fw::EditField>("EditField8").SetText("");
+  ProjectKept();
 }
 
 // Builds and exports hold a long command too.

@@ -2,6 +2,7 @@
 // user's reach meanwhile, and the main window closes only once the running one has stopped.
 #include "framework/ui/Application.h"
 #include "mainwindow/Window1.h"
+#include "persist/Project.h"
 #include "photolist/PhotoList.h"
 
 namespace {
@@ -54,7 +55,10 @@ void LongCommand::DeferClose() {
 }  // namespace PhotoList
 
 bool Window1::CancelClose() {
-  if (!PhotoList::LongCommand::Running()) return false;
-  PhotoList::LongCommand::DeferClose();
-  return true;
+  if (PhotoList::LongCommand::Running()) {
+    PhotoList::LongCommand::DeferClose();
+    return true;
+  }
+  // Closing the main window ends the run: a changed project is offered for saving first.
+  return !persist::MayDiscardProject(persist::Discard::Quit);
 }
