@@ -49,6 +49,13 @@ void ShowMovieProgress(double fraction) {
   bar.UpdateNow();
 }
 
+bool WaitForMovieWork() {
+  fw::Application* app = fw::Application::Instance();
+  if (!app) return false;
+  app->DoEvents();
+  return app->UserCancelled();
+}
+
 }  // namespace movie
 
 namespace {
@@ -81,6 +88,7 @@ void InstallMovieHooks() {
   installed = true;
   fw::SetMovieProgressHook(&ShowMovieProgress);
   fw::SetCompressionDialogHook([](fw::CompressionSettings& settings) { return CompressionDialog::Run(settings); });
+  fw::SetMovieWaitHook(&WaitForMovieWork);
 }
 
 }  // namespace movie

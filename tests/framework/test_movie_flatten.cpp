@@ -92,6 +92,47 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(*i.param.type ? i.param.type : "copy");
     });
 
+// A picture held for several frames (a slide) is encoded once where decoding its packet again
+// gives the same picture: its later frames repeat that packet. Other codecs encode every frame.
+TEST(MovieFlatten, AHeldPictureIsEncodedOnceWhereItsPacketMayBeRepeated) {
+  ScratchDir dir;
+  const std::string src = dir / "Movietemp";
+  {
+    // Slide A for 6 frames, 4 frames that all differ, slide B for 6 frames.
+    fw::EditableMovie m = fw::CreateMovie(src);
+    fw::QTVideoTrack vt = m.NewVideoTrack(64, 48, 25.0);
+    const fw::Picture a = movietest::Detailed(64, 48, 1), b = movietest::Detailed(64, 48, 2);
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(vt.AppendPicture(a));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(vt.AppendPicture(movietest::Detailed(64, 48, 10 + i)));
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(vt.AppendPicture(b));
+    ASSERT_TRUE(m.Close()) << m.LastError();
+  }
+  struct Case {
+    const char* type;
+    bool repeats;
+  };
+  for (const Case& c : {Case{"cvid", true}, Case{"mjpa", true}, Case{"avc1", false}, Case{"mp4v", false}}) {
+    fw::EditableMovie m = fw::OpenEditableMovie(src);
+    m.VideoTrack(1).SetCompressionType(c.type);
+    const std::string dest = dir / (std::string(c.type) + ".mov");
+    ASSERT_TRUE(m.Flatten(dest, false, false, false)) << m.LastError();
+    const auto facts = ReadMovie(dest, true, true);
+    ASSERT_EQ(facts.videoPackets, 16) << c.type;
+    ASSERT_EQ(facts.decodedFrames, 16) << c.type;
+    for (int k = 6; k < 10; ++k) EXPECT_NE(facts.framePlanes[k], facts.framePlanes[k - 1]) << c.type << " frame " << k;
+    if (!c.repeats) continue;
+    const std::int64_t step = facts.packetPts[1] - facts.packetPts[0];
+    for (int held : {0, 10}) {
+      for (int k = held + 1; k < held + 6; ++k) {
+        EXPECT_EQ(facts.packetData[k], facts.packetData[held]) << c.type << " packet " << k;
+        EXPECT_EQ(facts.framePlanes[k], facts.framePlanes[held]) << c.type << " frame " << k;
+      }
+    }
+    for (int k = 1; k < 16; ++k)
+      EXPECT_EQ(facts.packetPts[k] - facts.packetPts[k - 1], step) << c.type << ": every frame keeps its time";
+  }
+}
+
 // Higher quality never makes a smaller file.
 TEST(MovieFlatten, QualityIsMonotonic) {
   ScratchDir dir;

@@ -285,7 +285,8 @@ void writeTrack(Boxes& b, const TrackHead& h, Tables&& tables) {
 }  // namespace
 
 bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
-                    const QuickTimeSound* sound, std::string& error) {
+                    const QuickTimeSound* sound, std::string& error,
+                    const std::function<bool()>& stopped) {
   const std::size_t frameCount = video && video->samples ? video->samples->size() : 0;
   if (video && frameCount == 0) video = nullptr;  // a track without samples is left out
   if (sound && sound->samples <= 0) sound = nullptr;
@@ -370,6 +371,7 @@ bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
     videoTables.sizes.reserve(frameCount);
     videoTables.chunks.reserve(frameCount);
     for (std::size_t k = 0; k < frameCount; ++k) {
+      if (stopped && stopped()) return error = "stopped", false;
       const auto frame = static_cast<std::int64_t>(k);
       // The rest of the last frame's sound, and this frame's if it starts before the frame.
       if (k > 0 && !laySound(video->soundBy[k - 1], frame)) return false;
@@ -388,6 +390,7 @@ bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
     if (!laySound(video->soundBy[frameCount - 1], -1)) return false;
   }
   if (sound && !laySound(sound->samples, -1)) return false;
+  if (stopped && stopped()) return error = "stopped", false;
   if (!copy.Flush(error)) return false;
 
   const std::int64_t end = copy.End();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,8 +29,10 @@ struct QuickTimeSound {
 };
 
 // Writes `target` (created or truncated). Either part may be null. False with `error` set on
-// failure; the file is then incomplete.
+// failure, and with "stopped" once `stopped` (asked between frames, when given) says so; the
+// file is then incomplete.
 bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
-                    const QuickTimeSound* sound, std::string& error);
+                    const QuickTimeSound* sound, std::string& error,
+                    const std::function<bool()>& stopped = {});
 
 }  // namespace fw::moviedetail

@@ -1,0 +1,92 @@
+// The QuickTime export's compression of a built slideshow: three photo-like slides at 720 x 576
+// held 100 frames each (the import's default duration) with two 30-frame cross-fades between
+// them, 360 frames, written in each codec of the "Quicktime" tab. Cinepak is the slow one: a
+// held slide is encoded once and the encoder works with three strips only.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "framework/core/Picture.h"
+#include "framework/movie/Movie.h"
+
+namespace {
+
+constexpr int kW = 720, kH = 576;
+constexpr int kSlides = 3, kHeld = 100, kFade = 30;
+std::filesystem::path g_dir;
+
+// A photo-like picture: gradients in its own hue with fine grain everywhere.
+fw::Picture Slide(int seed) {
+  fw::Picture p(kW, kH);
+  std::uint32_t n = 2463534242u + static_cast<std::uint32_t>(seed) * 7919u;
+  for (int y = 0; y < kH; ++y) {
+    std::uint32_t* row = p.ScanLine(y);
+    for (int x = 0; x < kW; ++x) {
+      n ^= n << 13;
+      n ^= n >> 17;
+      n ^= n << 5;
+      const int grain = static_cast<int>(n & 15);
+      const int r = (seed * 67 + x * 160 / kW + grain) & 0xFF, g = (seed * 131 + y * 160 / kH + grain) & 0xFF,
+                b = (seed * 29 + (x + y) * 80 / (kW + kH) + grain) & 0xFF;
+      row[x] = 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
+               static_cast<std::uint32_t>(b);
+    }
+  }
+  return p;
+}
+
+std::string Source() {
+  static const std::string path = [] {
+    const std::string p = (g_dir / "Movietemp").string();
+    fw::EditableMovie m = fw::CreateMovie(p);
+    fw::QTVideoTrack vt = m.NewVideoTrack(kW, kH, 25.0);
+    fw::Picture next = Slide(0);
+    for (int s = 0; s < kSlides; ++s) {
+      const fw::Picture shown = next;
+      for (int i = 0; i < kHeld; ++i) vt.AppendPicture(shown);
+      if (s + 1 == kSlides) break;
+      next = Slide(s + 1);
+      fw::QTEffectSequence fade(fw::GetQTCrossFadeEffect(), shown, next, kFade);
+      for (int j = 1; j <= kFade; ++j) {
+        fade.SetFrame(j);
+        vt.AppendEffectFrame(fade);
+      }
+    }
+    m.Close();
+    return p;
+  }();
+  return path;
+}
+
+void BM_Flatten(benchmark::State& state, const char* type) {
+  const std::string src = Source();
+  const std::string dest = (g_dir / (std::string(type) + ".mov")).string();
+  for (auto _ : state) {
+    fw::EditableMovie m = fw::OpenEditableMovie(src);
+    m.VideoTrack(1).SetCompressionType(type);
+    if (!m.Flatten(dest, false, false, false)) state.SkipWithError(m.LastError().c_str());
+  }
+  state.counters["frames/s"] = benchmark::Counter(kSlides * kHeld + (kSlides - 1) * kFade,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK_CAPTURE(BM_Flatten, cinepak, "cvid")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Flatten, h264, "avc1")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Flatten, mjpeg_a, "mjpa")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char tmpl[] = "/tmp/maravel-bench-flatten-XXXXXX";
+  g_dir = mkdtemp(tmpl);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(g_dir, ec);
+  return 0;
+}
