@@ -8,7 +8,6 @@
 #include "mainwindow/Window1.h"
 #include "movie/MovieInternal.h"
 #include "persist/Project.h"
-#include "photolist/PhotoList.h"
 
 namespace {
 
@@ -100,7 +99,15 @@ void AppendLists(Writer& out, fw::XmlNode root) {
   const fw::ListBox& photos = w.Control<fw::ListBox>("Listbox1");
   fw::XmlNode images = out.Element(root, "images");
   images.SetAttribute("nombre", std::to_string(photos.ListCount()));
-  for (int j = 0; j < photos.ListCount(); ++j) out.Image(images, PhotoList::Record(photos, j), j);
+  for (int j = 0; j < photos.ListCount(); ++j) {
+    Module1::photo p;
+    if (movie::ReadPhoto(photos, j, p)) {
+      out.Image(images, p, j);
+    } else {
+      // A row without a record (the program makes none) still counts, with no settings.
+      out.Element(images, "image").SetAttribute("index", std::to_string(j));
+    }
+  }
 }
 
 // The lists as the last open, save or Nouveau left them; none until the main window opens.

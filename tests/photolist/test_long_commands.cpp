@@ -303,6 +303,8 @@ TEST_P(StopDuringBuildTest, StopsItCleanly) {
   }
   DialogScript::Queue(DialogAnswer::ChoosePath(c.folder ? Scratch("") : Scratch("film.mov")));
   for (std::size_t i = 0; i < c.messages.size(); ++i) DialogScript::Queue(DialogAnswer::Ok());
+  // Quitting once the run has stopped: the photos are not saved.
+  if (c.quit) DialogScript::Queue(DialogAnswer::Press(fw::DialogButton::Alternate));
   bool asked = false;
   // The turns of the event loop the build still takes once asked to stop: a build that went on
   // would take one for each of its 360 frames.
