@@ -1,7 +1,8 @@
 // The QuickTime export's compression of a built slideshow: three photo-like slides at 720 x 576
 // held 100 frames each (the import's default duration) with two 30-frame cross-fades between
 // them, 360 frames, written in each codec of the "Quicktime" tab. Cinepak is the slow one: a
-// held slide is encoded once and the encoder works with three strips only.
+// held slide is refined for a few frames and then its last refinement repeats, and the encoder
+// works with three strips only.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../tests/framework/movie_testing.h"
 #include "framework/core/Picture.h"
 #include "framework/movie/Movie.h"
 
@@ -19,25 +21,7 @@ constexpr int kW = 720, kH = 576;
 constexpr int kSlides = 3, kHeld = 100, kFade = 30;
 std::filesystem::path g_dir;
 
-// A photo-like picture: gradients in its own hue with fine grain everywhere.
-fw::Picture Slide(int seed) {
-  fw::Picture p(kW, kH);
-  std::uint32_t n = 2463534242u + static_cast<std::uint32_t>(seed) * 7919u;
-  for (int y = 0; y < kH; ++y) {
-    std::uint32_t* row = p.ScanLine(y);
-    for (int x = 0; x < kW; ++x) {
-      n ^= n << 13;
-      n ^= n >> 17;
-      n ^= n << 5;
-      const int grain = static_cast<int>(n & 15);
-      const int r = (seed * 67 + x * 160 / kW + grain) & 0xFF, g = (seed * 131 + y * 160 / kH + grain) & 0xFF,
-                b = (seed * 29 + (x + y) * 80 / (kW + kH) + grain) & 0xFF;
-      row[x] = 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
-               static_cast<std::uint32_t>(b);
-    }
-  }
-  return p;
-}
+fw::Picture Slide(int seed) { return movietest::Detailed(kW, kH, seed); }
 
 std::string Source() {
   static const std::string path = [] {

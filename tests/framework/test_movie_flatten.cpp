@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -92,45 +93,58 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(*i.param.type ? i.param.type : "copy");
     });
 
-// A picture held for several frames (a slide) is encoded once where decoding its packet again
-// gives the same picture: its later frames repeat that packet. Other codecs encode every frame.
-TEST(MovieFlatten, AHeldPictureIsEncodedOnceWhereItsPacketMayBeRepeated) {
+// Mean difference of two pictures of one size, over every channel of every pixel.
+double MeanDifference(const fw::Picture& a, const fw::Picture& b) {
+  double sum = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    const std::uint32_t* ra = a.ScanLine(y);
+    const std::uint32_t* rb = b.ScanLine(y);
+    for (int x = 0; x < a.Width(); ++x)
+      for (int shift : {16, 8, 0})
+        sum += std::abs(static_cast<int>((ra[x] >> shift) & 0xFF) - static_cast<int>((rb[x] >> shift) & 0xFF));
+  }
+  return sum / (3.0 * a.Width() * a.Height());
+}
+
+// A picture held for many frames (a slide) is refined by Cinepak for a few frames; then the
+// packet of its last refinement stands for every further frame, which decodes to the same
+// picture, no worse than the first.
+TEST(MovieFlatten, AHeldPictureIsRefinedThenItsLastRefinementRepeats) {
   ScratchDir dir;
   const std::string src = dir / "Movietemp";
+  constexpr int kHeld = 40;
   {
-    // Slide A for 6 frames, 4 frames that all differ, slide B for 6 frames.
+    // Slide A, 4 frames that all differ, slide B.
     fw::EditableMovie m = fw::CreateMovie(src);
     fw::QTVideoTrack vt = m.NewVideoTrack(64, 48, 25.0);
     const fw::Picture a = movietest::Detailed(64, 48, 1), b = movietest::Detailed(64, 48, 2);
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(vt.AppendPicture(a));
+    for (int i = 0; i < kHeld; ++i) ASSERT_TRUE(vt.AppendPicture(a));
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(vt.AppendPicture(movietest::Detailed(64, 48, 10 + i)));
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(vt.AppendPicture(b));
+    for (int i = 0; i < kHeld; ++i) ASSERT_TRUE(vt.AppendPicture(b));
     ASSERT_TRUE(m.Close()) << m.LastError();
   }
-  struct Case {
-    const char* type;
-    bool repeats;
-  };
-  for (const Case& c : {Case{"cvid", true}, Case{"mjpa", true}, Case{"avc1", false}, Case{"mp4v", false}}) {
-    fw::EditableMovie m = fw::OpenEditableMovie(src);
-    m.VideoTrack(1).SetCompressionType(c.type);
-    const std::string dest = dir / (std::string(c.type) + ".mov");
-    ASSERT_TRUE(m.Flatten(dest, false, false, false)) << m.LastError();
-    const auto facts = ReadMovie(dest, true, true);
-    ASSERT_EQ(facts.videoPackets, 16) << c.type;
-    ASSERT_EQ(facts.decodedFrames, 16) << c.type;
-    for (int k = 6; k < 10; ++k) EXPECT_NE(facts.framePlanes[k], facts.framePlanes[k - 1]) << c.type << " frame " << k;
-    if (!c.repeats) continue;
-    const std::int64_t step = facts.packetPts[1] - facts.packetPts[0];
-    for (int held : {0, 10}) {
-      for (int k = held + 1; k < held + 6; ++k) {
-        EXPECT_EQ(facts.packetData[k], facts.packetData[held]) << c.type << " packet " << k;
-        EXPECT_EQ(facts.framePlanes[k], facts.framePlanes[held]) << c.type << " frame " << k;
-      }
-    }
-    for (int k = 1; k < 16; ++k)
-      EXPECT_EQ(facts.packetPts[k] - facts.packetPts[k - 1], step) << c.type << ": every frame keeps its time";
+  fw::EditableMovie m = fw::OpenEditableMovie(src);
+  m.VideoTrack(1).SetCompressionType("cvid");
+  const std::string dest = dir / "cinepak.mov";
+  ASSERT_TRUE(m.Flatten(dest, false, false, false)) << m.LastError();
+  const auto facts = ReadMovie(dest, true, true);
+  const std::vector<fw::Picture> source = movietest::ReadFrames(src), written = movietest::ReadFrames(dest);
+  ASSERT_EQ(facts.videoPackets, 2 * kHeld + 4);
+  ASSERT_EQ(written.size(), source.size());
+  const std::int64_t step = facts.packetPts[1] - facts.packetPts[0];
+  for (std::size_t k = 1; k < facts.packetPts.size(); ++k)
+    EXPECT_EQ(facts.packetPts[k] - facts.packetPts[k - 1], step) << "every frame keeps its time";
+
+  for (int held : {0, kHeld + 4}) {
+    // From where the refinements end, one packet, not a key frame, stands for the rest.
+    int from = held + kHeld - 1;
+    while (from > held && facts.packetData[from - 1] == facts.packetData[held + kHeld - 1]) --from;
+    EXPECT_LE(from - held, 9) << "refined for at most 8 frames after the first";
+    EXPECT_GE(from - held, 1);
+    for (int k = from; k < held + kHeld; ++k) EXPECT_EQ(facts.framePlanes[k], facts.framePlanes[from]) << k;
+    EXPECT_LE(MeanDifference(written[from], source[from]), MeanDifference(written[held], source[held]));
   }
+  for (int k = kHeld; k < kHeld + 4; ++k) EXPECT_NE(facts.framePlanes[k], facts.framePlanes[k - 1]) << k;
 }
 
 // Higher quality never makes a smaller file.

@@ -2,7 +2,6 @@
 // settings dialog.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,9 @@
 #include "framework/ui/PopupMenu.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/Slider.h"
-#include "framework/ui/Timer.h"
 #include "framework/ui_test_support.h"
 #include "movie/CompressionDialog.h"
+#include "photolist/PhotoListFixture.h"
 #include "MovieFixtures.h"
 
 namespace {
@@ -191,23 +190,6 @@ TEST_F(QuickTimeExportTest, ASecondPressDuringTheExportDoesNothing) {
   EXPECT_FALSE(movie::ExportBusy());
 }
 
-// A window whose timer acts every few milliseconds, whenever the event loop runs.
-class Ticker : public fw::Window {
- public:
-  explicit Ticker(std::function<void()> act) : act_(std::move(act)) {
-    SetTitle("ticker");
-    SetSize(10, 10);
-    SetVisibleAtOpen(false);
-    auto& timer = AddControl<fw::Timer>("Timer");
-    timer.Action = [this] { act_(); };
-    timer.SetPeriod(5);
-    timer.SetMode(fw::Timer::ModeMultiple);
-  }
-
- private:
-  std::function<void()> act_;
-};
-
 // A slow compression (Cinepak, after the compression settings dialog) runs while the window
 // handles its events; Escape then stops it, and the file the user chose is left as it was.
 TEST_F(QuickTimeExportTest, TheWindowLivesWhileTheMovieIsCompressedAndEscapeStopsIt) {
@@ -227,12 +209,14 @@ TEST_F(QuickTimeExportTest, TheWindowLivesWhileTheMovieIsCompressedAndEscapeStop
 
   // While the movie is being written (its partial file is there), Escape is typed.
   bool seenWhileWriting = false;
-  Ticker ticker([&] {
-    if (seenWhileWriting) return;
-    for (const std::string& name : Scratch().Entries())
-      if (name.ends_with(".part")) seenWhileWriting = true;
-    if (seenWhileWriting) uitest::Key(C<fw::ListBox>("Listbox1").Widget(), Qt::Key_Escape);
-  });
+  pltest::ActLater ticker(
+      [&] {
+        if (seenWhileWriting) return;
+        for (const std::string& name : Scratch().Entries())
+          if (name.ends_with(".part")) seenWhileWriting = true;
+        if (seenWhileWriting) uitest::Key(C<fw::ListBox>("Listbox1").Widget(), Qt::Key_Escape);
+      },
+      5);
   Export("mon film.mov",
          {DialogAnswer::InWindow([](fw::Window& w) { w.Control<fw::PushButton>("PushButton1").Push(); })});
   ticker.Close();

@@ -21,10 +21,11 @@ struct EncoderChoice {
   std::uint32_t tag = 0;
   int align = 1;  // width and height must be multiples of this
   enum { Crf, QScale, None } quality = None;
-  // Whether a picture that does not change may be written as the packet that encoded it the
-  // frame before. True where decoding that packet a second time gives the same picture: a codec
-  // whose every frame stands alone (Motion JPEG), and Cinepak, whose frames only replace blocks
-  // and codebook entries with the values they carry.
+  // Whether a picture that does not change may be written, once the encoder has refined it,
+  // as the packet of its last refinement. True for Cinepak: its frames only replace blocks and
+  // codebook entries with the values they carry, so decoding such a packet again changes
+  // nothing; and it refines a held picture over a few frames, then sends small packets that
+  // no longer improve it, at the full cost of a frame each.
   bool repeatable = false;
 };
 
@@ -38,7 +39,7 @@ bool chooseEncoder(const std::string& type, EncoderChoice& c) {
   } else if (type == "cvid") {
     c = {"cinepak", AV_PIX_FMT_RGB24, MKTAG('c', 'v', 'i', 'd'), 4, EncoderChoice::None, true};
   } else if (type == "mjpa" || type == "mjpb") {
-    c = {"mjpeg", AV_PIX_FMT_YUVJ420P, MKTAG('m', 'j', 'p', 'a'), 1, EncoderChoice::QScale, true};
+    c = {"mjpeg", AV_PIX_FMT_YUVJ420P, MKTAG('m', 'j', 'p', 'a'), 1, EncoderChoice::QScale};
   } else {
     return false;
   }
@@ -233,11 +234,26 @@ class Flattener {
       if (lastPkt_) {
         av_packet_unref(lastPkt_.get());
         if (av_packet_ref(lastPkt_.get(), encPkt_.get()) < 0) return fail("out of memory");
+        if (refinements_ > 0 && received_ == sent_) noteRefinement(*encPkt_);
       }
       av_packet_rescale_ts(encPkt_.get(), enc_->time_base, vOut_->time_base);
       encPkt_->stream_index = vOut_->index;
       if (!write(encPkt_.get())) return false;
     }
+  }
+
+  // A packet that refined the held picture: once one is no smaller than the refinement before
+  // it (the picture no longer improves), or after kMostRefinements, the next frames of the
+  // picture repeat it. A key frame (the encoder's own rhythm) starts the refinements anew.
+  void noteRefinement(const AVPacket& pkt) {
+    constexpr int kMostRefinements = 8;
+    if (pkt.flags & AV_PKT_FLAG_KEY) {
+      lastRefinementSize_ = 0;
+      return;
+    }
+    if (refinements_ >= kMostRefinements || (lastRefinementSize_ > 0 && pkt.size >= lastRefinementSize_))
+      repeating_ = true;
+    lastRefinementSize_ = pkt.size;
   }
 
   // Writes the packet that encoded the previous picture again, as the frame at `pts`.
@@ -261,12 +277,19 @@ class Flattener {
     ++framesDone_;
     if (totalFrames_ > 0) work_.Update(static_cast<double>(framesDone_) / static_cast<double>(totalFrames_));
 
-    // A slide holds its picture for seconds: once encoded, it is not encoded again for every
-    // frame it lasts (Cinepak takes a second or more a frame).
+    // A slide holds its picture for seconds: once refined, it is not encoded again for every
+    // frame it lasts (Cinepak takes the better part of a second a frame).
     if (previous_) {
-      if (lastPkt_->size > 0 && received_ == sent_ && samePicture(*previous_, *in)) return repeatLastPacket(pts);
-      av_frame_unref(previous_.get());
-      if (av_frame_ref(previous_.get(), in) < 0) return fail("out of memory");
+      if (previous_->data[0] && samePicture(*previous_, *in)) {
+        if (repeating_ && received_ == sent_) return repeatLastPacket(pts);
+        ++refinements_;
+      } else {
+        refinements_ = 0;
+        lastRefinementSize_ = 0;
+        repeating_ = false;
+        av_frame_unref(previous_.get());
+        if (av_frame_ref(previous_.get(), in) < 0) return fail("out of memory");
+      }
     }
 
     if (!sws_) {
@@ -364,11 +387,16 @@ class Flattener {
   SwsPtr sws_;
   FramePtr frame_;
   PacketPtr encPkt_;
-  // For an encoder whose packets may be repeated: the picture encoded last and its packet
-  // (in the encoder's time base), and the frames sent to the encoder and packets received.
+  // For an encoder whose packets may be repeated: the picture held, the last packet (in the
+  // encoder's time base), the frames sent to the encoder and the packets received, how many
+  // frames have refined the held picture, the size of the last refinement, and whether its
+  // packet now stands for the picture's further frames.
   FramePtr previous_;
   PacketPtr lastPkt_;
   std::int64_t sent_ = 0, received_ = 0;
+  int refinements_ = 0;
+  int lastRefinementSize_ = 0;
+  bool repeating_ = false;
   int width_ = 0, height_ = 0;
   AVRational rate_{25, 1};
   std::int64_t totalFrames_ = 0, framesDone_ = 0;
