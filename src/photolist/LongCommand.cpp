@@ -32,8 +32,8 @@ LongCommand::LongCommand() {
 
 LongCommand::~LongCommand() {
   if (refused_) return;
-  // Input that came while the command gave the event loop no turn (a movie being written, a
-  // tool running) is handled now, while the command still holds: it does nothing, as at any
+  // Input that came while the command gave the event loop no turn (a tool running, a picture
+  // being decoded) is handled now, while the command still holds: it does nothing, as at any
   // other moment of the command, rather than acting once the command is over.
   if (fw::Application* app = fw::Application::Instance()) app->DoEvents();
   --g_running;

@@ -259,7 +259,7 @@ TEST_F(LongCommandTest, EveryLongCommandKeepsTheListsFromTheUser) {
   EXPECT_EQ(List().ListCount(), 7) << "the import added its three photos, and nothing else changed the rows";
 }
 
-// What the user did while the command gave the event loop no turn (a movie being written, a
+// What the user did while the command gave the event loop no turn (a picture being decoded, a
 // tool running) waits in the queue: it is handled before the command lets go, so it does nothing.
 TEST_F(LongCommandTest, WhatWaitedInTheQueueIsHandledBeforeTheCommandLetsGo) {
   const std::vector<std::string> before = Lists();
