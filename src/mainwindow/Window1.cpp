@@ -17,6 +17,7 @@
 #include "framework/ui/Application.h"
 #include "mainwindow/ControlBuilder.h"
 #include "mainwindow/Inventory.h"
+#include "persist/Project.h"
 #include "persist/Settings.h"
 
 namespace {
@@ -136,6 +137,8 @@ void Window1::Event_Open() {
   settingsRestored_ = step(8, [] { Module1::OpenPreferences(); });
   // The restored size keeps the popup's name for it, which the file does not hold.
   step(9, [] { encode::ShowFrameSizePreset(); });
+  // The empty lists are the project until the user changes them: closing now asks nothing.
+  step(10, [] { persist::ProjectKept(); });
 }
 
 void Window1::Event_Close() {

@@ -346,8 +346,11 @@ void AppendMusic(Window1& win, fw::EditableMovie& movie, const fw::QTVideoTrack&
     // is decoded once, here, and not first measured.
     const double left = V - sound.Duration();
     if (left <= 0) break;
-    if (!sound.AppendSoundTrackSegment(track, 0.0, left, true, true))
+    if (!sound.AppendSoundTrackSegment(track, 0.0, left, true, true)) {
+      // Stopped while it was being decoded: the movie will not be finished.
+      if (StopAsked()) return;
       Module1::trace("Musique illisible (" + movie.LastError() + "), ignorée à partir de là = " + path);
+    }
   }
 }
 

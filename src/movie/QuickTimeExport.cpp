@@ -50,6 +50,13 @@ void ShowMovieProgress(double fraction) {
   bar.UpdateNow();
 }
 
+bool WaitForMovieWork() {
+  fw::Application* app = fw::Application::Instance();
+  if (!app) return false;
+  app->DoEvents();
+  return app->UserCancelled();
+}
+
 }  // namespace movie
 
 namespace {
@@ -85,6 +92,7 @@ void InstallMovieHooks() {
   installed = true;
   fw::SetMovieProgressHook(&ShowMovieProgress);
   fw::SetCompressionDialogHook([](fw::CompressionSettings& settings) { return CompressionDialog::Run(settings); });
+  fw::SetMovieWaitHook(&WaitForMovieWork);
 }
 
 }  // namespace movie
@@ -150,6 +158,8 @@ void Window1::BevelButton4_Action() {
     }
   }
   cleanup.Now();
+  // Stopped by the user, or by the main window closing: no failure either.
+  if (!written && app && app->UserCancelled()) return;
   if (!written) {
     // Flatten leaves a file that was there as it was.
     const bool previousKept = dest->Exists() && !dest->Directory();

@@ -302,6 +302,8 @@ bool OpenProject(const fw::FolderItem& file) {
   Reader reader(w);
   reader.Root(root);
   encode::ShowFrameSizePreset();
+  // What could be opened is the project now; photos that got no row are named just below.
+  ProjectKept();
   ReportMissing(reader.Missing());
   return true;
 }
@@ -312,6 +314,7 @@ void NewProject() {
   // Empty, not the start-up default.
   Module1::Titrage = "";
   w.Control<fw::EditField>("EditField8").SetText("");
+  ProjectKept();
 }
 
 // Builds and exports hold a long command too.

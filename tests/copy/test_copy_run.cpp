@@ -301,8 +301,11 @@ TEST_F(CopyRun, ClosingTheWindowStopsTheRun) {
   Options(0, false, false);
   pltest::ActLater later([&] { Window().Close(); });
   LetTimerBeDue();
-  Press(Dest());
-  EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "}) << "no message for a run stopped by closing";
+  // Once the run has stopped, the photos are not saved.
+  Press(Dest(), {DialogAnswer::Press(fw::DialogButton::Alternate)});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{
+                         "folder: ", "question: Le projet a été modifié. Voulez-vous l'enregistrer avant de quitter ?"}))
+      << "no message for a run stopped by closing";
   EXPECT_TRUE(fs::is_empty(Dest()));
   EXPECT_TRUE(Window1::existing() == nullptr || Window1::existing()->IsClosed());
 }

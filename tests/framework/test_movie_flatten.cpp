@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -95,6 +96,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TypeCase>& i) {
       return std::string(*i.param.type ? i.param.type : "copy");
     });
+
+// Mean difference of two pictures of one size, over every channel of every pixel.
+double MeanDifference(const fw::Picture& a, const fw::Picture& b) {
+  double sum = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    const std::uint32_t* ra = a.ScanLine(y);
+    const std::uint32_t* rb = b.ScanLine(y);
+    for (int x = 0; x < a.Width(); ++x)
+      for (int shift : {16, 8, 0})
+        sum += std::abs(static_cast<int>((ra[x] >> shift) & 0xFF) - static_cast<int>((rb[x] >> shift) & 0xFF));
+  }
+  return sum / (3.0 * a.Width() * a.Height());
+}
+
+// A picture held for many frames (a slide) is refined by Cinepak for a few frames; then the
+// packet of its last refinement stands for every further frame, which decodes to the same
+// picture, no worse than the first.
+TEST(MovieFlatten, AHeldPictureIsRefinedThenItsLastRefinementRepeats) {
+  ScratchDir dir;
+  const std::string src = dir / "Movietemp";
+  constexpr int kHeld = 40;
+  {
+    // Slide A, 4 frames that all differ, slide B.
+    fw::EditableMovie m = fw::CreateMovie(src);
+    fw::QTVideoTrack vt = m.NewVideoTrack(64, 48, 25.0);
+    const fw::Picture a = movietest::Detailed(64, 48, 1), b = movietest::Detailed(64, 48, 2);
+    for (int i = 0; i < kHeld; ++i) ASSERT_TRUE(vt.AppendPicture(a));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(vt.AppendPicture(movietest::Detailed(64, 48, 10 + i)));
+    for (int i = 0; i < kHeld; ++i) ASSERT_TRUE(vt.AppendPicture(b));
+    ASSERT_TRUE(m.Close()) << m.LastError();
+  }
+  fw::EditableMovie m = fw::OpenEditableMovie(src);
+  m.VideoTrack(1).SetCompressionType("cvid");
+  const std::string dest = dir / "cinepak.mov";
+  ASSERT_TRUE(m.Flatten(dest, false, false, false)) << m.LastError();
+  const auto facts = ReadMovie(dest, true, true);
+  const std::vector<fw::Picture> source = movietest::ReadFrames(src), written = movietest::ReadFrames(dest);
+  ASSERT_EQ(facts.videoPackets, 2 * kHeld + 4);
+  ASSERT_EQ(written.size(), source.size());
+  const std::int64_t step = facts.packetPts[1] - facts.packetPts[0];
+  for (std::size_t k = 1; k < facts.packetPts.size(); ++k)
+    EXPECT_EQ(facts.packetPts[k] - facts.packetPts[k - 1], step) << "every frame keeps its time";
+
+  for (int held : {0, kHeld + 4}) {
+    // From where the refinements end, one packet, not a key frame, stands for the rest.
+    int from = held + kHeld - 1;
+    while (from > held && facts.packetData[from - 1] == facts.packetData[held + kHeld - 1]) --from;
+    EXPECT_LE(from - held, 9) << "refined for at most 8 frames after the first";
+    EXPECT_GE(from - held, 1);
+    for (int k = from; k < held + kHeld; ++k) EXPECT_EQ(facts.framePlanes[k], facts.framePlanes[from]) << k;
+    EXPECT_LE(MeanDifference(written[from], source[from]), MeanDifference(written[held], source[held]));
+  }
+  for (int k = kHeld; k < kHeld + 4; ++k) EXPECT_NE(facts.framePlanes[k], facts.framePlanes[k - 1]) << k;
+}
 
 // Higher quality never makes a smaller file.
 TEST(MovieFlatten, QualityIsMonotonic) {

@@ -414,6 +414,8 @@ TEST_F(MovieBuilderTest, ClosingTheWindowDuringTheBuildAbandonsIt) {
   AddPhoto(ColourSlide(kBlue, 30, 0, 10));
   Window1* win = &Window();
   fw::Application::CallLater([win] { win->Close(); });
+  // Once the build has stopped, the photos are not saved.
+  fw::DialogScript::Queue(fw::DialogAnswer::Press(fw::DialogButton::Alternate));
   EXPECT_FALSE(Module1::Make_Quicktime(kW, kH, 25.0));
   EXPECT_EQ(Window1::existing(), nullptr);
   EXPECT_EQ(fw::Application::Instance()->MouseCursor(), fw::Cursor::Arrow);

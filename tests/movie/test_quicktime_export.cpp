@@ -16,7 +16,9 @@
 #include "framework/ui/PopupMenu.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/Slider.h"
+#include "framework/ui_test_support.h"
 #include "movie/CompressionDialog.h"
+#include "photolist/PhotoListFixture.h"
 #include "MovieFixtures.h"
 
 namespace {
@@ -317,6 +319,57 @@ TEST_F(QuickTimeExportTest, ASecondPressDuringTheExportDoesNothing) {
   EXPECT_EQ(Shown("save"), 1);
   EXPECT_TRUE(movietest::Exists(dest));
   EXPECT_FALSE(movie::ExportBusy());
+}
+
+// A slow compression (Cinepak, after the compression settings dialog) runs while the window
+// handles its events; Escape then stops it, and the file the user chose is left as it was.
+TEST_F(QuickTimeExportTest, TheWindowLivesWhileTheMovieIsCompressedAndEscapeStopsIt) {
+  Field("video_width").SetText("320");
+  Field("video_height").SetText("240");
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = Scratch() / ("photo" + std::to_string(i) + ".png");
+    ASSERT_TRUE(movietest::Detailed(320, 240, i).Save(path));
+    AddPhoto(mvt::PhotoFile(path, 2, 0, 40));  // every frame of the cross-fades differs
+  }
+  Popup("PopupMenu5").SetListIndex(2);
+  ASSERT_EQ(Popup("PopupMenu5").Text(), "Cinepak");
+  Check("CheckBox7").SetValue(true);
+  const std::string dest = Scratch() / "mon film.mov";
+  testmw::WriteFile(dest, "le film d'avant");
+  const auto entries = Scratch().Entries().size();
+
+  // While the movie is being written (its partial file is there), Escape is typed.
+  bool seenWhileWriting = false;
+  pltest::ActLater ticker(
+      [&] {
+        if (seenWhileWriting) return;
+        for (const std::string& name : Scratch().Entries())
+          if (name.ends_with(".part")) seenWhileWriting = true;
+        if (seenWhileWriting) uitest::Key(C<fw::ListBox>("Listbox1").Widget(), Qt::Key_Escape);
+      },
+      5);
+  Export("mon film.mov",
+         {DialogAnswer::InWindow([](fw::Window& w) { w.Control<fw::PushButton>("PushButton1").Push(); })});
+  ticker.Close();
+
+  EXPECT_TRUE(seenWhileWriting) << "the event loop did not run while the movie was written";
+  EXPECT_EQ(testmw::ReadFile(dest), "le film d'avant");
+  EXPECT_EQ(Scratch().Entries().size(), entries) << "a partial file was left";
+  EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+  ExpectWindowRestored();
+}
+
+// Escape that cancels the compression settings dialog answers the dialog: the export goes on
+// with the tab's codec.
+TEST_F(QuickTimeExportTest, EscapeInTheCompressionDialogDoesNotStopTheExport) {
+  TwoSlides();
+  Check("CheckBox7").SetValue(true);
+  const auto m = movietest::ReadMovie(Export("film.mov", {DialogAnswer::InWindow([](fw::Window& w) {
+    uitest::Key(w.Control<fw::PushButton>("PushButton1").Widget(), Qt::Key_Escape);
+  })}));
+  ASSERT_TRUE(m.opened) << "the export was stopped";
+  EXPECT_EQ(m.videoTag, "avc1");
+  EXPECT_EQ(m.decodedFrames, 16);
 }
 
 TEST(CompressionDialogTest, OffersEveryTypeOfTheMovieLayer) {

@@ -163,6 +163,7 @@ TEST_F(ProjectTest, EmptyProjectAndCancelledSave) {
   AddMusic("/m.mp3");
   Module1::Titrage = "x^Arial";
   C<fw::EditField>("EditField8").SetText("x");
+  fw::DialogScript::Queue(fw::DialogAnswer::Press(fw::DialogButton::Alternate));  // not saving them
   Open(File("vide.xml"));
   EXPECT_EQ(List().ListCount(), 0);
   EXPECT_EQ(Music().ListCount(), 0);
@@ -353,6 +354,8 @@ class RefusedFileTest : public ProjectTest {
     C<fw::EditField>("EditField8").SetText("Titre");
     List().SetListIndex(1);
     Activate(1);
+    // As if just saved: what the tests try must change it for a question to come.
+    persist::ProjectKept();
   }
   void ExpectUntouched() {
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
@@ -561,6 +564,7 @@ TEST_F(ProjectTest, NewEmptiesTheListsAndTheTitleOnly) {
   TheApp().EditionCopie_Action();
   ASSERT_TRUE(Module1::clipboard_ok);
 
+  fw::DialogScript::Queue(fw::DialogAnswer::Press(fw::DialogButton::Alternate));  // not saving the photos
   New();
   EXPECT_EQ(List().ListCount(), 0);
   EXPECT_EQ(Music().ListCount(), 0);
@@ -572,13 +576,15 @@ TEST_F(ProjectTest, NewEmptiesTheListsAndTheTitleOnly) {
   EXPECT_EQ(Rows(Combo("ComboBox1")), (std::vector<std::string>{"Fête"}));
   EXPECT_EQ(Rows(Combo("ComboBox2")), (std::vector<std::string>{"Lyon"}));
   EXPECT_EQ(Module1::Titrage_Temp, "en cours");
-  EXPECT_TRUE(fw::DialogScript::History().empty()) << "no question, no import dialog";
+  ASSERT_EQ(fw::DialogScript::History().size(), 1u) << "the question about the photos, no import dialog";
+  EXPECT_EQ(fw::DialogScript::History()[0].kind, "question");
 
   // The clipboard survives: Coller gives the first row of the new project.
   TheApp().EditionColler_Action();
   EXPECT_EQ(Names(), (std::vector<std::string>{"b.jpg"}));
+  fw::DialogScript::Queue(fw::DialogAnswer::Press(fw::DialogButton::Alternate));  // not saving the pasted photo
   New();
-  New();  // again, with nothing to empty
+  New();  // again, with nothing to empty and nothing to ask
   EXPECT_EQ(List().ListCount(), 0);
 }
 

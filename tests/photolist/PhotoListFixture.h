@@ -63,17 +63,18 @@ inline void WritePicture(const std::string& path, int width, int height, fw::Col
 }
 
 // A window holding a timer, to act in the middle of a long command (the timer fires at the
-// command's first turn of the event loop).
+// command's first turn of the event loop); with `everyMs`, at every turn that many
+// milliseconds apart, for as long as the window lives.
 class ActLater : public fw::Window {
  public:
-  explicit ActLater(std::function<void()> act) : act_(std::move(act)) {
+  explicit ActLater(std::function<void()> act, std::optional<int> everyMs = std::nullopt) : act_(std::move(act)) {
     SetTitle("later");
     SetSize(10, 10);
     SetVisibleAtOpen(false);
     auto& timer = AddControl<fw::Timer>("Timer");
     timer.Action = [this] { act_(); };
-    timer.SetPeriod(0);
-    timer.SetMode(fw::Timer::ModeSingle);
+    timer.SetPeriod(everyMs.value_or(0));
+    timer.SetMode(everyMs ? fw::Timer::ModeMultiple : fw::Timer::ModeSingle);
   }
 
  private:

@@ -315,6 +315,8 @@ TEST_F(PhotoListTest, ClosingTheWindowDuringAnImportWaitsForItToStop) {
   for (int i = 0; i < 6; ++i) Photo("p" + std::to_string(i) + ".jpg");
   pltest::ActLater close([this] { Window().Close(); });
   DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+  // The photo imported before the stop is not saved.
+  DialogScript::Queue(DialogAnswer::Press(fw::DialogButton::Alternate));
   Window1& w = Window();
   Module1::import_dir();
   // The close asked the import to stop; the window closed once it had.

@@ -58,6 +58,19 @@ void SetCompressionDialogHook(CompressionDialogHook hook);
 using MovieProgressHook = std::function<void(double fraction)>;
 void SetMovieProgressHook(MovieProgressHook hook);
 
+// Waiting for long movie work. Flatten, closing a movie being built (Close) and
+// AppendSoundTrackSegment do their work on a thread of the layer's own while the calling thread
+// waits; with a hook installed, the waiting thread calls it once before the work starts and
+// then about every 25 ms until the work ends, so that it can keep the program's windows alive
+// (run its event loop); the progress hook's figures come on that thread too. The hook returns
+// true to stop the work: the work then ends at its next frame or piece of sound and fails, as
+// a failed write does: Flatten and Close leave no file and touch no earlier one, and
+// AppendSoundTrackSegment leaves its movie failed, so that closing it writes no file;
+// LastError says "stopped". Without a hook, and when a movie is finished by dropping its last
+// handle, the work runs on the calling thread and is never stopped.
+using MovieWaitHook = std::function<bool()>;
+void SetMovieWaitHook(MovieWaitHook hook);
+
 // The four-character compression types that Flatten can write, in menu order.
 std::vector<std::string> CompressionTypes();
 

@@ -299,7 +299,8 @@ std::size_t MostVideoFrames() {
 void SetMostVideoFramesForTesting(std::size_t frames) { g_mostVideoFrames.store(frames); }
 
 bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
-                    const QuickTimeSound* sound, std::string& error) {
+                    const QuickTimeSound* sound, std::string& error,
+                    const std::function<bool()>& stopped) {
   const std::size_t frameCount = video && video->samples ? video->samples->size() : 0;
   if (video && frameCount == 0) video = nullptr;  // a track without samples is left out
   if (sound && sound->samples <= 0) sound = nullptr;
@@ -392,6 +393,7 @@ bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
     const auto& frames = *video->frames;
     const auto& samples = *video->samples;
     for (std::size_t k = 0; k < frameCount; ++k) {
+      if (stopped && stopped()) return error = "stopped", false;
       const auto frame = static_cast<std::int64_t>(k);
       // The rest of the last frame's sound, and this frame's if it starts before the frame.
       if (sound) {
@@ -411,6 +413,7 @@ bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
     if (!laySound(soundBy(static_cast<std::int64_t>(frameCount) - 1), -1)) return false;
   }
   if (sound && !laySound(sound->samples, -1)) return false;
+  if (stopped && stopped()) return error = "stopped", false;
   if (!copy.Flush(error)) return false;
 
   const std::int64_t end = copy.End();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,9 +35,10 @@ struct QuickTimeSound {
 
 // Writes `target` (created or truncated). Either part may be null. The sound beside frame k
 // (from 0) is what reaches the end of that frame at the sound's rate. False with `error` set
-// on failure (a video of more than MostVideoFrames() frames included); the file is then
-// incomplete.
+// on failure (a video of more than MostVideoFrames() frames included), and with "stopped" once
+// `stopped` (asked between frames, when given) says so; the file is then incomplete.
 bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
-                    const QuickTimeSound* sound, std::string& error);
+                    const QuickTimeSound* sound, std::string& error,
+                    const std::function<bool()>& stopped = {});
 
 }  // namespace fw::moviedetail
