@@ -59,6 +59,10 @@ function(maravel_test folder)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE MARAVEL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   maravel_warnings(${target})
+  # The cases' own code needs no optimiser and little debug information (lines, no variables):
+  # compiled so, the test programs build in half the time, while the code under test keeps the
+  # build type's flags.
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-Og;-g1>" "$<$<CONFIG:Debug>:-g1>")
   math(EXPR last "${kTestShards} - 1")
   foreach(shard RANGE ${last})
     set(name ${folder}.shard${shard})
