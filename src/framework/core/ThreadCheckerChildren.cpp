@@ -4,11 +4,12 @@
 // Qt starts a child with clone(CLONE_VM | CLONE_VFORK): until its exec, the child runs in the
 // parent's memory, on the calling thread's thread-local data. ThreadSanitizer's runtime
 // intercepts clone and runs its after-fork steps in the child, as it would in a copy of the
-// process; here they write the parent's own state instead. When the process has other threads,
-// those steps give the child up for lost: the calling thread's memory accesses and locks are
-// ignored from then on, and the whole process counts as the child of a multi-threaded fork.
-// After the first program run, the parent's thread missed races and, its unlocks unseen,
-// handed work to other threads that the checker then took for racing with it.
+// process; here they write the parent's own state instead, and the parent then runs its own
+// steps over it. The calling thread is left with its interceptors switched off: its locks go
+// unseen, and every later hand-over to another thread under a lock reads as a race. When the
+// process has other threads, the child's steps moreover give up on the calling thread: its
+// accesses are ignored from then on (real races are missed) and the whole process counts as
+// the child of a multi-threaded fork.
 //
 // Without CLONE_VM the child gets its own copy of the memory, which those steps are made for;
 // CLONE_VFORK stays, so the parent still waits for the exec. Qt's child code also serves
