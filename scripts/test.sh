@@ -58,12 +58,9 @@ if [ "${MARAVEL_TSAN:-1}" != "0" ]; then
     -DMARAVEL_BUILD_BENCH=OFF
   cmake --build build-tsan -j "$jobs" --target test_framework test_effects test_movie
   stage_done "build-tsan: build"
-  # Qt starts a child process with vfork semantics: until exec the child runs on the parent's
-  # memory, ThreadSanitizer's state of the calling thread included, and that thread's locks go
-  # unseen from then on, so every later hand-over between threads reads as a race. Suites that
-  # start a child (the main window lists ffmpeg's encoders; exports run ffmpeg) and then build
-  # a movie are left out; the threads they use are stressed by the layer's own tests.
-  ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 900 -L '^(framework|effects|movie)$' \
-    -E '^(MovieBuilderTest|MovieMusicTest|MovieHostileTest|MusicHostileTest|QuickTimeExportTest)\.|^MovieHostile\.ZerosAfterTheSoundEndIt$'
+  # Every suite runs, those that start ffmpeg before building a movie included (the main window
+  # lists its encoders): in this build the layer starts children as forks, which the checker
+  # follows (src/framework/core/ThreadCheckerChildren.cpp).
+  ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 900 -L '^(framework|effects|movie)$'
   stage_done "build-tsan: tests"
 fi

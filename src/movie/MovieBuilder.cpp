@@ -141,15 +141,28 @@ class PacedPreview {
     pending_ = !(pic == shown_);
     picture_ = pending_ ? pic : fw::Picture();
     fromSequence_ = false;
-    sequence_ = fw::QTEffectSequence();
+    // A slide's frames: the transition before them is over.
+    from_ = to_ = fw::Picture();
+    small_ = fw::QTEffectSequence();
+    smallMade_ = false;
     Tick();
   }
-  // The current frame of a transition, drawn from the sequence only if it is shown.
+  // A transition from `a` to `b` starts. Its frames are shown from the same transition
+  // between the two pictures shrunk to the canvas, made when one is first shown: a preview
+  // frame then costs a blend of the canvas's size, not the movie's.
+  void StartTransition(const fw::QTEffectSequence& sequence, const fw::Picture& a, const fw::Picture& b) {
+    from_ = a;
+    to_ = b;
+    pattern_ = sequence.PatternCode();
+    steps_ = sequence.FrameCount();
+    small_ = fw::QTEffectSequence();
+    smallMade_ = false;
+  }
+  // The current frame of that transition, drawn only if it is shown.
   void Offer(const fw::QTEffectSequence& sequence) {
     pending_ = true;
     picture_ = fw::Picture();
     fromSequence_ = true;
-    sequence_ = sequence;
     frame_ = sequence.Frame();
     Tick();
   }
@@ -173,16 +186,19 @@ class PacedPreview {
   }
   void Draw() {
     if (fromSequence_) {
-      const int at = sequence_.Frame();
-      sequence_.SetFrame(frame_);
-      shown_ = sequence_.Image();
-      sequence_.SetFrame(at);
+      if (!smallMade_) {
+        // The pattern the movie's transition drew (a random code picked it once), not a new pick.
+        const fw::QTEffect effect = pattern_ == 0 ? fw::GetQTCrossFadeEffect() : fw::GetQTSMPTEEffect(pattern_);
+        small_ = fw::QTEffectSequence(effect, Module1::Progress_Fitted(from_), Module1::Progress_Fitted(to_), steps_);
+        smallMade_ = true;
+      }
+      small_.SetFrame(frame_);
+      shown_ = small_.Image();
     } else {
       shown_ = picture_;
     }
     pending_ = false;
     fromSequence_ = false;
-    sequence_ = fw::QTEffectSequence();
     picture_ = fw::Picture();
     Module1::Progress_Picture(shown_);
   }
@@ -191,8 +207,12 @@ class PacedPreview {
   bool pending_ = false;
   fw::Picture picture_;
   bool fromSequence_ = false;
-  fw::QTEffectSequence sequence_;
   int frame_ = 0;
+  // The transition under way, and its preview at the canvas's size once made.
+  fw::Picture from_, to_;
+  int pattern_ = 0, steps_ = 0;
+  fw::QTEffectSequence small_;
+  bool smallMade_ = false;
   Clock::time_point last_{};
   int framesSinceTurn_ = 0;
   std::function<void()> onTurn_;
@@ -305,6 +325,7 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
             const fw::QTEffect effect =
                 p.transition == 0 ? fw::GetQTCrossFadeEffect() : fw::GetQTSMPTEEffect(p.transition);
             fw::QTEffectSequence sequence(effect, pic, next, blend);
+            preview.StartTransition(sequence, pic, next);
             for (std::int32_t j = 1; j <= blend; ++j) {
               sequence.SetFrame(j);
               if (!AppendFrame(win, track, preview, progress, sequence)) return false;

@@ -450,3 +450,59 @@ TEST_F(QuickTimeExportTest, PhotosTransitionsAndAnMp3InTheChosenFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The road a user takes, with the threads a real build runs side by side: a folder of photos
+// imported (its files decoded ahead, several at once), the slides rendered at a frame size whose
+// transitions and frame conversion are split over the worker threads, the next photo read ahead
+// while the frames before it are made, frames compressed on the compressor's threads, the
+// preview following the build, music under it all, and the export's flatten into the chosen
+// file. As in the program, the window ran ffmpeg for its encoder lists before any of it.
+TEST_F(QuickTimeExportTest, AnImportedFolderWithTransitionsAndMusicInTheChosenFile) {
+  constexpr int kWidth = 320, kHeight = 240;
+  Field("video_width").SetText(std::to_string(kWidth));
+  Field("video_height").SetText(std::to_string(kHeight));
+  const std::string folder = Scratch() / "photos";
+  ASSERT_TRUE(fw::FolderItem(folder).CreateAsFolder());
+  const fw::Color colours[] = {fw::RGB(220, 40, 40), fw::RGB(40, 200, 40), fw::RGB(40, 40, 220), fw::RGB(230, 230, 40)};
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(movietest::Solid(640, 480, colours[i]).Save(folder + "/photo" + std::to_string(i) + ".jpg"));
+  Popup("PopupMenu1").SetListIndex(0);
+  DialogScript::Queue(DialogAnswer::ChoosePath(folder));
+  Window().BevelButton2_Action();
+  ASSERT_EQ(Photos().ListCount(), 4);
+
+  // A cross-fade, an iris, a radial wipe; each slide 20 frames, each transition 8.
+  const std::int32_t transitions[] = {0, 101, 201, -1};
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_TRUE(Photos().CellCheck(row, 0));
+    Module1::photo p = PhotoAt(row);
+    EXPECT_EQ(fw::FolderItem(p.shellpath.Get()).Name(), "photo" + std::to_string(row) + ".jpg");
+    p.duration = 20;
+    p.transition = transitions[row];
+    p.duration_transition = 8;
+    Photos().SetCellTag(row, 1, p);
+  }
+  const std::string music = Scratch() / "musique.wav";
+  ASSERT_TRUE(mvt::WriteLevelWav(music, 10.0, 8000));
+  AddMusic(music);
+
+  const auto m = movietest::ReadMovie(Export("mon film.mov"));
+  ASSERT_TRUE(m.opened);
+  EXPECT_EQ(m.videoTag, "avc1");
+  EXPECT_EQ(m.width, kWidth);
+  EXPECT_EQ(m.height, kHeight);
+  // 4 x 20 frames and three transitions of 8.
+  ASSERT_EQ(m.decodedFrames, 104);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(movietest::Near(m.centres[10 + 28 * i], colours[i], 20)) << "slide " << i;
+  // Half-way through the cross-fade, the centre is neither photo.
+  EXPECT_FALSE(movietest::Near(m.centres[24], colours[0], 40));
+  EXPECT_FALSE(movietest::Near(m.centres[24], colours[1], 40));
+  ASSERT_TRUE(m.hasAudio);
+  EXPECT_NEAR(static_cast<double>(m.audioSamples) / m.sampleRate, 104 / 25.0, 0.05);
+  EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+  ExpectWindowRestored();
+}
+
+}  // namespace
