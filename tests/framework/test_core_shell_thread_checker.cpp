@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -28,17 +29,21 @@ void RunAProgram() {
 }
 
 // Two writes that nothing orders, the first thread already running when the program starts:
-// the checker must report them.
+// the checker must report them. The other thread writes first and says so through a relaxed
+// flag, which orders nothing for the checker, so the two writes come in the same order on
+// every run, however loaded the machine.
 int g_unordered = 0;
 void RaceAfterAProgramRan() {
   std::mutex m;
   std::condition_variable cv;
   bool ran = false;
+  std::atomic<bool> wrote{false};
   std::thread other([&] {
     std::unique_lock<std::mutex> lock(m);
     cv.wait(lock, [&] { return ran; });
     lock.unlock();
     g_unordered = 1;
+    wrote.store(true, std::memory_order_relaxed);
   });
   RunAProgram();
   {
@@ -46,6 +51,7 @@ void RaceAfterAProgramRan() {
     ran = true;
   }
   cv.notify_one();
+  while (!wrote.load(std::memory_order_relaxed)) std::this_thread::yield();
   g_unordered = 2;
   other.join();
   _exit(g_unordered == 0 ? 1 : 0);  // read, so that the writes are not optimised away

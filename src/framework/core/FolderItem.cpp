@@ -176,8 +176,9 @@ std::string FolderItem::Type() const {
   // The name only serves to match the extension; the content is read from the file opened by
   // its own bytes, and only when it is a regular file.
   const QString name = QFile::decodeName(QByteArray::fromStdString(Name()));
+  RegularFile regular;
   QFile file;
-  if (OpenRegularQFile(file, path_)) return db.mimeTypeForFileNameAndData(name, &file).name().toStdString();
+  if (OpenRegularQFile(file, regular, path_)) return db.mimeTypeForFileNameAndData(name, &file).name().toStdString();
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return "inode/directory";

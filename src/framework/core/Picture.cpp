@@ -187,6 +187,7 @@ QByteArray formatHint(const std::string& path) {
 // A reader over the regular file at `path`, opened by its bytes (never through a text
 // conversion, so any file name works) and never a pipe or a device.
 struct FileReader {
+  RegularFile regular;
   QFile file;
   QImageReader reader;
   bool ok = false;
@@ -196,7 +197,7 @@ struct FileReader {
       file.setFileName(QString::fromStdString(path));
       ok = file.open(QIODevice::ReadOnly);
     } else {
-      ok = OpenRegularQFile(file, path);
+      ok = OpenRegularQFile(file, regular, path);
     }
     if (!ok) return;
     // The format comes from the content: a PNG named ".jpg" still reads (Qt's reader, given

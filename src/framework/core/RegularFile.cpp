@@ -108,15 +108,10 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
   return bytes;
 }
 
-bool OpenRegularQFile(QFile& file, const std::string& path) {
-  RegularFile regular(path);
+bool OpenRegularQFile(QFile& file, RegularFile& regular, const std::string& path) {
+  regular = RegularFile(path);
   if (!regular.IsOpen()) return false;
-  const int fd = regular.Release();
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return false;
-  }
-  return true;
+  return file.open(regular.Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
 }
 
 }  // namespace fw

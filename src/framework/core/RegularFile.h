@@ -56,8 +56,12 @@ class RegularFile {
 std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes,
                                            bool* tooLarge = nullptr);
 
-// Layer-internal: opens `file` on the regular file at `path` for reading (see RegularFile).
-// Qt is never handed the path itself, whose bytes it would take for UTF-8 text.
-bool OpenRegularQFile(QFile& file, const std::string& path);
+// Layer-internal: opens `regular` on the regular file at `path` and `file` for reading through
+// it (see RegularFile). Qt is never handed the path itself, whose bytes it would take for UTF-8
+// text. The descriptor stays `regular`'s, closed by it: declare it before `file`. Our own code
+// closes it, not Qt's: the thread checker follows descriptors as it follows memory but does not
+// see Qt's calls (tests/tsan.supp), so a descriptor Qt closed on one thread and the system gave
+// out again on another read as a race.
+bool OpenRegularQFile(QFile& file, RegularFile& regular, const std::string& path);
 
 }  // namespace fw
