@@ -1,8 +1,11 @@
 // Row drawing: the turned thumbnail on black at the left, five caption lines on light yellow.
+#include <cstddef>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "effects/ImageEffects.h"
+#include "framework/core/PackedPicture.h"
 #include "framework/core/Picture.h"
 #include "framework/core/Text.h"
 #include "framework/ui/ListBox.h"
@@ -12,22 +15,78 @@
 
 namespace {
 
-// The thumbnail turned by the record's angle, kept with its row (in the row's tag) so that a
-// repaint does not turn it again. It is made anew when the thumbnail or the angle changes.
-struct TurnedThumbnail {
-  fw::Picture source;
-  double angle = 0.0;
-  fw::Picture turned;
+// The thumbnails as the rows show them: turned by the record's angle and scaled into the row's
+// thumbnail box, for the rows drawn last, so that a repaint, a selection or a short scroll draws
+// them again without unpacking, turning and scaling. The oldest go first past the bounds, so the
+// list's memory does not grow with the rows it has shown.
+class ShownThumbnails {
+ public:
+  struct Shown {
+    fw::PackedPicture packed;
+    double angle = 0.0;
+    int rowHeight = 0;
+    bool unpacked = false;  // false when the thumbnail could not be unpacked or turned
+    PhotoList::Box box{};
+    fw::Picture picture;  // box.width x box.height; null when the box is empty
+  };
+
+  const Shown& Get(const fw::PackedPicture& packed, double angle, int rowHeight) {
+    for (auto it = recent_.begin(); it != recent_.end(); ++it) {
+      if (it->packed == packed && it->angle == angle && it->rowHeight == rowHeight) {
+        recent_.splice(recent_.begin(), recent_, it);
+        return recent_.front();
+      }
+    }
+    recent_.push_front(Make(packed, angle, rowHeight));
+    bytes_ += Bytes(recent_.front());
+    while (recent_.size() > 1 && (recent_.size() > PhotoList::kShownRows || bytes_ > PhotoList::kShownBytes)) {
+      bytes_ -= Bytes(recent_.back());
+      recent_.pop_back();
+    }
+    return recent_.front();
+  }
+
+  PhotoList::ShownHeld Held() const { return {recent_.size(), bytes_}; }
+
+ private:
+  static std::size_t Bytes(const Shown& s) {
+    return s.picture ? static_cast<std::size_t>(s.picture.Width()) * static_cast<std::size_t>(s.picture.Height()) * 4
+                     : 0;
+  }
+
+  static Shown Make(const fw::PackedPicture& packed, double angle, int h) {
+    Shown s{packed, angle, h, false, {}, {}};
+    const double a = angle < 0 ? angle + 360 : angle;
+    fw::Picture thumb;
+    if (a == 0 || a == 90 || a == 180 || a == 270 || a == 360) {
+      // A quarter turn keeps the sides: the box is known before unpacking, which then needs no
+      // more pixels than the box has (a row is far smaller than the thumbnail).
+      const bool across = a == 90 || a == 270;
+      const int w = across ? packed.Height() : packed.Width(), th = across ? packed.Width() : packed.Height();
+      s.box = PhotoList::ThumbnailBox(static_cast<double>(w) / static_cast<double>(th), h);
+      thumb = packed.Unpack(across ? s.box.height : s.box.width, across ? s.box.width : s.box.height);
+      if (thumb && angle != 0.0) thumb = ImageEffects::Rotate(thumb, angle, fw::RGB(0, 0, 0), 1);
+    } else {
+      thumb = packed.Unpack();
+      if (thumb) thumb = ImageEffects::Rotate(thumb, angle, fw::RGB(0, 0, 0), 1);
+      if (thumb) s.box = PhotoList::ThumbnailBox(static_cast<double>(thumb.Width()) / thumb.Height(), h);
+    }
+    if (!thumb) return s;
+    s.unpacked = true;
+    if (s.box.width < 1 || s.box.height < 1) return s;
+    s.picture = fw::Picture(s.box.width, s.box.height);
+    if (s.picture)
+      s.picture.Graphics().DrawPicture(thumb, 0, 0, s.box.width, s.box.height, 0, 0, thumb.Width(), thumb.Height());
+    return s;
+  }
+
+  std::list<Shown> recent_;  // the most recently drawn first
+  std::size_t bytes_ = 0;
 };
 
-fw::Picture Turned(fw::ListBox& list, int row, const fw::Picture& thumb, double angle) {
-  if (const auto* kept = list.RowTag(row).TryAs<TurnedThumbnail>()) {
-    if (kept->source == thumb && kept->angle == angle && kept->turned) return kept->turned;
-  }
-  TurnedThumbnail fresh{thumb, angle, ImageEffects::Rotate(thumb, angle, fw::RGB(0, 0, 0), 1)};
-  const fw::Picture turned = fresh.turned;
-  list.SetRowTag(row, std::move(fresh));
-  return turned;
+ShownThumbnails& ShownRows() {
+  static ShownThumbnails shown;
+  return shown;
 }
 
 std::string D(std::int32_t frames, int fps) {
@@ -58,6 +117,8 @@ std::vector<std::string> CaptionLines(const Module1::photo& p, int fps) {
   return lines;
 }
 
+ShownHeld ShownThumbnailsHeld() { return ShownRows().Held(); }
+
 Box ThumbnailBox(double ratio, int h) {
   if (ratio <= 2.0)
     return {fw::ToInt32((2.0 * h - h * ratio) / 2.0), 0, fw::ToInt32(h * ratio), h};
@@ -70,23 +131,19 @@ Box ThumbnailBox(double ratio, int h) {
 bool Window1::Listbox1_CellTextPaint(fw::Graphics& g, int row, int column, int /*x*/, int /*y*/) {
   auto& list = Control<fw::ListBox>("Listbox1");
   if (column != 0) return false;
-  const fw::Picture* tag = list.CellTag(row, 0).TryAs<fw::Picture>();
+  const fw::PackedPicture* tag = list.CellTag(row, 0).TryAs<fw::PackedPicture>();
   const Module1::photo* stored = list.CellTag(row, 1).TryAs<Module1::photo>();
   if (tag == nullptr || tag->IsNull() || stored == nullptr) return false;
   const Module1::photo p = *stored;
 
-  fw::Picture thumb = *tag;
-  if (p.angle != 0.0) thumb = Turned(list, row, thumb, p.angle);
-  if (!thumb) return false;
-  const double r = static_cast<double>(thumb.Width()) / static_cast<double>(thumb.Height());
   const int H = list.DefaultRowHeight();
   const int W = list.Width();
+  const ShownThumbnails::Shown& thumb = ShownRows().Get(*tag, p.angle, H);
+  if (!thumb.unpacked) return false;
 
   g.SetForeColor(fw::RGB(0, 0, 0));
   g.FillRect(0, 0, W, H);
-  const PhotoList::Box box = PhotoList::ThumbnailBox(r, H);
-  if (box.width >= 1 && box.height >= 1)
-    g.DrawPicture(thumb, box.left, box.top, box.width, box.height, 0, 0, thumb.Width(), thumb.Height());
+  if (thumb.picture) g.DrawPicture(thumb.picture, thumb.box.left, thumb.box.top);
 
   g.SetTextSize(9);
   g.SetForeColor(fw::RGB(255, 255, 180));

@@ -224,9 +224,16 @@ bool decodeBandShrunk(JpegRows& jpeg, const AreaShrink& shrink, Picture& picture
   return d == last && jpeg.End();
 }
 
+// How the decoded size is chosen: as Qt's reader would for a reduced size asked for, or at the
+// decoder's own scale 1/denominator.
+struct Scale {
+  bool reduce = false;
+  int minWidth = 0, minHeight = 0;
+  int ownDenominator = 0;  // 1, 2, 4 or 8: this scale, as libjpeg rounds it (0: as Qt's reader)
+};
+
 // False when the file is not ours to decode; otherwise `out` is the picture or null.
-bool decode(JpegRows& jpeg, bool reduce, int minWidth, int minHeight, const Picture::RowsToDecode& rows,
-            Picture& out) {
+bool decode(JpegRows& jpeg, const Scale& scale, const Picture::RowsToDecode& rows, Picture& out) {
   out = Picture();
   // The header is parsed by the same library Qt's reader uses: one it cannot read there fails
   // there too.
@@ -240,8 +247,14 @@ bool decode(JpegRows& jpeg, bool reduce, int minWidth, int minHeight, const Pict
   if (!WithinPictureLimits(W, H)) return true;
 
   int width = static_cast<int>(W), height = static_cast<int>(H), num = 8;
-  const int denom = reduce ? ReducedJpegDenominator(width, height, minWidth, minHeight) : 1;
-  if (denom > 1) {
+  const int denom = scale.ownDenominator > 0 ? scale.ownDenominator
+                    : scale.reduce           ? ReducedJpegDenominator(width, height, scale.minWidth, scale.minHeight)
+                                             : 1;
+  if (scale.ownDenominator > 1) {
+    num = 8 / scale.ownDenominator;
+    width = static_cast<int>((W * num + 7) / 8);
+    height = static_cast<int>((H * num + 7) / 8);
+  } else if (denom > 1) {
     width = static_cast<int>((W + denom - 1) / denom);
     height = static_cast<int>((H + denom - 1) / denom);
     num = qtScaleNumerator(W, H, width, height);
@@ -289,7 +302,7 @@ bool ReadJpeg(QIODevice& device, bool reduce, int minWidth, int minHeight, const
     return false;
   const qint64 start = device.pos();
   JpegRows jpeg(&device, nullptr, 0);
-  if (decode(jpeg, reduce, minWidth, minHeight, rows, out)) return true;
+  if (decode(jpeg, Scale{reduce, minWidth, minHeight, 0}, rows, out)) return true;
   device.seek(start);
   return false;
 }
@@ -298,7 +311,14 @@ bool ReadJpeg(const void* data, std::size_t size, bool reduce, int minWidth, int
               const Picture::RowsToDecode& rows, Picture& out) {
   if (!data || size < 2 || !startsLikeJpeg(static_cast<const unsigned char*>(data))) return false;
   JpegRows jpeg(nullptr, data, size);
-  return decode(jpeg, reduce, minWidth, minHeight, rows, out);
+  return decode(jpeg, Scale{reduce, minWidth, minHeight, 0}, rows, out);
+}
+
+bool ReadJpegAtScale(const void* data, std::size_t size, int denominator, Picture& out) {
+  if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) return false;
+  if (!data || size < 2 || !startsLikeJpeg(static_cast<const unsigned char*>(data))) return false;
+  JpegRows jpeg(nullptr, data, size);
+  return decode(jpeg, Scale{false, 0, 0, denominator}, {}, out);
 }
 
 }  // namespace fw::detail
