@@ -16,7 +16,8 @@
 // peak_MB is the peak resident size of the whole process (getrusage's ru_maxrss, as
 // /usr/bin/time -v reports it): run each memory benchmark alone, in its own process, or the
 // figure is that of the largest before it. start_MB is the resident size when the benchmark
-// starts (window open, list empty) and row_KB the growth from there to the peak, per row.
+// starts (window open, list empty) and row_KB the growth from there to the peak, per row;
+// thumb_KB is what a row's packed thumbnail takes.
 //
 // The painting benchmarks draw the list's visible rows into a picture (the list's viewport
 // grabbed, as a repaint does) with 300 rows made from the photos, one in five turned by 90, 180
@@ -39,12 +40,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CameraPhotos.h"
 #include "MainWindowBench.h"
 #include "app/Module1.h"
+#include "framework/core/PackedPicture.h"
 #include "framework/ui/DialogScript.h"
 #include "framework/ui/ListBox.h"
 #include "mainwindow/Window1.h"
@@ -55,26 +56,6 @@ namespace {
 
 std::filesystem::path g_root;
 std::vector<std::string> g_photos;
-
-std::string PhotoName(int i) {
-  char name[32];
-  std::snprintf(name, sizeof name, "IMG_%04d.jpg", 1000 + i);
-  return name;
-}
-
-void WritePhotos(const std::filesystem::path& dir, int count) {
-  std::filesystem::create_directories(dir);
-  constexpr int kThreads = 4;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&dir, count, t] {
-      const std::string temp = (dir / ("writing" + std::to_string(t) + ".jpg")).string();
-      for (int i = t; i < count; i += kThreads) benchphotos::WriteCameraJpeg(i, 1, (dir / PhotoName(i)).string(), temp);
-      std::filesystem::remove(temp);
-    });
-  }
-  for (std::thread& t : threads) t.join();
-}
 
 void FindPhotos(const std::filesystem::path& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir))
@@ -105,6 +86,10 @@ void MemoryCounters(benchmark::State& state, double startMB, int rows) {
   state.counters["start_MB"] = startMB;
   state.counters["peak_MB"] = peak;
   state.counters["row_KB"] = rows > 0 ? (peak - startMB) * 1024.0 / rows : 0.0;
+  double packed = 0;
+  for (int r = 0; r < rows; ++r)
+    if (const auto* t = Rows().CellTag(r, 0).TryAs<fw::PackedPicture>()) packed += static_cast<double>(t->ByteSize());
+  state.counters["thumb_KB"] = rows > 0 ? packed / 1024.0 / rows : 0.0;
 }
 
 // A folder of N photos imported by the folder import (the type popup on "Auto").
@@ -113,7 +98,8 @@ void BM_FolderImport(benchmark::State& state) {
   const std::filesystem::path folder = g_root / ("folder" + std::to_string(n));
   std::filesystem::create_directories(folder);
   for (int i = 0; i < n; ++i)
-    std::filesystem::create_hard_link(g_photos[static_cast<std::size_t>(i) % g_photos.size()], folder / PhotoName(i));
+    std::filesystem::create_hard_link(g_photos[static_cast<std::size_t>(i) % g_photos.size()],
+                                      folder / ("IMG_" + std::to_string(100000 + i) + ".jpg"));
   Rows().DeleteAllRows();
   const double start = ResidentMB();
   for (auto _ : state) {
@@ -212,20 +198,16 @@ BENCHMARK(BM_PaintAgain)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--write-photos") == 0) {
-    WritePhotos(argv[2], std::atoi(argv[3]));
+    benchphotos::WriteCameraPhotos(argv[2], std::atoi(argv[3]), 4);
     return 0;
   }
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  g_root = std::filesystem::temp_directory_path() / ("photo-rows-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(g_root / "config");
-  std::filesystem::create_directories(g_root / "bin");
-  // The main window keeps its settings and its log here, and finds no encoder to ask.
-  setenv("XDG_CONFIG_HOME", (g_root / "config").c_str(), 1);
+  g_root = benchmain::MakeScratchRoot("photo-rows-bench");
+  // No encoder to ask for its list.
   setenv("PATH", (g_root / "bin").c_str(), 1);
   if (const char* dir = std::getenv("PHOTO_ROWS_PHOTOS")) {
     FindPhotos(dir);
   } else {
-    WritePhotos(g_root / "photos", 40);
+    benchphotos::WriteCameraPhotos(g_root / "photos", 40, 4);
     FindPhotos(g_root / "photos");
   }
   if (g_photos.empty()) {
