@@ -4,7 +4,6 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
-#include <cstdlib>
 #include <string>
 
 #include <jpeglib.h>
@@ -34,23 +33,54 @@ struct ErrorTrap {
 [[noreturn]] void jumpOut(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1); }
 void quiet(j_common_ptr, int) {}
 
-// libjpeg reports errors by longjmp: this frame holds nothing that needs destroying but what
-// the trap's way out releases (the compressor and libjpeg's own output buffer).
+// The compressed bytes go straight into a string that grows as needed (libjpeg's own memory
+// destination would leave a freed buffer behind when an error ends it after growing).
+struct Destination {
+  jpeg_destination_mgr mgr;
+  std::string* out;
+};
+
+void startOutput(j_compress_ptr c) {
+  auto* d = reinterpret_cast<Destination*>(c->dest);
+  d->out->resize(16 * 1024);
+  d->mgr.next_output_byte = reinterpret_cast<JOCTET*>(d->out->data());
+  d->mgr.free_in_buffer = d->out->size();
+}
+
+boolean growOutput(j_compress_ptr c) {
+  // libjpeg calls this when the whole string is full.
+  auto* d = reinterpret_cast<Destination*>(c->dest);
+  const std::size_t used = d->out->size();
+  d->out->resize(used * 2);
+  d->mgr.next_output_byte = reinterpret_cast<JOCTET*>(d->out->data()) + used;
+  d->mgr.free_in_buffer = d->out->size() - used;
+  return TRUE;
+}
+
+void endOutput(j_compress_ptr c) {
+  auto* d = reinterpret_cast<Destination*>(c->dest);
+  d->out->resize(d->out->size() - d->mgr.free_in_buffer);
+}
+
+// libjpeg reports errors by longjmp: this frame holds nothing that needs destroying but the
+// compressor, which the way out destroys.
 bool compress(const Picture& picture, std::string& out) {
   ErrorTrap trap{};
   jpeg_compress_struct c{};
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
+  Destination dest{{}, &out};
+  dest.mgr.init_destination = startOutput;
+  dest.mgr.empty_output_buffer = growOutput;
+  dest.mgr.term_destination = endOutput;
   c.err = jpeg_std_error(&trap.mgr);
   trap.mgr.error_exit = jumpOut;
   trap.mgr.emit_message = quiet;
   if (setjmp(trap.jump)) {
     jpeg_destroy_compress(&c);
-    std::free(buffer);
+    out.clear();
     return false;
   }
   jpeg_create_compress(&c);
-  jpeg_mem_dest(&c, &buffer, &size);
+  c.dest = &dest.mgr;
   c.image_width = static_cast<JDIMENSION>(picture.Width());
   c.image_height = static_cast<JDIMENSION>(picture.Height());
   c.input_components = 4;
@@ -63,13 +93,12 @@ bool compress(const Picture& picture, std::string& out) {
   c.optimize_coding = TRUE;
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < c.image_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<std::uint32_t*>(picture.ScanLine(static_cast<int>(c.next_scanline))));
-    jpeg_write_scanlines(&c, &row, 1);
+    const std::uint32_t* row = picture.ScanLine(static_cast<int>(c.next_scanline));
+    JSAMPROW samples = reinterpret_cast<JSAMPROW>(const_cast<std::uint32_t*>(row));
+    jpeg_write_scanlines(&c, &samples, 1);
   }
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
-  out.assign(reinterpret_cast<const char*>(buffer), size);
-  std::free(buffer);
   return true;
 }
 
