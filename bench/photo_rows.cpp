@@ -111,24 +111,45 @@ void BM_FolderImport(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderImport)->Arg(2000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-// A project file of N photos, each with a duration, a transition, an event and a title.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// A project file of N photos as the program saves one: the image element of a row saved by the
+// program (every setting, an event, a place, a transition and a title) once per photo, with
+// photo i's path and name.
+void WriteProject(const std::filesystem::path& file, int n) {
+  fw::ListBox& list = Rows();
+  list.DeleteAllRows();
+  Module1::add_picture(list, g_photos[0], 0);
+  Module1::photo p = PhotoList::Record(list, 0);
+  p.evenement.Set("Voyage en Italie");
+  p.lieu.Set("Florence");
+  p.transition = 1;
+  p.text.Set(0, "Photo^Arial^10^50^50^255^255^255^255^0^0^0");
+  PhotoList::StoreRecord(list, 0, p);
+  const std::string saved = persist::ProjectDocument().ToString();
+  list.DeleteAllRows();
+  const std::size_t first = saved.find("<image "), last = saved.find("</image>") + std::strlen("</image>");
+  const std::string image = saved.substr(first, last - first);
+  const std::string name = std::filesystem::path(g_photos[0]).filename().string();
+  std::ofstream out(file);
+  out << Replaced(saved.substr(0, first), "nombre=\"1\"", "nombre=\"" + std::to_string(n) + "\"");
+  for (int i = 0; i < n; ++i) {
+    const std::string& path = g_photos[static_cast<std::size_t>(i) % g_photos.size()];
+    std::string one = Replaced(image, "index=\"0\"", "index=\"" + std::to_string(i) + "\"");
+    one = Replaced(Replaced(one, g_photos[0], path), name, std::filesystem::path(path).filename().string());
+    out << one << "\n";
+  }
+  out << saved.substr(last);
+}
+
 void BM_OpenProject(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::filesystem::path file = g_root / ("project" + std::to_string(n) + ".xml");
-  {
-    std::ofstream out(file);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><general><width>1920</width><height>1080</height>"
-           "<framerate>0</framerate><titrage></titrage></general><musiques index=\"0\"/><images nombre=\""
-        << n << "\">\n";
-    for (int i = 0; i < n; ++i) {
-      out << "<image index=\"" << i << "\"><shellpath>" << g_photos[static_cast<std::size_t>(i) % g_photos.size()]
-          << "</shellpath><duration>100</duration><transition>" << (i % 2) << "</transition>"
-          << "<duration_transition>30</duration_transition><evenement>Voyage " << i / 100 << "</evenement>"
-          << "<angle>" << (i % 5 == 1 ? 90 : 0) << "</angle><type>0</type><texte><libelle index=\"0\">Photo "
-          << i << "^Arial^10^50^50^255^255^255^255^0^0^0</libelle></texte></image>\n";
-    }
-    out << "</images></root>\n";
-  }
+  WriteProject(file, n);
   Rows().DeleteAllRows();
   const double start = ResidentMB();
   for (auto _ : state) {
