@@ -127,6 +127,41 @@ void BM_MovieBuild(benchmark::State& state) {
 
 BENCHMARK(BM_MovieBuild)->Arg(5)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
+// The longest slide a duration allows (99:59:59:24, 8,999,999 frames): one picture appended
+// that many times, as the builder appends a slide. What it costs per frame is the movie's
+// index; reported as the peak memory it added per frame (run it alone: the peak is the
+// process's) and the file's bytes per frame.
+void BM_LongestSlide(benchmark::State& state) {
+  const std::int64_t frames = state.range(0);
+  char tmpl[] = "/tmp/maravel-bench-longest-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const fw::Picture pic = MakeSlide(0);
+  const double before = PeakMegabytes();
+  double appendSeconds = 0, closeSeconds = 0;
+  std::int64_t fileBytes = 0;
+  for (auto _ : state) {
+    const std::string path = dir + "/Movietemp";
+    fw::EditableMovie m = fw::CreateMovie(path);
+    fw::QTVideoTrack vt = m.NewVideoTrack(kW, kH, 25.0);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::int64_t f = 0; f < frames; ++f) vt.AppendPicture(pic);
+    const auto closing = std::chrono::steady_clock::now();
+    if (!m.Close()) state.SkipWithError(m.LastError().c_str());
+    appendSeconds = std::chrono::duration<double>(closing - start).count();
+    closeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+    fileBytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
+  }
+  state.counters["append_s"] = appendSeconds;
+  state.counters["close_s"] = closeSeconds;
+  state.counters["peak_MB"] = PeakMegabytes();
+  state.counters["added_B_per_frame"] = (PeakMegabytes() - before) * 1024.0 * 1024.0 / static_cast<double>(frames);
+  state.counters["file_B_per_frame"] = static_cast<double>(fileBytes) / static_cast<double>(frames);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+BENCHMARK(BM_LongestSlide)->Arg(8999999)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -76,9 +76,13 @@ void BM_HalfDecode(benchmark::State& state) {
   CountFaults(state, faults);
 }
 
+// Width, height and angle: a camera's portrait (turned by a quarter) is read turned as it is
+// scaled to its fit, and decoded whole rather than only the rows on the canvas, which it fills
+// from top to bottom.
 void BM_Slide(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  const Module1::photo p = SlideRecord();
+  Module1::photo p = SlideRecord();
+  p.angle = static_cast<double>(state.range(2));
   const long faults = MinorFaults();
   for (auto _ : state) {
     fw::Picture slide = Module1::Make_picture(g_photo, w, h, p, fw::Picture());
@@ -90,7 +94,13 @@ void BM_Slide(benchmark::State& state) {
 
 BENCHMARK(BM_FullDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_HalfDecode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Slide)->Args({720, 576})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Slide)
+    ->Args({720, 576, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({720, 576, 90})
+    ->Args({1920, 1080, 90})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 }  // namespace
 

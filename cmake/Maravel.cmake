@@ -35,9 +35,13 @@ function(maravel_library folder)
 endfunction()
 
 # maravel_test(<folder> [LIBS targets...] [QT])
-# One test program per test folder, every .cpp in it; each GoogleTest case becomes a CTest test
-# labelled with the folder's name (ctest -L selects folders).
+# One test program per test folder, every .cpp in it, run by CTest as kTestShards shards
+# (GoogleTest's own sharding) labelled with the folder's name (ctest -L selects folders). A
+# process per shard rather than per case: starting a program that loads Qt and FFmpeg costs
+# more than most cases, several times more under the sanitizers. One case alone runs as
+# `test_<folder> --gtest_filter=Suite.Case`.
 # QT: the program starts the application object (offscreen in CI) before running the cases.
+set(kTestShards 8)
 function(maravel_test folder)
   cmake_parse_arguments(MT "QT" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -55,8 +59,16 @@ function(maravel_test folder)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE MARAVEL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   maravel_warnings(${target})
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS ${folder})
+  # The cases' own code needs no optimiser and little debug information (lines, no variables):
+  # compiled so, the test programs build in half the time, while the code under test keeps the
+  # build type's flags.
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-Og;-g1>" "$<$<CONFIG:Debug>:-g1>")
+  math(EXPR last "${kTestShards} - 1")
+  foreach(shard RANGE ${last})
+    set(name ${folder}.shard${shard})
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${kTestShards};GTEST_SHARD_INDEX=${shard}"
+      TIMEOUT 1800 LABELS ${folder})
+  endforeach()
 endfunction()

@@ -18,11 +18,20 @@ mkdir -p "$scratch/home" "$scratch/config" "$scratch/tmp"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" TMPDIR="$scratch/tmp"
 export QT_QPA_PLATFORM=offscreen
 
+# Each stage says how long it took, so that CI's time can be watched as the project grows.
+stage_start=$SECONDS
+stage_done() {
+  echo "== $1: $((SECONDS - stage_start)) s (total $SECONDS s, $jobs jobs)"
+  stage_start=$SECONDS
+}
+
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$jobs"
+  stage_done "$dir: build"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+  stage_done "$dir: tests"
 }
 
 # A short fuzz run of the metadata reader, which reads hostile files (skipped without clang).
@@ -30,6 +39,7 @@ if [ "${MARAVEL_FUZZ:-1}" != "0" ]; then
   FUZZ_SECONDS=${FUZZ_SECONDS:-60} bash scripts/fuzz-metadata.sh > "$scratch/fuzz.log" 2>&1 || {
     tail -n 60 "$scratch/fuzz.log"; echo "metadata fuzz run failed"; exit 1; }
   grep -E "^(Done|stat::number_of_executed_units)" "$scratch/fuzz.log" || true
+  stage_done "metadata fuzz run"
 fi
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -47,11 +57,10 @@ if [ "${MARAVEL_TSAN:-1}" != "0" ]; then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARAVEL_TSAN=ON \
     -DMARAVEL_BUILD_BENCH=OFF
   cmake --build build-tsan -j "$jobs" --target test_framework test_effects test_movie
-  # Qt starts a child process with vfork semantics: until exec the child runs on the parent's
-  # memory, ThreadSanitizer's state of the calling thread included, and that thread's locks go
-  # unseen from then on, so every later hand-over between threads reads as a race. Suites that
-  # start a child (the main window lists ffmpeg's encoders; exports run ffmpeg) and then build
-  # a movie are left out; the threads they use are stressed by the layer's own tests.
-  ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 900 -L '^(framework|effects|movie)$' \
-    -E '^(MovieBuilderTest|MovieMusicTest|MovieHostileTest|MusicHostileTest|QuickTimeExportTest)\.|^MovieHostile\.ZerosAfterTheSoundEndIt$'
+  stage_done "build-tsan: build"
+  # Every suite runs, those that start ffmpeg before building a movie included (the main window
+  # lists its encoders): in this build the layer starts children as forks, which the checker
+  # follows (src/framework/core/ThreadCheckerChildren.cpp).
+  ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 900 -L '^(framework|effects|movie)$'
+  stage_done "build-tsan: tests"
 fi

@@ -20,6 +20,8 @@ App& App::instance() {
 }
 
 void App::Event_Open() {
+  // Every program run from here on (the main window's encoder listing first) goes to the log.
+  Module1::TraceExternalCommands();
   Module1::smpte_init();
   // Every window shows the program's own icon in its title bar and in the task bar.
   fw::Application::SetIcon(appleicon128x128());

@@ -1,6 +1,7 @@
 // Copying one photo: its file's bytes as they are, or its picture decoded, resized, rendered with
 // its slideshow settings and written in the run's format; then, if asked, the source's date.
 #include <string>
+#include <utility>
 
 #include "copy/PhotoCopy.h"
 #include "effects/ImageEffects.h"
@@ -9,6 +10,8 @@
 #include "framework/core/Text.h"
 #include "framework/ui/GraphicsExporter.h"
 #include "mainwindow/Window1.h"
+#include "metadata/ExifCache.h"
+#include "photolist/PhotoList.h"
 #include "render/Render.h"
 
 namespace PhotoCopy {
@@ -56,8 +59,10 @@ namespace {
 
 // The decoded picture of the source, resized by the rule of the size fields when asked. Only
 // the resize's own size is decoded where the decoder can scale down (a JPEG at 1/2, 1/4 or 1/8);
-// the rule itself uses the picture's full size, from the file's header.
-CopyStatus Decode(Window1& w, const fw::FolderItem& source, bool resize, fw::Picture& picture) {
+// the rule itself uses the picture's full size, from the file's header. A picture that will be
+// shown `turned` by a quarter is judged by its turned size, as the same photo stored turned: a
+// camera's portrait takes the height field, as any portrait does.
+CopyStatus Decode(Window1& w, const fw::FolderItem& source, bool resize, bool turned, fw::Picture& picture) {
   const std::string& path = source.NativePath();
   if (!resize) {
     picture = fw::Picture::Open(path);
@@ -65,13 +70,27 @@ CopyStatus Decode(Window1& w, const fw::FolderItem& source, bool resize, fw::Pic
   }
   int width = 0, height = 0, newWidth = 0, newHeight = 0;
   if (!fw::Picture::ImageSize(path, width, height)) return CopyStatus::Unreadable;
+  if (turned) std::swap(width, height);
   if (!PhotoCopy::ResizeSize(width, height, w.Control<fw::EditField>("video_width1").Text(),
                              w.Control<fw::EditField>("video_height1").Text(), newWidth, newHeight))
     return CopyStatus::BadSize;
+  if (turned) std::swap(newWidth, newHeight);
   const fw::Picture decoded = fw::Picture::OpenReduced(path, newWidth, newHeight);
   if (!decoded) return CopyStatus::Unreadable;
   picture = ImageEffects::ScalePicture(decoded, newWidth, newHeight);
   return picture ? CopyStatus::Copied : CopyStatus::BadSize;
+}
+
+// The file's own orientation. A converted copy keeps none of the file's metadata, so the turn
+// or mirror that a viewer would have made from it is made on the picture itself.
+PhotoList::Orientation FileOrientation(const fw::FolderItem& source) {
+  const auto info = ExifCache::Get(source.NativePath());
+  return info ? PhotoList::ExifOrientation(info->ExifDict) : PhotoList::Orientation();
+}
+
+void ShowUpright(fw::Picture& picture, const PhotoList::Orientation& o) {
+  if (o.angle != 0.0) picture = ImageEffects::Rotate(picture, o.angle, fw::RGB(0, 0, 0), 1);
+  ImageEffects::Flip(picture, o.flipHorizontal ? 1 : 0, o.flipVertical ? 1 : 0);
 }
 
 }  // namespace
@@ -86,12 +105,18 @@ CopyStatus Window1::Copymode(const fw::FolderItem& source, const fw::FolderItem&
     if (!out.CopyFrom(source) || !out.Commit()) return CopyStatus::WriteFailed;
   } else {
     if (!exporter) return CopyStatus::NoExporter;
+    // With the slideshow settings the picture is shown turned by the photo's angle; without
+    // them, upright as the file's orientation has it.
+    const PhotoList::Orientation upright = settings ? PhotoList::Orientation() : FileOrientation(source);
+    const bool turned = ImageEffects::QuarterTurn(settings ? p.angle : upright.angle) != 0;
     fw::Picture picture;
-    const CopyStatus decoded = Decode(*this, source, resize, picture);
+    const CopyStatus decoded = Decode(*this, source, resize, turned, picture);
     if (decoded != CopyStatus::Copied) return decoded;
     if (settings) {
       picture = Module1::Make_picture1(p, picture);
       if (!picture) return CopyStatus::NotRendered;
+    } else {
+      ShowUpright(picture, upright);
     }
     if (!exporter->SavePicture(target, picture)) return CopyStatus::WriteFailed;
   }

@@ -28,14 +28,7 @@ class Omissions {
 
   // The one message of a run that left photos out; a clean run shows nothing.
   void Report() const {
-    if (lines_.empty()) return;
-    const std::size_t n = lines_.size();
-    std::string text = n == 1 ? "1 photo n'a pas été copiée :" : std::to_string(n) + " photos n'ont pas été copiées :";
-    constexpr std::size_t kShown = 5;
-    for (std::size_t i = 0; i < n && i < kShown; ++i) text += "\n" + lines_[i];
-    if (n > kShown) text += "\n… et " + std::to_string(n - kShown) + " autres.";
-    text += "\n\nLa liste complète est dans le journal Maraveldbg.txt.";
-    fw::MsgBox(text);
+    Module1::TellLeftOut(lines_, "1 photo n'a pas été copiée :", " photos n'ont pas été copiées :");
   }
 
  private:
@@ -66,6 +59,8 @@ fw::DialogButton AskOverwrite(const fw::FolderItem& target) {
   d.ActionCaption = "Ecraser";
   d.CancelCaption = "Annuler";
   d.AlternateCaption = "Tout écraser";
+  // Return keeps the file: writing over it takes a deliberate click.
+  d.CancelDefault = true;
   return fw::Dialogs::Question(d);
 }
 

@@ -66,7 +66,10 @@ void CommitTimeCode(Window1& w, const char* name, std::int32_t Module1::photo::*
   }
   text.SetText(Module1::Format_Time(text.Text()));
   const std::int32_t frames = editing::TimeCodeToFrames(text.Text());
-  if (EditActive([&](Module1::photo& p) { p.*field = frames; })) SettingsPanel::RefreshRow();
+  if (!EditActive([&](Module1::photo& p) { p.*field = frames; })) return;
+  // A time code beyond the longest duration shows what was stored instead.
+  if (frames == movie::kLongestDuration) text.SetText(Module1::Format_Time(fw::Str(frames)));
+  SettingsPanel::RefreshRow();
 }
 
 // Focus lost by the event or place combo box: a new text joins its list (also with no active

@@ -1,6 +1,7 @@
 // The settings panel's picture settings: the effect boxes, the frame, exposure, brightness and
 // contrast ("Effets"), the rotation, the crop margins and the zoom ("Transformation"). Each
-// change renders the preview again; the photo's row is not redrawn.
+// change renders the preview again; the photo's row is redrawn only for the rotation, the one
+// setting it shows (its thumbnail is turned by the angle).
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -48,13 +49,21 @@ void StoreFlag(Window1& w, const char* box, bool Module1::photo::*field) {
 }
 
 // A slider moved: its help tag shows the value (also with no active photo), the value is
-// stored and the slide rendered again.
+// stored and the slide rendered again. True when a record was changed.
 template <class Field>
-void StoreSlider(Window1& w, const char* name, Field Module1::photo::*field) {
-  if (PhotoList::PanelLoading()) return;
+bool StoreSlider(Window1& w, const char* name, Field Module1::photo::*field) {
+  if (PhotoList::PanelLoading()) return false;
   ShowValueTag(w, name);
   const int value = w.Control<fw::Slider>(name).Value();
-  if (EditActive([&](Module1::photo& p) { p.*field = static_cast<Field>(value); })) RefreshPreview();
+  if (!EditActive([&](Module1::photo& p) { p.*field = static_cast<Field>(value); })) return false;
+  RefreshPreview();
+  return true;
+}
+
+// The angle changed: the slide, and the row, whose thumbnail shows the turn too.
+void ShowTurn() {
+  RefreshPreview();
+  SettingsPanel::RefreshRow();
 }
 
 // The crop margins of a pair add up to at most 100: a slider moved past that is put back to
@@ -79,7 +88,7 @@ void QuarterTurn(Window1& w, int quarters) {
   auto& slider = w.Control<fw::Slider>("Slider9");
   const int value = fw::ToInt32(x);
   if (slider.Value() == value)
-    RefreshPreview();
+    ShowTurn();
   else
     slider.SetValue(value);
 }
@@ -126,7 +135,9 @@ void Window1::Slider8_ValueChanged() { StoreSlider(*this, "Slider8", &Module1::p
 
 // ---------------------------------------------------------------- geometry
 
-void Window1::Slider9_ValueChanged() { StoreSlider(*this, "Slider9", &Module1::photo::angle); }
+void Window1::Slider9_ValueChanged() {
+  if (StoreSlider(*this, "Slider9", &Module1::photo::angle)) SettingsPanel::RefreshRow();
+}
 void Window1::BevelButton17_Action() { QuarterTurn(*this, +1); }
 void Window1::BevelButton5_Action() { QuarterTurn(*this, -1); }
 void Window1::Slider10_ValueChanged() { StoreCrop(*this, "Slider10", "Slider11", &Module1::photo::cropleft); }

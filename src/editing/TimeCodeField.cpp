@@ -24,7 +24,7 @@ std::int32_t TimeCodeToFrames(std::string_view text) {
   // Read before the field is left (Return on a dialog's default button), the text may hold
   // fewer fields than the conversion reads: it is read in the form leaving would give it.
   const std::string code = fw::CountFields(text, ":") < 4 ? Module1::Format_Time(text) : std::string(text);
-  return movie::ToInt32Guarded(Module1::TimeCodeFrames(code, Module1::Frame_rate()));
+  return movie::HeldDuration(Module1::TimeCodeFrames(code, Module1::Frame_rate()));
 }
 
 }  // namespace editing

@@ -21,7 +21,8 @@ void FilterTimeCode(fw::EditField& field);
 // seconds read at the real rate (25, or 30000/1001 on NTSC), plus the frames, the fraction
 // dropped. A text of fewer than four ":" fields is first normalised as leaving the field would
 // normalise it (a bare number is a frame count); four fields or more are read as they stand
-// (the first four). A count beyond the 32-bit range is clamped to it.
+// (the first four). The count is held to the longest duration (movie::kLongestDuration,
+// 99:59:59:24), however many hours were typed.
 std::int32_t TimeCodeToFrames(std::string_view text);
 
 }  // namespace editing

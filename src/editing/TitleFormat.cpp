@@ -231,7 +231,15 @@ void Titre_format::Event_Open() {
 
 void Titre_format::Event_Close() {
   lrefresh = false;
-  if (!accepted_) Module1::Titrage_Temp = "";
+  // The close box gives back the titling of the last refresh, as the preview shows it: text
+  // still being typed in a field that has not been left is not part of it.
+  if (cancelled_) Module1::Titrage_Temp = "";
+}
+
+bool Titre_format::Event_KeyDown(const std::string& key) {
+  if (key != "\x1b") return false;
+  BevelButton2_Action();
+  return true;
 }
 
 std::string Titre_format::BuildTitling() const {
@@ -331,12 +339,12 @@ void Titre_format::BevelButton1_Action() {
   // Text still being typed counts: the fields are read as they stand.
   Titre_Temp = BuildTitling();
   Module1::Titrage_Temp = Titre_Temp;
-  accepted_ = true;
   lrefresh = false;
   Close();
 }
 
 void Titre_format::BevelButton2_Action() {
+  cancelled_ = true;
   Module1::Titrage_Temp = "";
   lrefresh = false;
   Close();

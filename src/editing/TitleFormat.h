@@ -38,9 +38,10 @@ class Titre_format : public fw::Window {
 
   // The calling contract of every user of the dialog: shows it modally on `titling`, with
   // `slotUnderEdit` (0..10, or -1) left out of the slides it previews, and returns the accepted
-  // titling, or "" when the user cancelled ("Annuler" or the close box). Module1::Titrage_Temp
-  // carries the titling while the dialog is open; it is "" and titrage_edition -1 again afterwards,
-  // whatever way the dialog ends.
+  // titling: the one built from the controls for "Fermer", the one the preview last showed when
+  // the dialog is closed by its close box, or "" when the user cancelled ("Annuler", Escape).
+  // Module1::Titrage_Temp carries the titling while the dialog is open; it is "" and
+  // titrage_edition -1 again afterwards, whatever way the dialog ends.
   static std::string Edit(const std::string& titling, std::int32_t slotUnderEdit);
 
   // The dialog's controls, in creation (and tab) order, with the events each one handles.
@@ -81,6 +82,8 @@ class Titre_format : public fw::Window {
 
   void Event_Open() override;
   void Event_Close() override;
+  // Escape is "Annuler", as in every other dialog.
+  bool Event_KeyDown(const std::string& key) override;
 
  protected:
   void Layout() override;
@@ -95,8 +98,9 @@ class Titre_format : public fw::Window {
   void ShowValueTags();
   bool ChooseColour(const char* swatch, const char* prompt);
 
-  // Set by "Fermer": any other way of closing is a cancel.
-  bool accepted_ = false;
+  // Set by "Annuler" (and Escape): the titling given back is then "". Any other way of closing
+  // keeps the titling last built.
+  bool cancelled_ = false;
   // The reset item of the last placeholder menu: told apart from the metadata values by
   // identity, never by its tag (a value may read "REINIT").
   std::weak_ptr<fw::MenuItem> resetItem_;

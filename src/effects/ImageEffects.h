@@ -61,6 +61,12 @@ fw::Picture ScalePicture(const fw::Picture& source, int width, int height);
 // give, clipped to the destination, without making that picture: only its rows and columns
 // that land inside are computed. Nothing for a null picture or a size below 1.
 void ScalePictureInto(const fw::Picture& source, int width, int height, fw::Picture& destination, int x, int y);
+// The same two of the source turned first by `angle`, when that is a quarter turn (QuarterTurn;
+// any other angle turns nothing): the pixels of scaling Rotate(source, angle), without making
+// the turned picture.
+fw::Picture ScalePicture(const fw::Picture& source, int width, int height, double angle);
+void ScalePictureInto(const fw::Picture& source, int width, int height, fw::Picture& destination, int x, int y,
+                      double angle);
 // The rows [first, first + count) of a source of `sourceHeight` rows that ScalePictureInto reads
 // when the scaled picture is `height` rows high and placed at row y of a destination of
 // `destinationHeight` rows; a count of 0 when no row lands inside.
@@ -85,6 +91,10 @@ fw::Picture Resize(const fw::Picture& source, int width, int height, int mode);
 fw::Picture Rotate(const fw::Picture& source, double angle, fw::Color background, int mode);
 // Mirrors in place: horizontal = 1 left to right, vertical = 1 top to bottom.
 void Flip(fw::Picture& picture, int horizontal, int vertical);
+// The quarter turn Rotate makes for `angle`, which swaps a picture's width and height: 90
+// (clockwise) or 270 (counter-clockwise), -90 and -270 counting as 270 and 90; 0 for any other
+// angle.
+int QuarterTurn(double angle);
 
 // ---- Tone maps (in place; masks are never touched)
 

@@ -48,6 +48,9 @@ void ForSlices(int count, std::int64_t pixels, const std::function<void(int, int
 void ForEachSlice(int n, const std::function<void(int)>& fn);
 // The least work, in pixels, worth a slice of its own (tests lower it to split small pictures).
 std::int64_t& PixelsPerSlice();
+// The threads slices are counted for: 0, the layer's; tests set more, so that a picture is
+// split as it would be on a larger machine whatever this one has.
+int& SliceThreads();
 // How many slices ForSlices would use.
 int SliceCount(int count, std::int64_t pixels);
 

@@ -20,10 +20,16 @@ std::int64_t& PixelsPerSlice() {
   return pixels;
 }
 
+int& SliceThreads() {
+  static int threads = 0;
+  return threads;
+}
+
 int SliceCount(int count, std::int64_t pixels) {
   const std::int64_t bySize = pixels / std::max<std::int64_t>(1, PixelsPerSlice());
+  const int threads = SliceThreads() > 0 ? SliceThreads() : fw::ParallelThreads();
   return static_cast<int>(std::max<std::int64_t>(
-      1, std::min<std::int64_t>({bySize, fw::ParallelThreads(), kMostSlices, std::max(count, 1)})));
+      1, std::min<std::int64_t>({bySize, threads, kMostSlices, std::max(count, 1)})));
 }
 
 void ForEachSlice(int n, const std::function<void(int)>& fn) { fw::ParallelBands(n, fn); }

@@ -89,31 +89,57 @@ fw::Picture scaledDraw(const fw::Picture& src, int w, int h) {
   return p;
 }
 
-// Rows [i0, i1) and columns [j0, j1) of the four-sample average of `source` at width x height,
-// written at out[i - i0 + oy][j - j0 + ox].
-void scaleRegion(const fw::Picture& source, int width, int height, int i0, int i1, int j0, int j1,
+// The channel-wise average of four pixels, truncated. Red and blue side by side, green alone:
+// four 8-bit values sum to at most 10 bits, so the lanes never carry into each other, and >> 2
+// is the truncating division by 4.
+inline std::uint32_t average4(std::uint32_t p0, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3) {
+  const std::uint32_t rb = ((p0 & 0xFF00FFu) + (p1 & 0xFF00FFu) + (p2 & 0xFF00FFu) + (p3 & 0xFF00FFu)) >> 2;
+  const std::uint32_t g = ((p0 & 0xFF00u) + (p1 & 0xFF00u) + (p2 & 0xFF00u) + (p3 & 0xFF00u)) >> 2;
+  return kOpaque | (rb & 0xFF00FFu) | (g & 0xFF00u);
+}
+
+// Rows [i0, i1) and columns [j0, j1) of the four-sample average at width x height of `source`
+// turned by `turn` (0, or the quarter turn 90 or 270), written at out[i - i0 + oy][j - j0 + ox].
+// A turn reads each sample where the turn would have put it, so the pixels are those of scaling
+// the turned picture, which is never made.
+void scaleRegion(const fw::Picture& source, int turn, int width, int height, int i0, int i1, int j0, int j1,
                  const detail::Rows& out, int ox, int oy) {
   const int W = source.Width(), H = source.Height();
   std::vector<int> c0, c1, r0, r1;
-  samplePairs(W, width, c0, c1);
-  samplePairs(H, height, r0, r1);
+  samplePairs(turn != 0 ? H : W, width, c0, c1);
+  samplePairs(turn != 0 ? W : H, height, r0, r1);
   const int rows = i1 - i0;
+  if (turn == 0) {
+    ForSlices(rows, std::int64_t{j1 - j0} * rows, [&](int s0, int s1) {
+      for (int i = i0 + s0; i < i0 + s1; ++i) {
+        const std::uint32_t* a = source.ScanLine(r0[static_cast<std::size_t>(i)]);
+        const std::uint32_t* b = source.ScanLine(r1[static_cast<std::size_t>(i)]);
+        std::uint32_t* d = out[i - i0 + oy] + ox;
+        for (int j = j0; j < j1; ++j) {
+          const int x0 = c0[static_cast<std::size_t>(j)], x1 = c1[static_cast<std::size_t>(j)];
+          d[j - j0] = average4(a[x0], a[x1], b[x0], b[x1]);
+        }
+      }
+    });
+    return;
+  }
+  // Turned clockwise, column X of the turned picture is source row H - 1 - X and its row Y is
+  // source column Y; counter-clockwise, column X is source row X and row Y source column W - 1 - Y.
+  // A result row reads two source columns down the rows its columns name: those rows are taken
+  // once, and the rows of a slice go down the same columns, which stay in cache.
+  auto sourceRow = [&](int X) { return source.ScanLine(turn == 90 ? H - 1 - X : X); };
+  auto sourceColumn = [&](int Y) { return turn == 90 ? Y : W - 1 - Y; };
+  std::vector<const std::uint32_t*> a(static_cast<std::size_t>(j1 - j0)), b(a.size());
+  for (int j = j0; j < j1; ++j) {
+    a[static_cast<std::size_t>(j - j0)] = sourceRow(c0[static_cast<std::size_t>(j)]);
+    b[static_cast<std::size_t>(j - j0)] = sourceRow(c1[static_cast<std::size_t>(j)]);
+  }
   ForSlices(rows, std::int64_t{j1 - j0} * rows, [&](int s0, int s1) {
     for (int i = i0 + s0; i < i0 + s1; ++i) {
-      const std::uint32_t* a = source.ScanLine(r0[static_cast<std::size_t>(i)]);
-      const std::uint32_t* b = source.ScanLine(r1[static_cast<std::size_t>(i)]);
+      const int x0 = sourceColumn(r0[static_cast<std::size_t>(i)]);
+      const int x1 = sourceColumn(r1[static_cast<std::size_t>(i)]);
       std::uint32_t* d = out[i - i0 + oy] + ox;
-      for (int j = j0; j < j1; ++j) {
-        const int x0 = c0[static_cast<std::size_t>(j)], x1 = c1[static_cast<std::size_t>(j)];
-        const std::uint32_t p0 = a[x0], p1 = a[x1], p2 = b[x0], p3 = b[x1];
-        // Red and blue side by side, green alone: four 8-bit values sum to at most 10 bits,
-        // so the lanes never carry into each other, and >> 2 is the truncating division by 4.
-        const std::uint32_t rb =
-            ((p0 & 0xFF00FFu) + (p1 & 0xFF00FFu) + (p2 & 0xFF00FFu) + (p3 & 0xFF00FFu)) >> 2;
-        const std::uint32_t g =
-            ((p0 & 0xFF00u) + (p1 & 0xFF00u) + (p2 & 0xFF00u) + (p3 & 0xFF00u)) >> 2;
-        d[j - j0] = kOpaque | (rb & 0xFF00FFu) | (g & 0xFF00u);
-      }
+      for (std::size_t k = 0; k < a.size(); ++k) d[k] = average4(a[k][x0], b[k][x0], a[k][x1], b[k][x1]);
     }
   });
 }
@@ -121,10 +147,14 @@ void scaleRegion(const fw::Picture& source, int width, int height, int i0, int i
 }  // namespace
 
 fw::Picture ScalePicture(const fw::Picture& source, int width, int height) {
+  return ScalePicture(source, width, height, 0.0);
+}
+
+fw::Picture ScalePicture(const fw::Picture& source, int width, int height, double angle) {
   if (source.IsNull()) return fw::Picture();
   fw::Picture result = detail::NewUnfilledPicture(width, height);
   if (result.IsNull()) return result;
-  scaleRegion(source, width, height, 0, height, 0, width, detail::Rows(result), 0, 0);
+  scaleRegion(source, QuarterTurn(angle), width, height, 0, height, 0, width, detail::Rows(result), 0, 0);
   return result;
 }
 
@@ -138,13 +168,19 @@ void insidePart(int size, int room, int at, std::int64_t& first, std::int64_t& l
 }  // namespace
 
 void ScalePictureInto(const fw::Picture& source, int width, int height, fw::Picture& destination, int x, int y) {
+  ScalePictureInto(source, width, height, destination, x, y, 0.0);
+}
+
+void ScalePictureInto(const fw::Picture& source, int width, int height, fw::Picture& destination, int x, int y,
+                      double angle) {
   if (source.IsNull() || destination.IsNull() || width < 1 || height < 1) return;
   std::int64_t i0, i1, j0, j1;
   insidePart(height, destination.Height(), y, i0, i1);
   insidePart(width, destination.Width(), x, j0, j1);
   if (i0 >= i1 || j0 >= j1) return;
-  scaleRegion(source, width, height, static_cast<int>(i0), static_cast<int>(i1), static_cast<int>(j0),
-              static_cast<int>(j1), detail::Rows(destination), static_cast<int>(x + j0), static_cast<int>(y + i0));
+  scaleRegion(source, QuarterTurn(angle), width, height, static_cast<int>(i0), static_cast<int>(i1),
+              static_cast<int>(j0), static_cast<int>(j1), detail::Rows(destination), static_cast<int>(x + j0),
+              static_cast<int>(y + i0));
 }
 
 void ScalePictureIntoRows(int sourceHeight, int height, int destinationHeight, int y, int& first, int& count) {

@@ -166,14 +166,23 @@ fw::Picture detail::FreeAngleTurn(const fw::Picture& source, double angle, fw::C
                    bandRows);
 }
 
+namespace {
+// The angle as Rotate reads it: a negative one is taken once round the circle.
+double turnAngle(double angle) { return angle < 0 ? angle + 360 : angle; }
+}  // namespace
+
+int QuarterTurn(double angle) {
+  const double a = turnAngle(angle);
+  return a == 90 ? 90 : a == 270 ? 270 : 0;
+}
+
 fw::Picture Rotate(const fw::Picture& source, double angle, fw::Color background, int mode) {
   (void)mode;
   if (source.IsNull()) return fw::Picture();
-  double a = angle;
-  if (a < 0) a += 360;
+  const double a = turnAngle(angle);
   if (a == 0 || a == 360) return source;
   const int W = source.Width(), H = source.Height();
-  if (a == 90 || a == 270) {
+  if (QuarterTurn(a) != 0) {
     fw::Picture dst = detail::NewUnfilledPicture(H, W);
     if (!dst.IsNull()) quarterTurn(source, dst, a == 90);
     return dst;

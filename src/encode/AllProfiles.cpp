@@ -10,6 +10,7 @@
 
 #include "app/Module1.h"
 #include "encode/EncodeRun.h"
+#include "encode/Export.h"
 #include "encode/FfmpegArguments.h"
 #include "encode/Profiles.h"
 #include "encode/Tools.h"
@@ -38,6 +39,8 @@ std::string ProfilesOutputFolder() { return fw::MoviesFolder().Child("Maravel pr
 namespace {
 
 const char* const kRun = "L'encodage avec tous les modèles";
+// Each profile's own encode, as its failure is told.
+const char* const kProfileRun = "L'encodage";
 
 // How the encode of one profile ended.
 enum class ProfileResult { Done, Failed, Stopped };
@@ -45,59 +48,42 @@ enum class ProfileResult { Done, Failed, Stopped };
 ProfileResult EncodeProfile(const std::string& name, const std::string& out, std::string& failure) {
   Window1& win = Window1::instance();
   const std::string profile = Module1::find_profile(fw::Uppercase(name));
-  int w = fw::ToInt32(fw::Val(fw::NthField(profile, "^", 4)));
-  int h = fw::ToInt32(fw::Val(fw::NthField(profile, "^", 5)));
-  if (w <= 0) {
-    w = fw::ToInt32(fw::Val(win.Control<fw::EditField>("video_width").Text()));
-    h = fw::ToInt32(fw::Val(win.Control<fw::EditField>("video_height").Text()));
-  }
-  if (w < 1 || h < 1) {
-    failure = encode::BadFrameSizeMessage(std::to_string(w), std::to_string(h));
+  const encode::FrameSize size = encode::ProfileRenderSize(encode::ReadOutputSettings(), profile);
+  if (const std::string refusal = movie::FrameSizeRefusal(size.width, size.height); !refusal.empty()) {
+    failure = refusal;
     return ProfileResult::Failed;
   }
-  const double fps = fw::EqualsNoCase(fw::NthField(profile, "^", 6), "NTSC") ? 30000.0 / 1001.0 : 25.0;
+  // The standard popup keeps its row: a profile that names no standard renders at 25.
+  const double fps = encode::ProfileStandardRow(profile) == 1 ? 30000.0 / 1001.0 : 25.0;
   encode::EncoderInputCleanup cleanup;
-  const std::optional<fw::FolderItem> input = encode::PrepareEncoderInput(w, h, fps);
+  const std::optional<fw::FolderItem> input = encode::PrepareEncoderInput(size.width, size.height, fps);
   // A stop asked for during the render ends it early: that is no failure of the preparation.
   if (encode::CancelRequested()) return ProfileResult::Stopped;
   if (!input) {
-    failure = encode::PreparationFailedMessage(kRun);
+    failure = encode::PreparationFailedMessage(kProfileRun);
     return ProfileResult::Failed;
   }
 
-  const std::string options = fw::NthField(profile, "^", 2);
-  const bool twoPasses = win.Control<fw::CheckBox>("mode2pass").Value();
-  const std::string passLog = out + ".log";
-  const std::string partial = encode::PartialPath(out);
-  const std::string display = fw::FolderItem(out).DisplayName();
-  for (int pass = 1; pass <= (twoPasses ? 2 : 1); ++pass) {
-    const std::string ffmpeg = Module1::get_cmd_soft("ffmpeg");
-    if (ffmpeg.empty()) {
-      failure = encode::MissingToolMessage("ffmpeg");
-      return ProfileResult::Failed;
-    }
-    // Both passes keep the profile's own options.
-    const encode::FfmpegCommand command = encode::MakeFfmpegCommand(input->NativePath(), out, options);
-    std::vector<std::string> args = command.Arguments(twoPasses ? pass : 0, passLog);
-    args.back() = partial;
-    const std::string title = display + (twoPasses ? " (pass " + std::to_string(pass) + ")" : "");
-    const std::string text = "\"" + ffmpeg + "\"" + (twoPasses ? encode::PassText(pass, passLog) : "") + command.text;
-    const encode::RunOutcome outcome = encode::RunWithProgress(title, ffmpeg, args, "Create_FFMPEG()=" + text);
-    if (outcome.status != encode::RunOutcome::Status::Succeeded) {
-      encode::RemoveAll(partial);
-      encode::RemovePassLogs(passLog);
-      if (outcome.status == encode::RunOutcome::Status::Stopped) return ProfileResult::Stopped;
-      failure = encode::FailureMessage("L'encodage", "ffmpeg", outcome);
-      return ProfileResult::Failed;
-    }
-  }
-  encode::RemovePassLogs(passLog);
-  if (!encode::CommitPartial(partial, out)) {
-    failure = "le fichier « " + out + " » n'a pas pu être écrit.";
+  encode::EncodeJob job;
+  job.run = kProfileRun;
+  job.input = input->NativePath();
+  job.out = out;
+  // Both passes keep the profile's own options.
+  job.options = fw::NthField(profile, "^", 2);
+  job.title = fw::FolderItem(out).DisplayName();
+  job.twoPasses = win.Control<fw::CheckBox>("mode2pass").Value();
+  job.quoteProgram = true;
+  const encode::EncodeResult result = encode::RunEncodePasses(job);
+  if (result.status == encode::EncodeResult::Status::Stopped) return ProfileResult::Stopped;
+  if (result.status == encode::EncodeResult::Status::Failed) {
+    failure = result.message;
     return ProfileResult::Failed;
   }
   return ProfileResult::Done;
 }
+
+// Whether the main window is closing: a run that yields to the event loop then stops at once.
+bool WindowGone(const Window1& win) { return Window1::existing() != &win || win.IsClosed(); }
 
 void YieldOnce() {
   if (auto* app = fw::Application::Instance()) app->DoEvents();
@@ -135,6 +121,7 @@ void MakeAllProfile() {
   }
 
   encode::ResetCancelRequest();
+  Window1& win = Window1::instance();
   std::set<std::string> taken;
   std::vector<std::string> failures;
   for (const auto& fields : *profiles) {
@@ -145,9 +132,11 @@ void MakeAllProfile() {
             folder + "/" + encode::ProfileFileName(name, fw::NthField(profile, "^", 3), taken);
         std::string failure;
         const ProfileResult result = EncodeProfile(name, out, failure);
+        if (WindowGone(win)) return;
+        // Escape stops this profile's encode only: the next profiles still run.
         if (result == ProfileResult::Stopped) {
-          fw::MsgBox(encode::StoppedMessage(kRun, true));
-          return;
+          failures.push_back("« " + name + " » : " + encode::StoppedMessage(kProfileRun, true));
+          encode::ResetCancelRequest();
         }
         if (result == ProfileResult::Failed) failures.push_back("« " + name + " » : " + failure);
       }
@@ -155,6 +144,7 @@ void MakeAllProfile() {
     }
     YieldOnce();
   }
+  if (WindowGone(win)) return;
   if (!failures.empty())
     fw::MsgBox("Ces modèles n'ont pas pu être encodés :\n\n" + fw::Join(failures, "\n\n"));
 }

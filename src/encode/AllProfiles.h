@@ -8,8 +8,8 @@ namespace Module1 {
 
 // Encodes the slideshow once per profile, each into a file named after the profile in the
 // "Maravel profils" folder of the user's videos folder (made when missing), rendered at the
-// profile's size and standard. A profile that fails is reported at the end and the others
-// still run; Escape ends the whole run.
+// profile's size and standard. Escape stops the encode of the current profile only; the
+// profiles that failed or were stopped are reported at the end, and the others still run.
 void MakeAllProfile();
 
 }  // namespace Module1

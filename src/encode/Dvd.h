@@ -25,6 +25,14 @@ FrameSize DvdRenderSize(int aspectRow, bool pal);
 // path is written as it is, escaped for XML.
 std::string DvdAuthorXml(const std::string& vob);
 
+// Whether dvdauthor made a DVD-Video in `folder`: its VIDEO_TS holds a non-empty VIDEO_TS.IFO
+// and at least one title set whose VTS_nn_0.IFO and VTS_nn_1.VOB are non-empty.
+bool DvdVideoComplete(const std::string& folder);
+
+// The longest dvdauthor and mkisofs may run before they are stopped as hung: 30 minutes, or
+// `milliseconds` when above 0 (tests shorten it; 0 restores it).
+void SetToolTimeLimit(int milliseconds);
+
 // The ISO volume name: at most 32 bytes (never cut inside a character), "Maravel" when empty.
 std::string IsoVolumeName(const std::string& name);
 

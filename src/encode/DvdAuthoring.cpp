@@ -108,12 +108,13 @@ std::string FreeNameBeside(const fw::FolderItem& parent, const std::string& labe
 
 // Far longer than authoring or imaging a full DVD takes: a tool still running then has hung.
 constexpr int kToolTimeLimitMs = 30 * 60 * 1000;
+int g_toolTimeLimitMs = kToolTimeLimitMs;
 
 // A synchronous tool run; its output goes to the debug log when it fails.
 encode::RunOutcome RunTool(const std::string& program, const std::vector<std::string>& args,
                            const std::string& videoFormat = "") {
   fw::Shell shell;
-  shell.SetTimeLimit(kToolTimeLimitMs);
+  shell.SetTimeLimit(g_toolTimeLimitMs);
   if (!videoFormat.empty()) shell.SetEnvironmentVariable("VIDEO_FORMAT", videoFormat);
   encode::RunOutcome outcome;
   if (!shell.Execute(program, args)) {
@@ -123,9 +124,18 @@ encode::RunOutcome RunTool(const std::string& program, const std::vector<std::st
   }
   outcome.output = shell.Result();
   outcome.exitCode = shell.ErrorCode();
-  outcome.status = outcome.exitCode == 0 ? encode::RunOutcome::Status::Succeeded : encode::RunOutcome::Status::Failed;
-  if (outcome.status != encode::RunOutcome::Status::Succeeded) Module1::trace(program + " : " + outcome.output);
+  if (shell.TimedOut()) outcome.timeLimitMs = g_toolTimeLimitMs;
+  const bool succeeded = outcome.exitCode == 0 && !shell.TimedOut();
+  outcome.status = succeeded ? encode::RunOutcome::Status::Succeeded : encode::RunOutcome::Status::Failed;
+  if (!succeeded) Module1::trace(program + " : " + outcome.output);
   return outcome;
+}
+
+// A regular file that holds something.
+bool NonEmptyFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)) &&
+         std::filesystem::file_size(path, ec) > 0 && !ec;
 }
 
 // Puts the new DVD folder in the place of the old one (which goes); false, with the old one
@@ -144,11 +154,29 @@ bool SwapInto(const fw::FolderItem& made, const fw::FolderItem& target, const fw
     if (!old.empty()) std::filesystem::rename(old, target.NativePath(), back);
     return false;
   }
-  if (!old.empty()) encode::RemoveAll(old);
+  // The user agreed to lose it (the question before the run).
+  if (!old.empty()) encode::RemoveFolderTree(old);
   return true;
 }
 
 }  // namespace
+
+namespace encode {
+
+void SetToolTimeLimit(int milliseconds) { g_toolTimeLimitMs = milliseconds > 0 ? milliseconds : kToolTimeLimitMs; }
+
+bool DvdVideoComplete(const std::string& folder) {
+  const std::filesystem::path videoTs = std::filesystem::path(folder) / "VIDEO_TS";
+  if (!NonEmptyFile(videoTs / "VIDEO_TS.IFO")) return false;
+  // A title set is VTS_nn_0.IFO with its first video object VTS_nn_1.VOB; a disc has 99 at most.
+  for (int n = 1; n <= 99; ++n) {
+    const std::string set = std::string("VTS_") + (n < 10 ? "0" : "") + std::to_string(n);
+    if (NonEmptyFile(videoTs / (set + "_0.IFO")) && NonEmptyFile(videoTs / (set + "_1.VOB"))) return true;
+  }
+  return false;
+}
+
+}  // namespace encode
 
 namespace Module1 {
 
@@ -181,8 +209,12 @@ void create_dvd() {
   const encode::DvdSettings settings = encode::ReadDvdSettings();
   const encode::FrameSize size =
       encode::DvdRenderSize(win.Control<fw::PopupMenu>("ARDVD").ListIndex(), settings.pal);
+  // The size comes from the tab's aspect ratio and the standard: without an aspect ratio there
+  // is none, and the tab has no size fields to blame.
   if (size.width < 1) {
-    fw::MsgBox(encode::BadFrameSizeMessage("0", "0"));
+    fw::MsgBox(std::string(kRun) +
+               " est impossible : aucun format d'image n'est choisi. Choisissez 4:3 ou 16:9 dans « Aspect Ratio » "
+               "de l'onglet DVD-Vidéo.");
     return;
   }
   // Every tool is looked for before the long render.
@@ -207,14 +239,24 @@ void create_dvd() {
   // Whatever ends the run, nothing of an unfinished DVD stays.
   struct Cleanup {
     std::string work, iso;
+    void Now() {
+      if (!work.empty()) encode::RemoveFolderTree(work);
+      if (!iso.empty()) encode::RemoveFile(iso);
+      work.clear();
+      iso.clear();
+    }
     ~Cleanup() {
-      if (!work.empty()) encode::RemoveAll(work);
-      if (!iso.empty()) encode::RemoveAll(iso);
+      Now();
       if (auto* a = fw::Application::Instance()) a->SetMouseCursor(fw::Cursor::Arrow);
     }
   } cleanup{work->NativePath(), ""};
   encode::EncoderInputCleanup inputCleanup;
-  auto fail = [&](const std::string& message) { fw::MsgBox(message); };
+  // The message comes once nothing of the run is left to see.
+  auto fail = [&](const std::string& message) {
+    cleanup.Now();
+    inputCleanup.Now();
+    fw::MsgBox(message);
+  };
 
   encode::ResetCancelRequest();
   const std::optional<fw::FolderItem> input =
@@ -233,6 +275,8 @@ void create_dvd() {
       encode::RunWithProgress("DVD-Vidéo", ffmpeg, command.Arguments(), "Create_dvd()=" + ffmpeg + command.text);
   if (encoded.status == encode::RunOutcome::Status::Stopped) return fail(encode::StoppedMessage(kRun));
   if (encoded.status != encode::RunOutcome::Status::Succeeded) return fail(encode::FailureMessage(kRun, "ffmpeg", encoded));
+  if (const std::string problem = encode::EncodedMovieProblem(vob.NativePath()); !problem.empty())
+    return fail(encode::NotMadeMessage(kRun, "ffmpeg", problem, encoded));
   bar.Step();
 
   const fw::FolderItem xml = work->Child("dvd.xml");
@@ -242,9 +286,14 @@ void create_dvd() {
       RunTool(dvdauthor, {"-o", work->NativePath(), "-x", xml.NativePath()}, settings.pal ? "PAL" : "NTSC");
   if (authored.status != encode::RunOutcome::Status::Succeeded)
     return fail(encode::FailureMessage(kRun, "dvdauthor", authored));
+  // A status of 0 is not enough: the old disc goes only for a new one that has its titles.
+  if (!encode::DvdVideoComplete(work->NativePath()))
+    return fail(encode::NotMadeMessage(
+        kRun, "dvdauthor", "le dossier VIDEO_TS qu'il a écrit n'est pas complet (VIDEO_TS.IFO ou titre manquant)",
+        authored));
   bar.Step();
   xml.Delete();
-  encode::RemoveAll(temp.NativePath());
+  encode::RemoveFolderTree(temp.NativePath());
 
   if (iso) {
     // Written beside the folder it images, and moved in once complete.
@@ -253,8 +302,12 @@ void create_dvd() {
     const std::string volume = encode::IsoVolumeName(win.Control<fw::EditField>("ISO_Name").Text());
     const encode::RunOutcome imaged = RunTool(
         mkisofs, {"-dvd-video", "-publisher", "Maravel", "-V", volume, "-o", isoFile, work->NativePath()});
-    if (imaged.status != encode::RunOutcome::Status::Succeeded)
-      return fail(encode::FailureMessage(kRun, fw::FolderItem(mkisofs).Name(), imaged));
+    const std::string tool = fw::FolderItem(mkisofs).Name();
+    if (imaged.status != encode::RunOutcome::Status::Succeeded) return fail(encode::FailureMessage(kRun, tool, imaged));
+    const fw::FolderItem image(isoFile);
+    if (!image.Exists() || image.Directory() || image.Length() == 0)
+      return fail(encode::NotMadeMessage(kRun, tool, image.Exists() ? "l'image ISO qu'il a écrite est vide"
+                                                                      : "il n'a pas écrit d'image ISO", imaged));
     std::error_code ec;
     std::filesystem::rename(isoFile, work->Child("image.iso").NativePath(), ec);
     if (ec) return fail(std::string(kRun) + " a échoué : l'image ISO n'a pas pu être rangée dans le dossier du DVD.");

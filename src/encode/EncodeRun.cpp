@@ -3,18 +3,33 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/Module1.h"
+#include "encode/FfmpegArguments.h"
+#include "encode/Tools.h"
 #include "framework/core/Text.h"
 #include "framework/movie/Movie.h"
 #include "framework/ui/Application.h"
 
 namespace encode {
 
-std::string BadFrameSizeMessage(const std::string& width, const std::string& height) {
-  return "La taille d'image « " + width + " x " + height +
-         " » ne convient pas : indiquez une largeur et une hauteur d'au moins 1 pixel.";
+namespace {
+
+std::string LastLinesOf(const std::string& tool, const RunOutcome& outcome) {
+  const auto lines = LastLines(outcome.output, 6);
+  if (lines.empty()) return "";
+  return "\n\nDernières lignes de " + tool + " :\n" + fw::Join(lines, "\n");
 }
+
+// "30 minutes", "1 minute", "5 secondes".
+std::string Duration(int ms) {
+  const int seconds = (ms + 999) / 1000;
+  if (seconds >= 60 && seconds % 60 == 0) return std::to_string(seconds / 60) + (seconds == 60 ? " minute" : " minutes");
+  return std::to_string(seconds) + (seconds <= 1 ? " seconde" : " secondes");
+}
+
+}  // namespace
 
 std::string StoppedMessage(const std::string& run, bool masculine) {
   return run + (masculine ? " a été interrompu." : " a été interrompue.");
@@ -27,19 +42,26 @@ std::string FailureMessage(const std::string& run, const std::string& tool, cons
     if (!outcome.error.empty()) text += " (" + outcome.error + ")";
     return text + ".";
   }
-  if (outcome.exitCode == -2) {
+  if (outcome.timeLimitMs > 0) {
+    text += tool + " a pris trop de temps : il a été arrêté au bout de " + Duration(outcome.timeLimitMs) + ".";
+  } else if (outcome.exitCode == -2) {
     text += tool + " s'est arrêté brutalement.";
   } else {
     text += tool + " s'est arrêté avec le code " + std::to_string(outcome.exitCode) + ".";
   }
-  const auto lines = LastLines(outcome.output, 6);
-  if (!lines.empty()) text += "\n\nDernières lignes de " + tool + " :\n" + fw::Join(lines, "\n");
-  return text;
+  return text + LastLinesOf(tool, outcome);
 }
 
-std::string PreparationFailedMessage(const std::string& run) {
-  return run + " a échoué : le film du diaporama n'a pas pu être préparé (dossier temporaire plein ou "
-               "inaccessible ?).";
+std::string NotMadeMessage(const std::string& run, const std::string& tool, const std::string& what,
+                           const RunOutcome& outcome) {
+  return run + " a échoué : " + tool + " s'est terminé sans erreur, mais " + what + "." + LastLinesOf(tool, outcome);
+}
+
+std::optional<int> ProfileStandardRow(const std::string& profile) {
+  const std::string standard = fw::NthField(profile, "^", 6);
+  if (fw::EqualsNoCase(standard, "NTSC")) return 1;
+  if (fw::EqualsNoCase(standard, "PAL")) return 0;
+  return std::nullopt;
 }
 
 std::optional<fw::FolderItem> PrepareEncoderInput(int w, int h, double fps) {
@@ -59,18 +81,20 @@ std::optional<fw::FolderItem> PrepareEncoderInput(int w, int h, double fps) {
   return *flat;
 }
 
-EncoderInputCleanup::~EncoderInputCleanup() {
+void EncoderInputCleanup::Now() {
   if (const auto flat = movie::TemporaryMovie("Movietemp2"); flat && flat->Exists()) flat->Delete();
 }
 
 void RemovePassLogs(const std::string& prefix) {
-  for (const char* suffix : {"-0.log", "-0.log.mbtree", "-0.log.temp", "-0.log.mbtree.temp"}) {
-    const fw::FolderItem file(prefix + suffix);
-    if (file.Exists()) file.Delete();
-  }
+  for (const char* suffix : {"-0.log", "-0.log.mbtree", "-0.log.temp", "-0.log.mbtree.temp"}) RemoveFile(prefix + suffix);
 }
 
-void RemoveAll(const std::string& path) {
+void RemoveFile(const std::string& path) {
+  const fw::FolderItem file(path);
+  if (file.Exists() && !file.Directory()) file.Delete();
+}
+
+void RemoveFolderTree(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
 }
@@ -81,16 +105,83 @@ std::string PartialPath(const std::string& target) {
   const auto parent = file.Parent();
   const std::string folder = parent ? parent->NativePath() : std::string();
   const std::string extension = Module1::get_extension(name);
-  return (folder == "/" ? "" : folder) + "/." + name + ".partiel" + (extension.empty() ? "" : "." + extension);
+  const std::string head = (folder == "/" ? "" : folder) + "/." + name + ".partiel";
+  const std::string tail = extension.empty() ? "" : "." + extension;
+  // A name already there belongs to someone else: it is neither written over nor removed.
+  for (int n = 1;; ++n) {
+    const std::string path = head + (n > 1 ? "-" + std::to_string(n) : "") + tail;
+    if (!fw::FolderItem(path).Exists()) return path;
+  }
 }
 
-bool CommitPartial(const std::string& partial, const std::string& target) {
+int CommitPartial(const std::string& partial, const std::string& target) {
   std::error_code ec;
   std::filesystem::rename(partial, target, ec);
-  if (!ec) return true;
+  if (!ec) return 0;
   Module1::trace("Renommage impossible de " + partial + " en " + target + " : " + ec.message());
-  RemoveAll(partial);
-  return false;
+  RemoveFile(partial);
+  return ec.value() != 0 ? ec.value() : -1;
+}
+
+std::string EncodedMovieProblem(const std::string& path) {
+  const fw::FolderItem file(path);
+  if (!file.Exists() || file.Directory()) return "il n'a écrit aucun fichier";
+  if (file.Length() == 0) return "le fichier qu'il a écrit est vide";
+  if (!fw::MovieHasVideoFrame(path)) return "le fichier qu'il a écrit n'est pas un film lisible (aucune image)";
+  return "";
+}
+
+EncodeResult RunEncodePasses(const EncodeJob& job) {
+  EncodeResult result;
+  const std::string passLog = job.out + ".log";
+  std::string partial;
+  const int passes = job.twoPasses ? 2 : 1;
+  RunOutcome outcome;
+  for (int pass = 1; pass <= passes; ++pass) {
+    const std::string ffmpeg = Module1::get_cmd_soft("ffmpeg");
+    if (ffmpeg.empty()) {
+      result.message = MissingToolMessage("ffmpeg");
+      break;
+    }
+    const FfmpegCommand command = MakeFfmpegCommand(job.input, job.out, job.options);
+    if (partial.empty()) {
+      result.written = command.outputPath;
+      partial = PartialPath(result.written);
+    }
+    std::vector<std::string> args = command.Arguments(job.twoPasses ? pass : 0, passLog);
+    args.back() = partial;
+    const std::string title = job.title + (job.twoPasses ? " (pass " + std::to_string(pass) + ")" : "");
+    const std::string program = job.quoteProgram ? "\"" + ffmpeg + "\"" : ffmpeg;
+    const std::string text = program + (job.twoPasses ? PassText(pass, passLog) : "") + command.text;
+    outcome = RunWithProgress(title, ffmpeg, args, "Create_FFMPEG()=" + text);
+    if (outcome.status == RunOutcome::Status::Stopped) {
+      result.status = EncodeResult::Status::Stopped;
+      break;
+    }
+    if (outcome.status != RunOutcome::Status::Succeeded) {
+      result.message = FailureMessage(job.run, "ffmpeg", outcome);
+      break;
+    }
+  }
+  RemovePassLogs(passLog);
+  if (!result.message.empty() || result.status == EncodeResult::Status::Stopped) {
+    if (!partial.empty()) RemoveFile(partial);
+    return result;
+  }
+  // ffmpeg may end with status 0 having written nothing of use: that is no movie to put in the
+  // place of the user's file.
+  if (const std::string problem = EncodedMovieProblem(partial); !problem.empty()) {
+    RemoveFile(partial);
+    result.message = NotMadeMessage(job.run, "ffmpeg", problem, outcome);
+    return result;
+  }
+  if (const int code = CommitPartial(partial, result.written); code != 0) {
+    const fw::FolderItem target(result.written);
+    result.message = movie::MovieNotWrittenMessage(job.run, result.written, code, target.Exists() && !target.Directory());
+    return result;
+  }
+  result.status = EncodeResult::Status::Done;
+  return result;
 }
 
 bool CancelRequested() {

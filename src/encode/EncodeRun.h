@@ -1,6 +1,6 @@
 // What the export, the DVD authoring and the encode with every profile share: one run at a
-// time, the temporary movie handed to ffmpeg, the files a run must not leave behind, and the
-// French messages of a run that did not succeed.
+// time, the temporary movie handed to ffmpeg, the passes of an encode, the files a run must not
+// leave behind, and the French messages of a run that did not succeed.
 #pragma once
 
 #include <optional>
@@ -8,9 +8,13 @@
 
 #include "encode/Wffmpeg.h"
 #include "framework/core/FolderItem.h"
+#include "movie/ExportMessages.h"
 #include "movie/MovieBuilder.h"
 
 namespace encode {
+
+using movie::BadFrameSizeMessage;
+using movie::PreparationFailedMessage;
 
 // Held for the whole of a run, as its long command. Refused while an import, a movie build,
 // another export or any other long command runs: the command then does nothing.
@@ -24,25 +28,32 @@ class ExportGuard {
 };
 
 // Messages of the runs.
-std::string BadFrameSizeMessage(const std::string& width, const std::string& height);
 // `run` names the run as a sentence starts ("L'exportation", "La création du DVD"); a run named
 // by a masculine noun ("L'encodage") says so.
 std::string StoppedMessage(const std::string& run, bool masculine = false);
-// A tool that did not succeed: its exit status (or why it could not start) and the last lines
-// it wrote.
+// A tool that did not succeed: its exit status, why it could not start, or the time limit that
+// stopped it, and the last lines it wrote.
 std::string FailureMessage(const std::string& run, const std::string& tool, const RunOutcome& outcome);
-std::string PreparationFailedMessage(const std::string& run);
+// A tool that said it succeeded but did not make what it was run for: `what` says what is
+// missing; the last lines it wrote follow.
+std::string NotMadeMessage(const std::string& run, const std::string& tool, const std::string& what,
+                           const RunOutcome& outcome);
+
+// The TV standard a profile's sixth field names: 1 for "NTSC", 0 for "PAL" (in any case);
+// none for anything else.
+std::optional<int> ProfileStandardRow(const std::string& profile);
 
 // The slideshow rendered at w x h and fps into Movietemp, flattened into Movietemp2 (Movietemp
 // is deleted): the file ffmpeg reads. None, with no temporary movie left, when either step
 // failed.
 std::optional<fw::FolderItem> PrepareEncoderInput(int w, int h, double fps);
 
-// Deletes Movietemp2 when it goes out of scope.
+// Deletes Movietemp2 when it goes out of scope, or at once by Now().
 class EncoderInputCleanup {
  public:
   EncoderInputCleanup() = default;
-  ~EncoderInputCleanup();
+  ~EncoderInputCleanup() { Now(); }
+  void Now();
   EncoderInputCleanup(const EncoderInputCleanup&) = delete;
   EncoderInputCleanup& operator=(const EncoderInputCleanup&) = delete;
 };
@@ -51,15 +62,46 @@ class EncoderInputCleanup {
 // macroblock-tree statistics, with their unfinished forms); deletes those that exist.
 void RemovePassLogs(const std::string& prefix);
 
-// A file or folder removed whatever it holds; nothing when there is none.
-void RemoveAll(const std::string& path);
+// Removes the file or link at path; a folder there is left alone, whatever it holds.
+void RemoveFile(const std::string& path);
+// Removes a folder with everything in it: only for one that this run made, or one the user
+// agreed to lose.
+void RemoveFolderTree(const std::string& path);
 
 // Where an encode writes before its file is complete: a hidden name beside the target that
-// keeps its extension (ffmpeg chooses the container by it). Renamed over the target only once
-// every pass succeeded, so a failed or stopped encode leaves the former file as it was.
+// keeps its extension (ffmpeg chooses the container by it) and that nothing bears yet.
+// Renamed over the target only once every pass succeeded, so a failed or stopped encode leaves
+// the former file as it was.
 std::string PartialPath(const std::string& target);
-// Moves the finished file into place; false (partial file removed) when it cannot.
-bool CommitPartial(const std::string& partial, const std::string& target);
+// Moves the finished file into place: 0, or the system's error number (the partial file is
+// then removed).
+int CommitPartial(const std::string& partial, const std::string& target);
+
+// Why a file that ffmpeg says it wrote is not a movie ("" when it is one): missing, empty, or
+// without a picture that reads back.
+std::string EncodedMovieProblem(const std::string& path);
+
+// One encode of the flattened slideshow, in one pass or two under the progress window.
+struct EncodeJob {
+  std::string run;        // names the run in its messages ("L'exportation")
+  std::string input;      // the flattened slideshow (Movietemp2)
+  std::string out;        // the output path given to the argument builder
+  std::string options;    // the options text given to it ("" for the output settings)
+  std::string title;      // the progress window's title; two passes add " (pass N)"
+  bool twoPasses = false;
+  bool quoteProgram = false;  // the logged command writes ffmpeg's path between double quotes
+};
+struct EncodeResult {
+  enum class Status { Done, Failed, Stopped };
+  Status status = Status::Failed;
+  std::string written;  // the file made (the builder's output path)
+  std::string message;  // why it failed
+};
+// Each pass gets the program and its arguments afresh and writes the partial file; a pass that
+// fails or is stopped ends the encode (no second pass follows it). The file made replaces the
+// target only when it is a movie (EncodedMovieProblem). Nothing but the target is left: no
+// partial file, no pass log.
+EncodeResult RunEncodePasses(const EncodeJob& job);
 
 // Whether the user asked the running command to stop (Escape, or the main window closing).
 bool CancelRequested();

@@ -18,6 +18,10 @@ struct FrameSize {
 // the height field and 16/9 of it, rounded up); otherwise the profile's width and height when
 // its width is at least 1, else the size fields. 0 x 0 when the aspect ratio has no row.
 FrameSize ExportRenderSize(const OutputSettings& s, const std::string& profile);
+// The size a profile gives: its width and height when its width is at least 1, else the size
+// fields. What the export uses outside the aspect-ratio rule, and the encode with every profile
+// for each profile.
+FrameSize ProfileRenderSize(const OutputSettings& s, const std::string& profile);
 
 // The file an export writes: the chosen path followed by "." and the extension, unless its
 // name already ends with that (ignoring case).

@@ -20,6 +20,13 @@
 
 namespace encode {
 
+FrameSize ProfileRenderSize(const OutputSettings& s, const std::string& profile) {
+  auto number = [](const std::string& text) { return fw::ToInt32(fw::Val(text)); };
+  const int pw = number(fw::NthField(profile, "^", 4));
+  if (pw >= 1) return {pw, number(fw::NthField(profile, "^", 5))};
+  return {number(s.width), number(s.height)};
+}
+
 FrameSize ExportRenderSize(const OutputSettings& s, const std::string& profile) {
   auto number = [](const std::string& text) { return fw::ToInt32(fw::Val(text)); };
   const std::string codec = fw::Uppercase(s.codecVideo);
@@ -31,9 +38,7 @@ FrameSize ExportRenderSize(const OutputSettings& s, const std::string& profile) 
     }
     return {};
   }
-  const int pw = number(fw::NthField(profile, "^", 4));
-  if (pw >= 1) return {pw, number(fw::NthField(profile, "^", 5))};
-  return {number(s.width), number(s.height)};
+  return ProfileRenderSize(s, profile);
 }
 
 std::string OutputPathFor(const std::string& chosen, const std::string& extension) {
@@ -88,8 +93,8 @@ void Window1::BevelButton11_Action() {
                " » est introuvable dans profile.xml : choisissez un modèle, ou « Manuel ».");
     return;
   }
-  const std::string standard = fw::NthField(profile, "^", 6);
-  const int standardRow = standard == "NTSC" ? 1 : standard == "PAL" ? 0 : settings.standardRow;
+  const std::optional<int> standard = encode::ProfileStandardRow(profile);
+  const int standardRow = standard ? *standard : settings.standardRow;
   const encode::FrameSize size = encode::ExportRenderSize(settings, profile);
   encode::OutputSettings forced = settings;
   forced.standardRow = standardRow;
@@ -101,6 +106,10 @@ void Window1::BevelButton11_Action() {
   }
   if (manual && (!encode::ValidFrameSide(forced.width) || !encode::ValidFrameSide(forced.height))) {
     fw::MsgBox(encode::BadFrameSizeMessage(forced.width, forced.height));
+    return;
+  }
+  if (const std::string refusal = movie::FrameSizeRefusal(size.width, size.height); !refusal.empty()) {
+    fw::MsgBox(manual ? refusal : refusal + "\n\nCette taille est celle du modèle « " + settings.modele + " ».");
     return;
   }
 
@@ -126,8 +135,7 @@ void Window1::BevelButton11_Action() {
   fw::Application* app = fw::Application::Instance();
   if (app) app->SetMouseCursor(fw::Cursor::Wait);
   ArrowAtEnd arrow;
-  if (standard == "NTSC") Control<fw::PopupMenu>("PopupMenu6").SetListIndex(1);
-  if (standard == "PAL") Control<fw::PopupMenu>("PopupMenu6").SetListIndex(0);
+  if (standard) Control<fw::PopupMenu>("PopupMenu6").SetListIndex(*standard);
 
   encode::ResetCancelRequest();
   encode::EncoderInputCleanup cleanup;
@@ -142,38 +150,14 @@ void Window1::BevelButton11_Action() {
     return;
   }
 
-  const bool twoPasses = Control<fw::CheckBox>("mode2pass").Value();
-  const std::string passLog = out + ".log";
-  std::string written;
-  std::string partial;
-  for (int pass = 1; pass <= (twoPasses ? 2 : 1); ++pass) {
-    const std::string ffmpeg = Module1::get_cmd_soft("ffmpeg");
-    if (ffmpeg.empty()) {
-      fw::MsgBox(encode::MissingToolMessage("ffmpeg"));
-      break;
-    }
-    const encode::FfmpegCommand command = encode::MakeFfmpegCommand(input->NativePath(), out, "");
-    written = command.outputPath;
-    partial = encode::PartialPath(written);
-    std::vector<std::string> args = command.Arguments(twoPasses ? pass : 0, passLog);
-    args.back() = partial;
-    const std::string title = chosen->DisplayName() + (twoPasses ? " (pass " + std::to_string(pass) + ")" : "");
-    const std::string text = ffmpeg + (twoPasses ? encode::PassText(pass, passLog) : "") + command.text;
-    const encode::RunOutcome outcome = encode::RunWithProgress(title, ffmpeg, args, "Create_FFMPEG()=" + text);
-    if (outcome.status != encode::RunOutcome::Status::Succeeded) {
-      encode::RemoveAll(partial);
-      encode::RemovePassLogs(passLog);
-      fw::MsgBox(outcome.status == encode::RunOutcome::Status::Stopped ? encode::StoppedMessage(kRun)
-                                                                          : encode::FailureMessage(kRun, "ffmpeg", outcome));
-      return;
-    }
-    if (pass == 2 || !twoPasses) {
-      encode::RemovePassLogs(passLog);
-      if (!encode::CommitPartial(partial, written))
-        fw::MsgBox(std::string(kRun) + " a échoué : le fichier « " + written + " » n'a pas pu être écrit.");
-      return;
-    }
-  }
-  encode::RemoveAll(partial);
-  encode::RemovePassLogs(passLog);
+  encode::EncodeJob job;
+  job.run = kRun;
+  job.input = input->NativePath();
+  job.out = out;
+  job.title = chosen->DisplayName();
+  job.twoPasses = Control<fw::CheckBox>("mode2pass").Value();
+  const encode::EncodeResult result = encode::RunEncodePasses(job);
+  cleanup.Now();
+  if (result.status == encode::EncodeResult::Status::Stopped) fw::MsgBox(encode::StoppedMessage(kRun));
+  if (result.status == encode::EncodeResult::Status::Failed) fw::MsgBox(result.message);
 }

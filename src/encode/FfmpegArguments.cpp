@@ -223,13 +223,37 @@ FfmpegCommand BuildFfmpegCommand(OutputSettings& s, const std::string& in, const
   FfmpegCommand c;
   c.text = p.Text();
   c.input = InputArgs(in);
-  c.output = p.Args();
+  c.output = MergeVideoFilters(p.Args());
   c.outputPath = written;
   if (installed) {
     c.text = SubstituteCodecsInText(c.text, installed->audio, installed->video);
     c.output = SubstituteCodecs(c.output, installed->audio, installed->video);
   }
   return c;
+}
+
+std::vector<std::string> MergeVideoFilters(std::vector<std::string> args) {
+  auto isFilterOption = [](const std::string& a) { return a == "-vf" || a == "-filter:v"; };
+  std::size_t first = args.size();
+  std::string chain;
+  std::vector<std::string> merged;
+  merged.reserve(args.size());
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (isFilterOption(args[i]) && i + 1 < args.size()) {
+      const std::string& filters = args[i + 1];
+      if (!filters.empty()) chain += (chain.empty() ? "" : ",") + filters;
+      if (first == args.size()) {
+        first = merged.size();
+        merged.insert(merged.end(), {"-vf", ""});
+      }
+      ++i;
+      continue;
+    }
+    merged.push_back(args[i]);
+  }
+  if (first == args.size()) return args;
+  merged[first + 1] = chain;
+  return merged;
 }
 
 bool ValidFrameSide(const std::string& text) {

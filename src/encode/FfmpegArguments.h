@@ -62,6 +62,11 @@ FfmpegCommand BuildFfmpegCommand(OutputSettings& s, const std::string& in, const
                                  const std::string& options, const std::string& profile,
                                  const std::optional<EncoderLists>& installed);
 
+// ffmpeg keeps only the last -vf of an output: every -vf (or -filter:v) of the list becomes one
+// -vf chain at the place of the first, its filters in the order given (so the deinterlacer,
+// which comes before the free options, runs first). A list with one or none is unchanged.
+std::vector<std::string> MergeVideoFilters(std::vector<std::string> args);
+
 // Whether a size text of the -s piece is a whole number above 0.
 bool ValidFrameSide(const std::string& text);
 

@@ -37,6 +37,37 @@ std::string NormalizeSizeText(const std::string& text) {
   return std::to_string(static_cast<long long>(std::floor(value + 0.5)));
 }
 
+std::string AspectOfFrame(int width, int height) {
+  if (width < 1 || height < 1) return "4:3";
+  // The two shapes are equally far, as a stretch, from their geometric mean.
+  const double between = std::sqrt((4.0 / 3.0) * (16.0 / 9.0));
+  return static_cast<double>(width) / height >= between ? "16:9" : "4:3";
+}
+
+void ShowFrameSizePreset() {
+  Window1& w = Window1::instance();
+  auto& popup = w.Control<fw::PopupMenu>("PopupMenu4");
+  const std::string width = NormalizeSizeText(w.Control<fw::EditField>("video_width").Text());
+  const std::string height = NormalizeSizeText(w.Control<fw::EditField>("video_height").Text());
+  auto matches = [&](int row) {
+    for (const std::string& entry : Module1::resolution)
+      if (!entry.empty() && fw::NthField(entry, "*", 1) == popup.List(row))
+        return fw::NthField(entry, "*", 2) == width && fw::NthField(entry, "*", 3) == height;
+    return false;
+  };
+  if (popup.ListCount() == 0 || (popup.ListIndex() >= 0 && matches(popup.ListIndex()))) return;
+  int row = 0;
+  for (int i = 0; i < popup.ListCount(); ++i) {
+    if (matches(i)) {
+      row = i;
+      break;
+    }
+  }
+  // A preset's handler writes its own size, the one the fields hold; "libre" leaves full fields
+  // as they are.
+  popup.SetListIndex(row);
+}
+
 std::string ExtensionForCodecLabel(const std::string& label) {
   struct Pair {
     const char* label;
@@ -61,12 +92,22 @@ void Window1::PopupMenu4_Change() {
   auto& width = Control<fw::EditField>("video_width");
   auto& height = Control<fw::EditField>("video_height");
   const std::string chosen = popup.Text();
+  const std::string oldWidth = width.Text(), oldHeight = height.Text();
   for (std::size_t i = 1; i < Module1::resolution.size(); ++i) {
     const std::string& entry = Module1::resolution[i];
     if (!entry.empty() && fw::NthField(entry, "*", 1) == chosen) {
       width.SetText(fw::NthField(entry, "*", 2));
       height.SetText(fw::NthField(entry, "*", 3));
     }
+  }
+  // A preset that gives a new frame gives the movie its shape too: left at its first row, the
+  // aspect would flag a 16:9 frame 4:3 and players would squeeze it. Only a new frame does so:
+  // the user's own choice of aspect for the frame in place stays, and so does a saved one when
+  // the popup is set to the size the fields already hold.
+  if (width.Text() != oldWidth || height.Text() != oldHeight) {
+    auto& aspect = Control<fw::PopupMenu>("Aspect_ratio");
+    aspect.SetListIndex(Module1::get_index(
+        aspect, encode::AspectOfFrame(fw::ToInt32(fw::Val(width.Text())), fw::ToInt32(fw::Val(height.Text())))));
   }
   if (popup.ListIndex() == 0 && (width.Text().empty() || height.Text().empty()) && !Module1::resolution.empty()) {
     width.SetText(fw::NthField(Module1::resolution[0], "*", 2));
@@ -77,6 +118,7 @@ void Window1::PopupMenu4_Change() {
 void Window1::video_height_LostFocus() {
   auto& field = Control<fw::EditField>("video_height");
   field.SetText(encode::NormalizeSizeText(field.Text()));
+  encode::ShowFrameSizePreset();
 }
 
 bool Window1::video_height_KeyDown(const std::string& key) { return ReturnCommits(key); }
@@ -84,6 +126,7 @@ bool Window1::video_height_KeyDown(const std::string& key) { return ReturnCommit
 void Window1::video_width_LostFocus() {
   auto& field = Control<fw::EditField>("video_width");
   field.SetText(encode::NormalizeSizeText(field.Text()));
+  encode::ShowFrameSizePreset();
 }
 
 bool Window1::video_width_KeyDown(const std::string& key) { return ReturnCommits(key); }

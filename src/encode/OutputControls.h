@@ -13,6 +13,17 @@ bool IsNumericText(const std::string& text);
 // that is not a number. A fraction of one half or more rounds up ("800.5" gives "801").
 std::string NormalizeSizeText(const std::string& text);
 
+// The row of the "Aspect Ratio" popup that shows a frame of width x height square pixels with
+// the least distortion: "16:9" for a frame nearer 16:9 than 4:3 (from about 1.54 to 1 on), "4:3"
+// for any other, and for a side below 1.
+std::string AspectOfFrame(int width, int height);
+
+// Puts the frame-size popup PopupMenu4 on the preset of the size that video_width and
+// video_height hold: the row it is on when that one matches, else the first matching row, else
+// row 0 ("libre"). The size fields keep their values. Called wherever a size is put into the
+// fields other than by the popup itself (settings restored, project opened, a size typed).
+void ShowFrameSizePreset();
+
 // The file extension that goes with a video codec label ("x264" -> "MP4"); "" for a label that
 // has none, which leaves the extension as it is.
 std::string ExtensionForCodecLabel(const std::string& label);

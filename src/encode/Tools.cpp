@@ -50,21 +50,18 @@ std::string OnPath(const std::string& name) {
   return "";
 }
 
-// A listing takes ffmpeg a fraction of a second; one that has not ended after this never will
-// (the program waits on something), and start-up must not wait with it.
-constexpr int kListingTimeLimitMs = 5000;
-
 // The standard output of ffmpeg run with these arguments; nullopt when it cannot be started or
 // does not end in time.
 std::optional<std::string> RunListing(const std::string& ffmpeg, const std::vector<std::string>& args) {
   fw::Shell shell;
-  shell.SetTimeLimit(kListingTimeLimitMs);
+  const int limitMs = encode::ListingTimeLimitMs();
+  shell.SetTimeLimit(limitMs);
   if (!shell.Execute(ffmpeg, args) || shell.ErrorCode() == -1) {
     Module1::trace(ffmpeg + " : échec du lancement (get_ffmpeg_format)");
     return std::nullopt;
   }
   if (shell.TimedOut()) {
-    Module1::trace(ffmpeg + " " + args.back() + " : pas de réponse après " + std::to_string(kListingTimeLimitMs / 1000) +
+    Module1::trace(ffmpeg + " " + args.back() + " : pas de réponse après " + std::to_string(limitMs / 1000) +
                    " s, arrêté ; liste des encodeurs vide (get_ffmpeg_format)");
     return std::nullopt;
   }
@@ -95,6 +92,14 @@ std::optional<ListingTexts> Listings() {
 }  // namespace
 
 namespace encode {
+
+int& ListingTimeLimitMs() {
+  // A listing costs ffmpeg half a second of processor time, which a busy machine may stretch
+  // to several seconds; one still running after this never ends (the program waits on
+  // something), and start-up must not wait with it.
+  static int limitMs = 20000;
+  return limitMs;
+}
 
 std::optional<EncoderLists> InstalledEncoders() {
   const auto listings = Listings();

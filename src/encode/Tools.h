@@ -35,6 +35,10 @@ struct EncoderLists {
   std::vector<std::string> video;
 };
 
+// How long, in milliseconds, ffmpeg may take to list its encoders before it is stopped and
+// taken as listing nothing (tests shorten it).
+int& ListingTimeLimitMs();
+
 // Both lists from one pair of listings; none when ffmpeg is found nowhere, cannot be started,
 // or lists nothing (nothing is then known to be missing).
 std::optional<EncoderLists> InstalledEncoders();

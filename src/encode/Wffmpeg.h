@@ -71,6 +71,7 @@ struct RunOutcome {
   int exitCode = -1;        // the process's exit status (-2: killed by a signal)
   std::string output;       // the end of what it wrote
   std::string error;        // why it could not start
+  int timeLimitMs = 0;      // a failure: the time limit it reached and was stopped at
 };
 
 // Runs a program under the progress window: the window gets its title, the process starts

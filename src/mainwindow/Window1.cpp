@@ -9,6 +9,7 @@
 
 #include "app/Module1.h"
 #include "editing/TransitionPopups.h"
+#include "encode/OutputControls.h"
 #include "encode/Profiles.h"
 #include "encode/Tools.h"
 #include "framework/core/Errors.h"
@@ -16,6 +17,7 @@
 #include "framework/ui/Application.h"
 #include "mainwindow/ControlBuilder.h"
 #include "mainwindow/Inventory.h"
+#include "persist/Project.h"
 #include "persist/Settings.h"
 
 namespace {
@@ -60,6 +62,8 @@ void Window1::CreateControls() {
   CreateControls0();
   CreateControls1();
   CreateControls2();
+  // Tab follows the window's rows, not the order in which the controls happen to be made.
+  OrderFocusByPlace();
 }
 
 void Window1::CreateControls0() { CreateRange(1, 50); }
@@ -131,6 +135,10 @@ void Window1::Event_Open() {
   });
 
   settingsRestored_ = step(8, [] { Module1::OpenPreferences(); });
+  // The restored size keeps the popup's name for it, which the file does not hold.
+  step(9, [] { encode::ShowFrameSizePreset(); });
+  // The empty lists are the project until the user changes them: closing now asks nothing.
+  step(10, [] { persist::ProjectKept(); });
 }
 
 void Window1::Event_Close() {

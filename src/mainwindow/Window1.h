@@ -45,7 +45,8 @@ class Window1 : public fw::Window {
   void Event_Open() override;
   void Event_Close() override;
   // While a long command (an import, a build, an export, a copy, a fit) runs, closing waits for
-  // it: the command is asked to stop and the window closes once it has.
+  // it: the command is asked to stop and the window closes once it has. A changed project is
+  // offered for saving first (persist::MayDiscardProject); cancelling keeps the window open.
   bool CancelClose() override;
 
   // Whether the opening's settings restore finished; a window whose restore broke off does not

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/ui/Application.h"
 #include "framework/ui/PopupMenu.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/Slider.h"
@@ -92,7 +93,11 @@ void CompressionDialog::PushButton2_Action() { Close(); }
 bool CompressionDialog::Run(fw::CompressionSettings& settings) {
   CompressionDialog& dialog = instance();
   dialog.Load(settings);
+  // Escape answers the dialog ("Annuler"): it is no request to stop the export that shows it.
+  fw::Application* app = fw::Application::Instance();
+  const bool stopAsked = app && app->UserCancelled();
   dialog.ShowModal();
+  if (app && !stopAsked) app->ResetUserCancelled();
   // Read at once: a closed dialog goes on the next pass of the event loop.
   if (!dialog.accepted_) return false;
   settings = dialog.result_;

@@ -1,5 +1,6 @@
 #include "movie/Fitting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -15,9 +16,10 @@
 namespace {
 
 // Sums over the photo rows, the row count read anew before each row (the event loop may change
-// the list between two rows). Totals are kept wide and limited to 32 bits at the end.
+// the list between two rows). Totals are kept wide: the fits compute with them as they are
+// (a long slideshow of long photos goes past 32 bits), the measures limit them to 32 bits.
 template <class PerRow>
-std::int32_t SumRows(PerRow perRow) {
+double SumRows(PerRow perRow) {
   fw::ListBox& list = movie::PhotoList();
   double total = 0;
   for (int row = 0; row < list.ListCount(); ++row) {
@@ -25,24 +27,37 @@ std::int32_t SumRows(PerRow perRow) {
     if (movie::ReadPhoto(list, row, p)) total += perRow(p);
     if (!movie::YieldToEvents()) break;
   }
-  return movie::ToInt32Guarded(total);
+  return total;
+}
+
+double FilmDuration() {
+  return SumRows([](const Module1::photo& p) { return static_cast<double>(p.duration) + p.duration_transition; });
+}
+
+double ShownDuration() {
+  return SumRows([](const Module1::photo& p) { return static_cast<double>(p.duration); });
 }
 
 // A fitted duration is never left below one frame: a photo of 0 frames or less would vanish
 // from the movie.
 constexpr std::int32_t kLeastDuration = 1;
 
+// The settings panel shows the active photo's durations as text, and leaving its fields stores
+// that text: after a fit the fields show the fitted durations, or the next commit would put the
+// old ones back.
+void ShowFittedActivePhoto(const fw::ListBox& list) {
+  const int active = Module1::photo_active;
+  Module1::photo p;
+  if (active >= 0 && active < list.ListCount() && movie::ReadPhoto(list, active, p)) PhotoList::ShowPanelTimeCodes(p);
+}
+
 }  // namespace
 
 namespace Module1 {
 
-std::int32_t get_filmduration() {
-  return SumRows([](const photo& p) { return static_cast<double>(p.duration) + p.duration_transition; });
-}
+std::int32_t get_filmduration() { return movie::ToInt32Guarded(FilmDuration()); }
 
-std::int32_t Get_Filmduration_Sequence() {
-  return SumRows([](const photo& p) { return static_cast<double>(p.duration); });
-}
+std::int32_t Get_Filmduration_Sequence() { return movie::ToInt32Guarded(ShownDuration()); }
 
 std::int32_t get_filmnbrsequence() {
   fw::ListBox& list = movie::PhotoList();
@@ -72,7 +87,7 @@ void Adjust2music() {
   }
 
   const double M = std::ceil(seconds * Frame_rate());
-  const double F = get_filmduration();
+  const double F = FilmDuration();
   const std::int32_t rows = get_filmnbrsequence();
   if (rows == 0) return;
   const double per = std::floor(std::abs(M - F) / rows);
@@ -83,11 +98,13 @@ void Adjust2music() {
     photo p;
     if (movie::ReadPhoto(list, row, p)) {
       const double d = lengthen ? p.duration + per : p.duration - per;
-      p.duration = std::max(kLeastDuration, movie::ToInt32Guarded(d));
+      p.duration = std::max(kLeastDuration, movie::HeldDuration(d));
       movie::WritePhoto(list, row, p);
+      list.InvalidateCell(row, 0);
     }
     if (!movie::YieldToEvents()) return;
   }
+  ShowFittedActivePhoto(list);
 }
 
 void Adjust2Time(double frames) {
@@ -95,21 +112,23 @@ void Adjust2Time(double frames) {
   if (command.Refused()) return;
   if (movie::PhotoList().ListCount() == 0) return;
 
-  const std::int32_t shown = Get_Filmduration_Sequence();
-  const double S = shown;
-  const double Tr = std::abs(static_cast<double>(static_cast<std::int64_t>(get_filmduration()) - shown));
+  const double S = ShownDuration();
+  const double Tr = std::abs(FilmDuration() - S);
   const std::int32_t rows = get_filmnbrsequence();
   if (rows == 0) return;
-  const double P = std::floor(frames / rows);
+  // The target and each photo's share of it are durations like any other: held to the longest.
+  constexpr double kLongest = movie::kLongestDuration;
+  const double target = std::isnan(frames) ? 0.0 : std::clamp(frames, -kLongest, kLongest);
+  const double P = std::floor(target / rows);
   // With no time at all to share out, every frame goes to the photo.
   const double ratio = S + Tr == 0 ? 1.0 : S / (S + Tr);
-  const std::int32_t fitted = movie::ToInt32Guarded(std::floor(P * ratio));
+  const std::int32_t fitted = movie::HeldDuration(std::floor(P * ratio));
   const std::int32_t duration = std::max(kLeastDuration, fitted);
-  const double share = movie::ToInt32Guarded(P);
+  const double share = movie::HeldDuration(P);
   // A duration raised to the least one takes its frame from the transition, never below 0.
   const std::int32_t transition =
-      duration == fitted ? movie::ToInt32Guarded(std::abs(share - duration))
-                         : movie::ToInt32Guarded(std::max(0.0, share - duration));
+      duration == fitted ? movie::HeldDuration(std::abs(share - duration))
+                         : movie::HeldDuration(std::max(0.0, share - duration));
 
   // Looked up again: the measures ran the event loop.
   fw::ListBox& list = movie::PhotoList();
@@ -123,6 +142,7 @@ void Adjust2Time(double frames) {
     }
     if (!movie::YieldToEvents()) return;
   }
+  ShowFittedActivePhoto(list);
 }
 
 }  // namespace Module1

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/Module1.h"
 #include "framework/core/PictureReadAhead.h"
@@ -14,6 +16,7 @@
 #include "framework/ui/ProgressBar.h"
 #include "mainwindow/Window1.h"
 #include "movie/MovieInternal.h"
+#include "movie/TimeCode.h"
 #include "photolist/PhotoList.h"
 #include "render/Render.h"
 
@@ -123,24 +126,43 @@ struct RenderedAhead {
 // The preview of a build. Drawing a frame (scaled into the canvas) costs about as much as
 // compressing it, and nobody sees 25 distinct frames a second drawn at the speed of the
 // build: a frame is drawn only when it differs from the one shown, and at most every 40 ms of
-// build time; the event loop gets its turn at the same pace. The last frame appended is drawn
-// at the end of each slide, so the preview always ends on it, as if every frame had been.
+// build time; the event loop gets its turn at the same pace, and at the latest every
+// kFramesPerTurn frames (a slide's repeated frames cost next to nothing, and a long slide must
+// not keep the bar still). Each turn first runs `onTurn` (the bar). The last frame appended is
+// drawn at the end of each slide, so the preview always ends on it, as if every frame had been.
 class PacedPreview {
  public:
+  static constexpr int kFramesPerTurn = 4096;
+
+  explicit PacedPreview(std::function<void()> onTurn) : onTurn_(std::move(onTurn)) {}
+
   // A slide's picture, appended as a frame.
   void Offer(const fw::Picture& pic) {
     pending_ = !(pic == shown_);
     picture_ = pending_ ? pic : fw::Picture();
     fromSequence_ = false;
-    sequence_ = fw::QTEffectSequence();
+    // A slide's frames: the transition before them is over.
+    from_ = to_ = fw::Picture();
+    small_ = fw::QTEffectSequence();
+    smallMade_ = false;
     Tick();
   }
-  // The current frame of a transition, drawn from the sequence only if it is shown.
+  // A transition from `a` to `b` starts. Its frames are shown from the same transition
+  // between the two pictures shrunk to the canvas, made when one is first shown: a preview
+  // frame then costs a blend of the canvas's size, not the movie's.
+  void StartTransition(const fw::QTEffectSequence& sequence, const fw::Picture& a, const fw::Picture& b) {
+    from_ = a;
+    to_ = b;
+    pattern_ = sequence.PatternCode();
+    steps_ = sequence.FrameCount();
+    small_ = fw::QTEffectSequence();
+    smallMade_ = false;
+  }
+  // The current frame of that transition, drawn only if it is shown.
   void Offer(const fw::QTEffectSequence& sequence) {
     pending_ = true;
     picture_ = fw::Picture();
     fromSequence_ = true;
-    sequence_ = sequence;
     frame_ = sequence.Frame();
     Tick();
   }
@@ -155,23 +177,28 @@ class PacedPreview {
 
   void Tick() {
     const auto now = Clock::now();
-    if (now - last_ < kInterval) return;
+    if (now - last_ < kInterval && ++framesSinceTurn_ < kFramesPerTurn) return;
     last_ = now;
+    framesSinceTurn_ = 0;
+    onTurn_();
     if (pending_) Draw();
     else movie::YieldToEvents();
   }
   void Draw() {
     if (fromSequence_) {
-      const int at = sequence_.Frame();
-      sequence_.SetFrame(frame_);
-      shown_ = sequence_.Image();
-      sequence_.SetFrame(at);
+      if (!smallMade_) {
+        // The pattern the movie's transition drew (a random code picked it once), not a new pick.
+        const fw::QTEffect effect = pattern_ == 0 ? fw::GetQTCrossFadeEffect() : fw::GetQTSMPTEEffect(pattern_);
+        small_ = fw::QTEffectSequence(effect, Module1::Progress_Fitted(from_), Module1::Progress_Fitted(to_), steps_);
+        smallMade_ = true;
+      }
+      small_.SetFrame(frame_);
+      shown_ = small_.Image();
     } else {
       shown_ = picture_;
     }
     pending_ = false;
     fromSequence_ = false;
-    sequence_ = fw::QTEffectSequence();
     picture_ = fw::Picture();
     Module1::Progress_Picture(shown_);
   }
@@ -180,23 +207,63 @@ class PacedPreview {
   bool pending_ = false;
   fw::Picture picture_;
   bool fromSequence_ = false;
-  fw::QTEffectSequence sequence_;
   int frame_ = 0;
+  // The transition under way, and its preview at the canvas's size once made.
+  fw::Picture from_, to_;
+  int pattern_ = 0, steps_ = 0;
+  fw::QTEffectSequence small_;
+  bool smallMade_ = false;
   Clock::time_point last_{};
+  int framesSinceTurn_ = 0;
+  std::function<void()> onTurn_;
+};
+
+// The bar of a build: one step per ticked photo, moving through a photo's step as its frames
+// (its own, then its transition's) are appended.
+class BuildBar {
+ public:
+  explicit BuildBar(fw::ProgressBar& bar) : bar_(bar) {}
+  // A ticked photo begins.
+  void Begin() {
+    done_ = bar_.Value();
+    frames_ = 0;
+    appended_ = 0;
+  }
+  // It will append about `frames` frames.
+  void Expect(std::int64_t frames) { frames_ = frames; }
+  void Appended() { ++appended_; }
+  // Shown at the event loop's turns.
+  void Show() {
+    if (frames_ > 0) bar_.SetProgress(done_ + static_cast<double>(std::min(appended_, frames_)) / static_cast<double>(frames_));
+  }
+  // The photo is done: its whole step.
+  void End() {
+    bar_.SetValue(done_ + 1);
+    frames_ = 0;
+  }
+
+ private:
+  fw::ProgressBar& bar_;
+  int done_ = 0;
+  std::int64_t frames_ = 0;
+  std::int64_t appended_ = 0;
 };
 
 // Appends `pic` as one frame and offers it to the preview. False when the track refused it,
 // the window has gone or the user asked to stop.
-bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, PacedPreview& preview, const fw::Picture& pic) {
+bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, PacedPreview& preview, BuildBar& bar,
+                 const fw::Picture& pic) {
   if (!WindowAlive(win) || StopAsked() || !track.AppendPicture(pic)) return false;
+  bar.Appended();
   preview.Offer(pic);
   return true;
 }
 
 // Appends the current frame of a transition, blended by the track in its own pixels.
-bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, PacedPreview& preview,
+bool AppendFrame(const Window1& win, fw::QTVideoTrack& track, PacedPreview& preview, BuildBar& bar,
                  const fw::QTEffectSequence& sequence) {
   if (!WindowAlive(win) || StopAsked() || !track.AppendEffectFrame(sequence)) return false;
+  bar.Appended();
   preview.Offer(sequence);
   return true;
 }
@@ -213,11 +280,18 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
   const fw::Picture black = Black(w, h);
   const ReadAheadsDropped dropAtEnd;
   RenderedAhead ahead;
-  PacedPreview preview;
+  BuildBar progress(bar);
+  PacedPreview preview([&progress] { progress.Show(); });
   for (int i = 0; i < list.ListCount(); ++i) {
     if (list.CellCheck(i, 0)) {
+      progress.Begin();
       Module1::photo p;
       if (movie::ReadPhoto(list, i, p)) {
+        // Every way into a record holds its durations; a record that came some other way is
+        // held here all the same, so that no build runs without end.
+        const std::int32_t shown = movie::HeldDuration(p.duration);
+        const std::int32_t blend = movie::HeldDuration(p.duration_transition);
+        progress.Expect(std::int64_t{std::max(shown, 0)} + (p.transition != -1 ? std::max(blend, 0) : 0));
         fw::Picture pic;
         const std::string image = p.StringValue(true);
         if (ahead.rendered && ahead.rowId == list.RowId(i) && ahead.image == image) {
@@ -234,8 +308,8 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
           Module1::trace("Image illisible, diapositive noire = " + p.shellpath.Get());
           pic = black;
         }
-        for (std::int32_t k = 1; k <= p.duration; ++k)
-          if (!AppendFrame(win, track, preview, pic)) return false;
+        for (std::int32_t k = 1; k <= shown; ++k)
+          if (!AppendFrame(win, track, preview, progress, pic)) return false;
 
         if (p.transition != -1) {
           Module1::photo nextRecord;
@@ -250,17 +324,18 @@ bool AppendSlides(Window1& win, fw::ProgressBar& bar, fw::QTVideoTrack& track, i
           if (!next.IsNull()) {
             const fw::QTEffect effect =
                 p.transition == 0 ? fw::GetQTCrossFadeEffect() : fw::GetQTSMPTEEffect(p.transition);
-            fw::QTEffectSequence sequence(effect, pic, next, p.duration_transition);
-            for (std::int32_t j = 1; j <= p.duration_transition; ++j) {
+            fw::QTEffectSequence sequence(effect, pic, next, blend);
+            preview.StartTransition(sequence, pic, next);
+            for (std::int32_t j = 1; j <= blend; ++j) {
               sequence.SetFrame(j);
-              if (!AppendFrame(win, track, preview, sequence)) return false;
+              if (!AppendFrame(win, track, preview, progress, sequence)) return false;
             }
           }
           if (nextRow >= 0) ahead = RenderedAhead{true, list.RowId(nextRow), nextRecord.StringValue(true), next};
         }
       }
       if (!WindowAlive(win)) return false;
-      bar.SetValue(bar.Value() + 1);
+      progress.End();
       // While the event loop turns between slides, the preview shows the last frame appended.
       preview.Finish();
     }
@@ -292,8 +367,11 @@ void AppendMusic(Window1& win, fw::EditableMovie& movie, const fw::QTVideoTrack&
     // is decoded once, here, and not first measured.
     const double left = V - sound.Duration();
     if (left <= 0) break;
-    if (!sound.AppendSoundTrackSegment(track, 0.0, left, true, true))
+    if (!sound.AppendSoundTrackSegment(track, 0.0, left, true, true)) {
+      // Stopped while it was being decoded: the movie will not be finished.
+      if (StopAsked()) return;
       Module1::trace("Musique illisible (" + movie.LastError() + "), ignorée à partir de là = " + path);
+    }
   }
 }
 

@@ -70,12 +70,17 @@ int TickedCount(const fw::ListBox& list);
 extern const char* const kNoTickedPhoto;
 
 // Shows the movie layer's progress (writing a movie file, laying the music) on the main
-// window's ProgressBar1, and installs the compression settings dialog. Called before any
-// movie work; calling it again changes nothing.
+// window's ProgressBar1, keeps the window alive while the layer works, and installs the
+// compression settings dialog. Called before any movie work; calling it again changes nothing.
 void InstallMovieHooks();
 
 // The progress hook: ProgressBar1 shows the fraction from 0.0 on, and gets back its own state
 // (a build's count of photos, hidden or shown) at 1.0.
 void ShowMovieProgress(double fraction);
+
+// The wait hook, while the movie layer writes a movie file or decodes music on its own thread:
+// one pass of the event loop (the window repaints, the progress bar moves, clicks are handled);
+// true, to stop the work, once the user asked to stop (Escape, or the main window closing).
+bool WaitForMovieWork();
 
 }  // namespace movie

@@ -16,6 +16,7 @@
 #include "framework/ui/Slider.h"
 #include "mainwindow/Window1.h"
 #include "movie/CompressionDialog.h"
+#include "movie/ExportMessages.h"
 #include "movie/MovieBuilder.h"
 #include "movie/MovieInternal.h"
 #include "movie/TimeCode.h"
@@ -28,14 +29,14 @@ void ShowMovieProgress(double fraction) {
   static bool active = false;
   static bool wasVisible = false;
   static int oldMaximum = 0;
-  static int oldValue = 0;
+  static double oldValue = 0;
   constexpr int kSteps = 1000;
   auto& bar = win->Control<fw::ProgressBar>("ProgressBar1");
   if (!active) {
     active = true;
     wasVisible = bar.Visible();
     oldMaximum = bar.Maximum();
-    oldValue = bar.Value();
+    oldValue = bar.Progress();
     bar.SetMaximum(kSteps);
     bar.SetVisible(true);
   }
@@ -43,10 +44,17 @@ void ShowMovieProgress(double fraction) {
   if (fraction >= 1.0) {
     active = false;
     bar.SetMaximum(oldMaximum);
-    bar.SetValue(oldValue);
+    bar.SetProgress(oldValue);
     bar.SetVisible(wasVisible);
   }
   bar.UpdateNow();
+}
+
+bool WaitForMovieWork() {
+  fw::Application* app = fw::Application::Instance();
+  if (!app) return false;
+  app->DoEvents();
+  return app->UserCancelled();
 }
 
 }  // namespace movie
@@ -63,10 +71,13 @@ std::string CompressionTypeOf(const std::string& codec) {
   return "";
 }
 
+const char* const kRun = "L'exportation";
+
 // Removes the temporary movie when the export ends, however it ends.
 class TemporaryMovieCleanup {
  public:
-  ~TemporaryMovieCleanup() {
+  ~TemporaryMovieCleanup() { Now(); }
+  void Now() {
     if (const auto f = movie::TemporaryMovie("Movietemp"); f && f->Exists()) f->Delete();
   }
 };
@@ -81,6 +92,7 @@ void InstallMovieHooks() {
   installed = true;
   fw::SetMovieProgressHook(&ShowMovieProgress);
   fw::SetCompressionDialogHook([](fw::CompressionSettings& settings) { return CompressionDialog::Run(settings); });
+  fw::SetMovieWaitHook(&WaitForMovieWork);
 }
 
 }  // namespace movie
@@ -98,28 +110,40 @@ void Window1::BevelButton4_Action() {
   }
   movie::InstallMovieHooks();
 
+  const std::int32_t w = movie::ToInt32Guarded(fw::Val(Control<fw::EditField>("video_width").Text()));
+  const std::int32_t h = movie::ToInt32Guarded(fw::Val(Control<fw::EditField>("video_height").Text()));
+  // So is a frame size that no movie can have.
+  if (const std::string refusal = movie::FrameSizeRefusal(w, h); !refusal.empty()) {
+    fw::MsgBox(refusal);
+    return;
+  }
+
   const std::vector<fw::FileType> types = {{"video/MOV", "MOV", {"mov"}}};
   const std::optional<fw::FolderItem> dest = fw::GetSaveFolderItem(types, "mon film");
   if (!dest) return;
   Module1::trace("Fichier sélectionné = " + dest->ShellPath());
   // From here on, Escape or the main window closing stops the export; nothing is written then.
-  if (auto* app = fw::Application::Instance()) app->ResetUserCancelled();
-
-  const std::int32_t w = movie::ToInt32Guarded(fw::Val(Control<fw::EditField>("video_width").Text()));
-  const std::int32_t h = movie::ToInt32Guarded(fw::Val(Control<fw::EditField>("video_height").Text()));
+  fw::Application* app = fw::Application::Instance();
+  if (app) app->ResetUserCancelled();
   const double fps = Control<fw::PopupMenu>("PopupMenu6").ListIndex() == 1 ? 30000.0 / 1001.0 : 25.0;
 
   TemporaryMovieCleanup cleanup;
-  if (!Module1::Make_Quicktime(w, h, fps)) return;
+  // A build that the user stopped, or that the main window closing ended, is no failure.
+  auto preparationFailed = [&] {
+    cleanup.Now();
+    if (!(app && app->UserCancelled())) fw::MsgBox(movie::PreparationFailedMessage(kRun));
+  };
+  if (!Module1::Make_Quicktime(w, h, fps)) return preparationFailed();
   const std::optional<fw::FolderItem> temp = movie::TemporaryMovie("Movietemp");
-  if (!temp) return;
+  if (!temp) return preparationFailed();
   bool written = false;
   bool view = false;
+  int errorCode = 0;
   {
     fw::EditableMovie m = fw::OpenEditableMovie(temp->NativePath());
-    if (!m) return;
+    if (!m) return preparationFailed();
     fw::QTVideoTrack track = m.VideoTrack(1);
-    if (!track) return;
+    if (!track) return preparationFailed();
     track.SetCompressionQuality(Control<fw::Slider>("Slider1").Value());
     const std::string type = CompressionTypeOf(Control<fw::PopupMenu>("PopupMenu5").Text());
     if (!type.empty()) track.SetCompressionType(type);
@@ -128,8 +152,19 @@ void Window1::BevelButton4_Action() {
     // Whether the user confirms or cancels, the export goes on with what the track then has.
     if (Control<fw::CheckBox>("CheckBox7").Value()) track.SelectCompressionSettings();
     written = m.Flatten(dest->NativePath(), false, false, true);
+    if (!written) {
+      errorCode = m.LastErrorCode();
+      Module1::trace("Film non écrit = " + dest->ShellPath() + " : " + m.LastError());
+    }
   }
-  if (temp->Exists()) temp->Delete();
-  // A file that was there before a failed export is not this export's result: it is not opened.
-  if (written && view && dest->Exists()) movie::LaunchFile(*dest);
+  cleanup.Now();
+  // Stopped by the user, or by the main window closing: no failure either.
+  if (!written && app && app->UserCancelled()) return;
+  if (!written) {
+    // Flatten leaves a file that was there as it was.
+    const bool previousKept = dest->Exists() && !dest->Directory();
+    fw::MsgBox(movie::MovieNotWrittenMessage(kRun, dest->NativePath(), errorCode, previousKept));
+    return;
+  }
+  if (view && dest->Exists()) movie::LaunchFile(*dest);
 }

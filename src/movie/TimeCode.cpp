@@ -41,6 +41,11 @@ std::int32_t ToInt32Guarded(double value) {
   return static_cast<std::int32_t>(value);
 }
 
+std::int32_t HeldDuration(double frames) {
+  if (std::isnan(frames)) return 0;
+  return ToInt32Guarded(std::clamp(frames, -static_cast<double>(kLongestDuration), static_cast<double>(kLongestDuration)));
+}
+
 }  // namespace movie
 
 namespace Module1 {

@@ -39,6 +39,15 @@ double TimeCodeFrames(std::string_view text, double rate);
 
 namespace movie {
 
+// The longest time a photo or a transition may last: 99:59:59:24, the largest time code that a
+// duration field shows with its two-digit hours, in frames at 25 a second (8,999,999). The same
+// count holds at either standard, as every stored count does.
+inline constexpr std::int32_t kLongestDuration = 8'999'999;
+
+// A duration read from anywhere (a field, a project file, a fit), as a whole number of frames
+// held to -kLongestDuration..kLongestDuration, the fraction dropped toward zero; NaN gives 0.
+std::int32_t HeldDuration(double frames);
+
 // A real value as a 32-bit integer, the fraction dropped toward zero. NaN and infinities give
 // 0, values beyond the 32-bit range the nearest end of it.
 std::int32_t ToInt32Guarded(double value);

@@ -25,6 +25,10 @@ fw::XmlDocument ProjectDocument();
 // written. False when it could not be written; the former file is then as it was.
 bool SaveProject(const fw::FolderItem& file);
 
+// Fichier > Sauver: asks for the file (every save asks, nothing remembers the last one) and
+// writes it; a file that cannot be written is reported in a French message. True once written.
+bool SaveProjectAs();
+
 // Replaces the project with the one in `file`. The whole file is read and checked first: a file
 // that cannot be read as a project changes nothing and is reported in a French message; false
 // then. Photos whose files cannot be opened get no row; one message after the opening names
@@ -33,6 +37,28 @@ bool OpenProject(const fw::FolderItem& file);
 
 // Empties the photo and music lists and the slideshow title; nothing else changes.
 void NewProject();
+
+// ---- unsaved work
+//
+// The project changed when saving it now would write other photo rows (their order and every
+// setting the file keeps) or other music rows than the last open, save or Nouveau left, or,
+// before any of them, than the empty lists the main window opens with. A change undone is no
+// change. Tick marks and the selection are not counted (no file keeps them), nor the movie
+// settings and the slideshow title, which the settings file keeps.
+bool ProjectChanged();
+// The lists as they stand count as kept: called by every open, save and Nouveau that succeeds
+// and by the main window's opening.
+void ProjectKept();
+
+// What a command that would discard the lists is about to do.
+enum class Discard { New, Open, Quit };
+// Asked first by every command that discards the lists (Nouveau, Ouvrir, closing the main
+// window). A value being typed in the settings panel is stored first. When the project changed,
+// a French question offers to save it (the default answer), not to save it, or to cancel. True
+// when the command may go on: nothing changed, the user chose not to save, or the project was
+// saved. False, with nothing changed, when the user cancelled or the save was cancelled or
+// failed.
+bool MayDiscardProject(Discard command);
 
 // While an import or a movie build runs (they give the event loop turns, so menu commands can
 // arrive), the project commands do nothing: the lists they would replace are in use.

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/Module1.h"
+#include "encode/OutputControls.h"
 #include "framework/core/Text.h"
 #include "framework/ui/Dialogs.h"
 #include "mainwindow/Window1.h"
+#include "movie/TimeCode.h"
 #include "persist/Project.h"
 #include "persist/Settings.h"
 #include "photolist/PhotoList.h"
@@ -31,6 +33,16 @@ std::string TextOf(const fw::XmlNode& e) {
 std::int32_t IntegerOf(const fw::XmlNode& e) { return fw::ToInt32(fw::Val(TextOf(e))); }
 double RealOf(const fw::XmlNode& e) { return fw::Val(TextOf(e)); }
 bool FlagOf(const fw::XmlNode& e) { return TextOf(e) == "True"; }
+
+// A duration in frames, held to the longest one a time code shows: a photo of 2^31 frames would
+// make a movie that never ends.
+std::int32_t DurationOf(const fw::XmlNode& e) {
+  const double v = RealOf(e);
+  const std::int32_t held = movie::HeldDuration(v);
+  if (held != fw::ToInt32(v))
+    Log(e.Name() + " = " + fw::CutUtf8(TextOf(e), 40) + " ramené à " + std::to_string(held));
+  return held;
+}
 
 // A colour from its red, green and blue children; a missing one is 0, and one outside 0..255
 // is held to it (it would otherwise spill into the other channels).
@@ -123,7 +135,10 @@ class Reader {
       else Log("framerate = \"" + TextOf(n) + "\" n'est ni 0 ni 1, standard vidéo gardé");
     } else if (name == "titrage") {
       // Held to what a title slot holds: it is drawn on every slide.
-      Module1::Titrage = Module1::AsTitleSlot(TextOf(n));
+      const std::string titling = TextOf(n);
+      Module1::Titrage = Module1::AsTitleSlot(titling);
+      if (Module1::Titrage.size() != titling.size())
+        Log("titrage de " + std::to_string(titling.size()) + " octets ramené à " + std::to_string(Module1::Titrage.size()));
       w_.Control<fw::EditField>("EditField8").SetText(fw::NthField(Module1::Titrage, "^", 1));
     }
   }
@@ -191,11 +206,11 @@ class Reader {
     } else if (name == "contraste") {
       p.contraste = IntegerOf(n);
     } else if (name == "duration") {
-      p.duration = IntegerOf(n);
+      p.duration = DurationOf(n);
     } else if (name == "transition") {
       p.transition = IntegerOf(n);
     } else if (name == "duration_transition") {
-      p.duration_transition = IntegerOf(n);
+      p.duration_transition = DurationOf(n);
     } else if (name == "exposition") {
       p.exposition = IntegerOf(n);
     } else if (name == "cropleft") {
@@ -286,6 +301,9 @@ bool OpenProject(const fw::FolderItem& file) {
   w.Control<fw::ComboBox>("ComboBox1").DeleteAllRows();
   Reader reader(w);
   reader.Root(root);
+  encode::ShowFrameSizePreset();
+  // What could be opened is the project now; photos that got no row are named just below.
+  ProjectKept();
   ReportMissing(reader.Missing());
   return true;
 }
@@ -296,6 +314,7 @@ void NewProject() {
   // Empty, not the start-up default.
   Module1::Titrage = "";
   w.Control<fw::EditField>("EditField8").SetText("");
+  ProjectKept();
 }
 
 // Builds and exports hold a long command too.

@@ -1,5 +1,6 @@
 // Writing the project file.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/Module1.h"
@@ -7,7 +8,6 @@
 #include "mainwindow/Window1.h"
 #include "movie/MovieInternal.h"
 #include "persist/Project.h"
-#include "photolist/PhotoList.h"
 
 namespace {
 
@@ -85,6 +85,43 @@ class Writer {
 
 namespace persist {
 
+namespace {
+
+// The music rows and every photo row, ticked or not, as the file holds them.
+void AppendLists(Writer& out, fw::XmlNode root) {
+  Window1& w = Window1::instance();
+  const fw::ListBox& music = w.Control<fw::ListBox>("Listbox3");
+  fw::XmlNode musiques = out.Element(root, "musiques");
+  musiques.SetAttribute("index", std::to_string(music.ListCount()));  // a count, under this name
+  for (int i = 0; i < music.ListCount(); ++i)
+    out.Text(musiques, "musique", movie::MusicPath(music, i)).SetAttribute("index", std::to_string(i));
+
+  const fw::ListBox& photos = w.Control<fw::ListBox>("Listbox1");
+  fw::XmlNode images = out.Element(root, "images");
+  images.SetAttribute("nombre", std::to_string(photos.ListCount()));
+  for (int j = 0; j < photos.ListCount(); ++j) {
+    Module1::photo p;
+    if (movie::ReadPhoto(photos, j, p)) {
+      out.Image(images, p, j);
+    } else {
+      // A row without a record (the program makes none) still counts, with no settings.
+      out.Element(images, "image").SetAttribute("index", std::to_string(j));
+    }
+  }
+}
+
+// The lists as the last open, save or Nouveau left them; none until the main window opens.
+std::optional<std::string> g_kept;
+
+std::string ListsText() {
+  fw::XmlDocument doc;
+  Writer out(doc);
+  AppendLists(out, doc.AppendChild(doc.CreateElement("root")));
+  return doc.ToString();
+}
+
+}  // namespace
+
 fw::XmlDocument ProjectDocument() {
   Window1& w = Window1::instance();
   fw::XmlDocument doc;
@@ -96,23 +133,22 @@ fw::XmlDocument ProjectDocument() {
   out.Text(general, "height", w.Control<fw::EditField>("video_height").Text());
   out.Integer(general, "framerate", w.Control<fw::PopupMenu>("PopupMenu6").ListIndex());
   out.Text(general, "titrage", Module1::Titrage);
-
-  const fw::ListBox& music = w.Control<fw::ListBox>("Listbox3");
-  fw::XmlNode musiques = out.Element(root, "musiques");
-  musiques.SetAttribute("index", std::to_string(music.ListCount()));  // a count, under this name
-  for (int i = 0; i < music.ListCount(); ++i)
-    out.Text(musiques, "musique", movie::MusicPath(music, i)).SetAttribute("index", std::to_string(i));
-
-  // Every row, ticked or not.
-  const fw::ListBox& photos = w.Control<fw::ListBox>("Listbox1");
-  fw::XmlNode images = out.Element(root, "images");
-  images.SetAttribute("nombre", std::to_string(photos.ListCount()));
-  for (int j = 0; j < photos.ListCount(); ++j) out.Image(images, PhotoList::Record(photos, j), j);
+  AppendLists(out, root);
   return doc;
 }
 
+bool ProjectChanged() {
+  const std::string now = ListsText();
+  return !g_kept || now != *g_kept;
+}
+
+void ProjectKept() { g_kept = ListsText(); }
+
 bool SaveProject(const fw::FolderItem& file) {
-  if (ProjectDocument().SaveXml(file)) return true;
+  if (ProjectDocument().SaveXml(file)) {
+    ProjectKept();
+    return true;
+  }
   Module1::trace("Echec de l'enregistrement du projet = " + file.AbsolutePath());
   return false;
 }

@@ -1,5 +1,6 @@
 // The active photo: loading the settings panel from a row, clearing it, and keeping
 // Module1::photo_active on the row the panel was loaded from whatever happens to the rows.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -32,6 +33,9 @@ namespace {
 // found again from it whenever the rows change.
 std::int64_t g_activeRowId = 0;
 bool g_loading = false;
+
+// The most of the Exif list's width that the tag names may take.
+constexpr int kExifNamesMostPercent = 55;
 
 std::string TimeCode(std::int32_t frames) {
   // The display rate is read afresh for each time code.
@@ -125,6 +129,10 @@ void LoadPanel() {
         exif.SetCell(exif.LastIndex(), 1, info.ExifDict.ValueAt(i));
       }
     }
+    // The tag names are read whole: their column is as wide as the longest one needs, short of
+    // leaving the values too little. A text still cut shows whole in its cell's help tag.
+    exif.SetColumnWidths(std::to_string(std::min(exif.ColumnTextWidth(0), exif.Width() * kExifNamesMostPercent / 100)) +
+                         ",*");
 
     auto& titles = w.Control<fw::ListBox>("Listbox4");
     titles.DeleteAllRows();

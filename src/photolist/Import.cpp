@@ -76,6 +76,59 @@ class ReadAhead {
   std::size_t begin_ = 0, end_ = 0;
 };
 
+// The files an import could make no row of, each with why, told in one message at its end.
+class LeftOut {
+ public:
+  // Makes the row of the picture file at `path` (read already, or read now when `prepared` is
+  // null); a file that gives none is noted.
+  void Add(const std::string& path, PhotoList::PreparedPhoto* prepared) {
+    const fw::FolderItem file(path);
+    PhotoList::PreparedPhoto own;
+    const bool tooLong = file.AbsolutePath().size() > PhotoList::kMaxPathBytes;
+    if (!prepared && !tooLong) {
+      own = PhotoList::PreparePhoto(file.AbsolutePath());
+      prepared = &own;
+    }
+    const std::string refusal = prepared ? prepared->refusal : std::string();
+    if (PhotoList::AddPicture(PhotoListBox(), path, fw::RGB(0, 0, 0), prepared) >= 0) return;
+    const std::string reason = tooLong            ? "chemin de plus de " + std::to_string(PhotoList::kMaxPathBytes) + " octets"
+                               : refusal.empty() ? "image illisible"
+                                                 : refusal;
+    lines_.push_back(file.Name() + " : " + reason);
+  }
+
+  // A clean import says nothing.
+  void Report() const {
+    Module1::TellLeftOut(lines_, "1 fichier n'a pas été importé :", " fichiers n'ont pas été importés :");
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// The card walk of Find_files, noting the files that give no row.
+void WalkCard(const fw::FolderItem& folder, const std::string& ext, LeftOut& leftOut) {
+  fw::Application& app = App();
+  const std::vector<std::string> names = folder.ChildNames();  // listed once
+  const std::string mark = "." + ext;
+  for (std::size_t i = names.size(); i >= 1; --i) {
+    app.DoEvents();
+    Window1::instance().UpdateNow();
+    const std::string& name = names[i - 1];
+    const fw::FolderItem entry = folder.Child(name);
+    // The entry as it is: a link is tested by its name and never entered.
+    if (entry.Exists()) {
+      if (entry.Directory()) WalkCard(entry, ext, leftOut);
+      if (fw::ContainsNoCase(name, mark)) {
+        leftOut.Add(ChildPath(folder, name), nullptr);
+        Bar().SetValue(Bar().Value() + 1);
+        Window1::instance().Refresh();
+      }
+    }
+    if (app.UserCancelled()) break;
+  }
+}
+
 }  // namespace
 
 namespace PhotoList {
@@ -95,17 +148,22 @@ void ImportCards(const std::function<std::vector<fw::FolderItem>()>& volumes) {
   fw::Application& app = App();
   app.SetMouseCursor(fw::Cursor::Wait);
   app.ResetUserCancelled();
+  bool card = false;
+  std::int32_t found = 0;
+  LeftOut leftOut;
   for (std::size_t v = 0;; ++v) {
     const std::vector<fw::FolderItem> roots = volumes();  // read again before each volume
     if (v >= roots.size()) break;
     const fw::FolderItem dcim = roots[v].Child("DCIM");
     if (dcim.Exists() || roots[v].Child("PRIVATE").Exists()) {
+      card = true;
       const std::int32_t n = Module1::Find_filescount(dcim, "JPG");
+      found += n;
       if (n > 0) {
         Bar().SetMaximum(n);
         Bar().SetValue(0);
         Bar().SetVisible(true);
-        Module1::Find_files(dcim, "JPG");
+        WalkCard(dcim, "JPG", leftOut);
         Bar().SetVisible(false);
       }
     }
@@ -113,6 +171,13 @@ void ImportCards(const std::function<std::vector<fw::FolderItem>()>& volumes) {
     if (app.UserCancelled()) break;
   }
   app.SetMouseCursor(fw::Cursor::Arrow);
+  // Without a word the command would seem not to have run at all.
+  if (!card)
+    fw::MsgBox("Aucune carte d'appareil photo n'a été trouvée.\n\n"
+               "Une carte se reconnaît à son dossier DCIM : branchez-la ou montez-la, puis recommencez.");
+  else if (found == 0)
+    fw::MsgBox("Aucune photo JPG n'a été trouvée sur la carte (dossier DCIM).");
+  leftOut.Report();
 }
 
 }  // namespace PhotoList
@@ -131,8 +196,10 @@ void import_file() {
   const std::optional<fw::FolderItem> file = fw::Dialogs::GetOpenFolderItem(kTypes);
   if (!file) return;
   trace("Fichier sélectionné = " + file->ShellPath());
-  add_picture(PhotoListBox(), file->ShellPath(), fw::RGB(0, 0, 0));
+  LeftOut leftOut;
+  leftOut.Add(file->ShellPath(), nullptr);
   trace("Ajout à liste des fichiers");
+  leftOut.Report();
 }
 
 void import_dir() {
@@ -143,6 +210,7 @@ void import_dir() {
       fw::Dialogs::SelectFolder("Sélectionner le dossier contenant les fichiers à importer", "Choisir un emplacement",
                                 "Importer", fw::DocumentsFolder().NativePath());
   app.SetMouseCursor(fw::Cursor::Wait);
+  LeftOut leftOut;
   if (folder) {
     app.ResetUserCancelled();
     const auto& types = Window1::instance().Control<fw::PopupMenu>("PopupMenu1");
@@ -165,7 +233,7 @@ void import_dir() {
     std::size_t next = 0;
     for (const std::string& name : names) {
       if (PhotoList::AcceptedName(name, mode, modeText)) {
-        PhotoList::AddPicture(PhotoListBox(), paths[next], fw::RGB(0, 0, 0), files.At(next));
+        leftOut.Add(paths[next], files.At(next));
         ++next;
         Bar().SetValue(Bar().Value() + 1);
         Window1::instance().Refresh();
@@ -176,6 +244,7 @@ void import_dir() {
     Bar().SetVisible(false);
   }
   app.SetMouseCursor(fw::Cursor::Arrow);
+  leftOut.Report();
 }
 
 void import_auto() {
@@ -183,25 +252,8 @@ void import_auto() {
 }
 
 void Find_files(const fw::FolderItem& folder, const std::string& ext) {
-  fw::Application& app = App();
-  const std::vector<std::string> names = folder.ChildNames();  // listed once
-  const std::string mark = "." + ext;
-  for (std::size_t i = names.size(); i >= 1; --i) {
-    app.DoEvents();
-    Window1::instance().UpdateNow();
-    const std::string& name = names[i - 1];
-    const fw::FolderItem entry = folder.Child(name);
-    // The entry as it is: a link is tested by its name and never entered.
-    if (entry.Exists()) {
-      if (entry.Directory()) Find_files(entry, ext);
-      if (fw::ContainsNoCase(name, mark)) {
-        add_picture(PhotoListBox(), ChildPath(folder, name), fw::RGB(0, 0, 0));
-        Bar().SetValue(Bar().Value() + 1);
-        Window1::instance().Refresh();
-      }
-    }
-    if (app.UserCancelled()) break;
-  }
+  LeftOut leftOut;  // told by the card import, which walks the cards itself
+  WalkCard(folder, ext, leftOut);
 }
 
 std::int32_t Find_filescount(const fw::FolderItem& folder, const std::string& ext) {

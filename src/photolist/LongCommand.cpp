@@ -2,6 +2,7 @@
 // user's reach meanwhile, and the main window closes only once the running one has stopped.
 #include "framework/ui/Application.h"
 #include "mainwindow/Window1.h"
+#include "persist/Project.h"
 #include "photolist/PhotoList.h"
 
 namespace {
@@ -31,8 +32,8 @@ LongCommand::LongCommand() {
 
 LongCommand::~LongCommand() {
   if (refused_) return;
-  // Input that came while the command gave the event loop no turn (a movie being written, a
-  // tool running) is handled now, while the command still holds: it does nothing, as at any
+  // Input that came while the command gave the event loop no turn (a tool running, a picture
+  // being decoded) is handled now, while the command still holds: it does nothing, as at any
   // other moment of the command, rather than acting once the command is over.
   if (fw::Application* app = fw::Application::Instance()) app->DoEvents();
   --g_running;
@@ -54,7 +55,10 @@ void LongCommand::DeferClose() {
 }  // namespace PhotoList
 
 bool Window1::CancelClose() {
-  if (!PhotoList::LongCommand::Running()) return false;
-  PhotoList::LongCommand::DeferClose();
-  return true;
+  if (PhotoList::LongCommand::Running()) {
+    PhotoList::LongCommand::DeferClose();
+    return true;
+  }
+  // Closing the main window ends the run: a changed project is offered for saving first.
+  return !persist::MayDiscardProject(persist::Discard::Quit);
 }

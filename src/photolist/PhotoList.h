@@ -74,8 +74,22 @@ int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour);
 // portrait), the other side truncated, never below 1.
 void ThumbnailSize(int width, int height, int& thumbWidth, int& thumbHeight);
 
+// What shows a file's picture upright: a clockwise turn, then a mirror for the mirrored
+// orientations.
+struct Orientation {
+  double angle = 0.0;
+  bool flipHorizontal = false;
+  bool flipVertical = false;
+};
+// The orientation a metadata "Orientation" text names; none for a text that is not one of the
+// eight orientations.
+std::optional<Orientation> OrientationOf(const std::string& orientation);
+// The orientation for a metadata dictionary: every entry is visited; upright as stored without
+// a known orientation.
+Orientation ExifOrientation(const TagDict& dict);
+
 // Clockwise rotation that shows a photo upright, from the metadata's "Orientation" text; none
-// for a text that is not one of the eight orientations.
+// for a text that is not one of the eight orientations. A photo's angle: the mirror is left out.
 std::optional<double> OrientationAngle(const std::string& orientation);
 // The angle for a metadata dictionary: every entry is visited; 0 without a known orientation.
 double ExifAngle(const TagDict& dict);
@@ -96,6 +110,13 @@ void ImportCards(const std::function<std::vector<fw::FolderItem>()>& volumes);
 // The five caption lines of a row at `fps` whole frames per second; line 4 (index 3) is
 // empty when the record's transition is in no entry of the transition table.
 std::vector<std::string> CaptionLines(const Module1::photo& p, int fps);
+// The caption lines shortened with "…" where they are wider than `room` pixels in the text of
+// `g`: the file name in its middle (its start and its extension stay), the transition line in
+// the transition's name (its duration stays whole), the others at their end. True when a line
+// was shortened.
+bool FitCaptionLines(std::vector<std::string>& lines, const fw::Graphics& g, double room);
+// The whole caption of a row as its help tag shows it: the lines that are not empty, one a line.
+std::string CaptionHelpTag(const std::vector<std::string>& lines);
 // The thumbnail box of a row: where a thumbnail of ratio r = width / height goes in a row of
 // height h.
 struct Box {

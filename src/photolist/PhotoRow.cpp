@@ -76,6 +76,10 @@ PhotoFile OpenPhoto(const std::string& path) {
       return out;
     }
   }
+  if (bytes && bytes->empty()) {
+    out.refusal = "fichier vide";
+    return out;
+  }
   const bool inMemory = bytes.has_value();
   const bool sized = inMemory ? fw::Picture::ImageSize(bytes->data(), bytes->size(), out.width, out.height)
                               : fw::Picture::ImageSize(path, out.width, out.height);
@@ -167,14 +171,16 @@ void ThumbnailSize(int width, int height, int& thumbWidth, int& thumbHeight) {
   if (thumbHeight < 1) thumbHeight = 1;
 }
 
-double ExifAngle(const TagDict& dict) {
-  double angle = 0.0;
+Orientation ExifOrientation(const TagDict& dict) {
+  Orientation upright;
   for (std::size_t i = 0; i < dict.Count(); ++i) {
     if (dict.Key(i) != "Orientation") continue;
-    if (const auto a = OrientationAngle(dict.ValueAt(i))) angle = *a;
+    if (const auto o = OrientationOf(dict.ValueAt(i))) upright = *o;
   }
-  return angle;
+  return upright;
 }
+
+double ExifAngle(const TagDict& dict) { return ExifOrientation(dict).angle; }
 
 PreparedPhoto PreparePhoto(const std::string& absolutePath) { return ReadPhoto(absolutePath); }
 
@@ -260,19 +266,26 @@ int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour, Pre
   return row;
 }
 
-std::optional<double> OrientationAngle(const std::string& orientation) {
+std::optional<Orientation> OrientationOf(const std::string& orientation) {
   struct Row {
     const char* text;
-    double angle;
+    Orientation upright;
   };
+  // The texts name how the picture is stored; the turn and mirror undo it (EXIF codes 1 to 8).
   static const Row kTable[] = {
-      {"Normal (0 deg)", 0.0},       {"Mirrored", 0.0},           {"Upsidedown", 180.0},
-      {"Upsidedown Mirrored", 180.0}, {"90 deg CW Mirrored", 270.0}, {"90 deg CCW", 90.0},
-      {"90 deg CCW Mirrored", 90.0},  {"90 deg CW", 270.0},
+      {"Normal (0 deg)", {0.0, false, false}},      {"Mirrored", {0.0, true, false}},
+      {"Upsidedown", {180.0, false, false}},        {"Upsidedown Mirrored", {180.0, true, false}},
+      {"90 deg CW Mirrored", {270.0, false, true}}, {"90 deg CCW", {90.0, false, false}},
+      {"90 deg CCW Mirrored", {90.0, false, true}}, {"90 deg CW", {270.0, false, false}},
   };
   for (const Row& row : kTable) {
-    if (orientation == row.text) return row.angle;
+    if (orientation == row.text) return row.upright;
   }
+  return std::nullopt;
+}
+
+std::optional<double> OrientationAngle(const std::string& orientation) {
+  if (const auto o = OrientationOf(orientation)) return o->angle;
   return std::nullopt;
 }
 

@@ -89,6 +89,9 @@ ShownThumbnails& ShownRows() {
   return shown;
 }
 
+// Space kept free between a caption line and the cell's right edge.
+constexpr double kCaptionMargin = 4;
+
 std::string D(std::int32_t frames, int fps) {
   return Module1::second2string(frames, fps, ":") + " (" + std::to_string(frames) + ")";
 }
@@ -118,6 +121,33 @@ std::vector<std::string> CaptionLines(const Module1::photo& p, int fps) {
 }
 
 ShownHeld ShownThumbnailsHeld() { return ShownRows().Held(); }
+
+bool FitCaptionLines(std::vector<std::string>& lines, const fw::Graphics& g, double room) {
+  static const std::string kDurationMark = " Durée : ";
+  bool shortened = false;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    std::string& line = lines[k];
+    if (line.empty() || g.StringWidth(line) <= room) continue;
+    shortened = true;
+    const std::size_t durationAt = k == 3 ? line.rfind(kDurationMark) : std::string::npos;
+    const double nameRoom = durationAt == std::string::npos ? 0 : room - g.StringWidth(line.substr(durationAt));
+    if (nameRoom > g.StringWidth("Transition : …"))
+      line = g.ElidedString(line.substr(0, durationAt), nameRoom) + line.substr(durationAt);
+    else
+      line = g.ElidedString(line, room, k == 0 ? fw::Graphics::Elide::Middle : fw::Graphics::Elide::End);
+  }
+  return shortened;
+}
+
+std::string CaptionHelpTag(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    if (!text.empty()) text += "\n";
+    text += line;
+  }
+  return text;
+}
 
 Box ThumbnailBox(double ratio, int h) {
   if (ratio <= 2.0)
@@ -150,8 +180,13 @@ bool Window1::Listbox1_CellTextPaint(fw::Graphics& g, int row, int column, int /
   g.FillRect(2 * H, 0, W - 2 * H + 10, H);
   const double T = g.TextHeight();
   const int fps = fw::ToInt32(Module1::Frame_rate());
-  const std::vector<std::string> lines = PhotoList::CaptionLines(p, fps);
+  const std::vector<std::string> whole = PhotoList::CaptionLines(p, fps);
   const double x = 2 * H + 10;
+  // A line wider than the cell is shortened where it can best lose letters, and the row's help
+  // tag then holds the whole caption.
+  std::vector<std::string> lines = whole;
+  const bool shortened = PhotoList::FitCaptionLines(lines, g, g.Width() - x - kCaptionMargin);
+  list.SetCellHelpTag(row, 0, shortened ? PhotoList::CaptionHelpTag(whole) : std::string());
   for (int k = 1; k <= 5; ++k) {
     const std::string& text = lines[static_cast<std::size_t>(k - 1)];
     if (text.empty() && k == 4) continue;

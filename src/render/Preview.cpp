@@ -90,6 +90,11 @@ void refresh_preview(int row, fw::Canvas* c) {
   }
 }
 
+fw::Picture Progress_Fitted(const fw::Picture& pic) {
+  const fw::Canvas& canvas = Window1::instance().Control<fw::Canvas>("Canvas1");
+  return pic ? FitInCanvas(pic, canvas.Width(), canvas.Height()) : pic;
+}
+
 void Progress_Picture(const fw::Picture& pic) {
   fw::Canvas& canvas = Window1::instance().Control<fw::Canvas>("Canvas1");
   if (pic) {

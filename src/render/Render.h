@@ -60,5 +60,8 @@ void refresh_preview(int row, fw::Canvas* c = nullptr);
 // Shows a frame of the movie being built in Canvas1 (drawn over the backdrop, not replacing it)
 // and lets the event loop run once.
 void Progress_Picture(const fw::Picture& pic);
+// A frame as Progress_Picture draws it: shrunk to fit Canvas1 and centred on black. Drawing a
+// picture of that size again draws it as it is.
+fw::Picture Progress_Fitted(const fw::Picture& pic);
 
 }  // namespace Module1

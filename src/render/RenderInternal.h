@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/Module1.h"
 #include "framework/core/Picture.h"
 
 namespace render {
@@ -36,20 +37,22 @@ struct Size {
 Size FittedSize(int W, int H, int w, int h);
 
 // The least decoded size that still covers what a slide of w x h at `resize` percent needs of a
-// W x H source: the fitted picture, or the zoomed one when the zoom enlarges it.
-Size NeededSourceSize(int W, int H, int w, int h, double resize);
+// W x H source: the fitted picture, or the zoomed one when the zoom enlarges it. A source shown
+// `turned` by a quarter is fitted by its turned size: the size is that of the turned picture's
+// need, given back in the source's own orientation.
+Size NeededSourceSize(int W, int H, int w, int h, double resize, bool turned = false);
 
-// The picture in the file at `path`, decoded no larger than the slide needs where the format
-// allows (JPEG at 1/2, 1/4 or 1/8, never below `needed`); none when it cannot be read.
-// `fullWidth` / `fullHeight` receive the size stored in the file, which the fit must use so
-// that the slide's geometry does not depend on the decoded scale. `rows`, when given, is asked
-// which rows of the decoded picture will be read (see fw::Picture::OpenReduced), after
-// `fullWidth` / `fullHeight` are set.
-fw::Picture OpenForSlide(const std::string& path, int w, int h, double resize, int& fullWidth,
+// The picture in the file at `path`, decoded no larger than the slide of `p` at w x h needs
+// where the format allows (JPEG at 1/2, 1/4 or 1/8, never below the need, which depends on the
+// zoom and on a quarter turn); none when it cannot be read. `fullWidth` / `fullHeight` receive
+// the size stored in the file, which the fit must use so that the slide's geometry does not
+// depend on the decoded scale. `rows`, when given, is asked which rows of the decoded picture
+// will be read (see fw::Picture::OpenReduced), after `fullWidth` / `fullHeight` are set.
+fw::Picture OpenForSlide(const std::string& path, int w, int h, const Module1::photo& p, int& fullWidth,
                          int& fullHeight, const fw::Picture::RowsToDecode& rows = {});
 
-// Starts decoding, off the main thread, the picture OpenForSlide(path, w, h, resize) will ask
-// for, so that it finds it decoded. Nothing when OpenForSlide would read the file whole.
-void ReadAheadForSlide(const std::string& path, int w, int h, double resize);
+// Starts decoding, off the main thread, the picture OpenForSlide(path, w, h, p) will ask for,
+// so that it finds it decoded. Nothing when OpenForSlide would read the file whole.
+void ReadAheadForSlide(const std::string& path, int w, int h, const Module1::photo& p);
 
 }  // namespace render

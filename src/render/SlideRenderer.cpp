@@ -19,7 +19,11 @@ Size FittedSize(int W, int H, int w, int h) {
   return {std::max(1, fw::ToInt32(h * r)), h};
 }
 
-Size NeededSourceSize(int W, int H, int w, int h, double resize) {
+Size NeededSourceSize(int W, int H, int w, int h, double resize, bool turned) {
+  if (turned) {
+    const Size need = NeededSourceSize(H, W, w, h, resize);
+    return {need.height, need.width};
+  }
   Size need = FittedSize(W, H, w, h);
   // The zoom makes a new picture only for a percentage other than 100 whose sides both come
   // out above 0; only an enlarging one asks for more pixels than the fit.
@@ -34,15 +38,15 @@ Size NeededSourceSize(int W, int H, int w, int h, double resize) {
 namespace {
 
 // The reduced size OpenForSlide decodes a W x H file at; false when it reads the file whole.
-bool ReducedSize(int W, int H, int w, int h, double resize, Size& need) {
+bool ReducedSize(int W, int H, int w, int h, const Module1::photo& p, Size& need) {
   if (W < 1 || H < 1 || w < 1 || h < 1) return false;
-  need = NeededSourceSize(W, H, w, h, resize);
+  need = NeededSourceSize(W, H, w, h, p.resize, ImageEffects::QuarterTurn(p.angle) != 0);
   return need.width >= 1 && need.height >= 1;
 }
 
 }  // namespace
 
-fw::Picture OpenForSlide(const std::string& path, int w, int h, double resize, int& fullWidth,
+fw::Picture OpenForSlide(const std::string& path, int w, int h, const Module1::photo& p, int& fullWidth,
                          int& fullHeight, const fw::Picture::RowsToDecode& rows) {
   fullWidth = fullHeight = 0;
   if (!fw::Picture::ImageSize(path, fullWidth, fullHeight) || fullWidth < 1 || fullHeight < 1) {
@@ -55,15 +59,15 @@ fw::Picture OpenForSlide(const std::string& path, int w, int h, double resize, i
     return pic;
   }
   Size need;
-  if (!ReducedSize(fullWidth, fullHeight, w, h, resize, need)) return fw::Picture::Open(path);
+  if (!ReducedSize(fullWidth, fullHeight, w, h, p, need)) return fw::Picture::Open(path);
   return fw::Picture::OpenReduced(path, need.width, need.height, rows);
 }
 
-void ReadAheadForSlide(const std::string& path, int w, int h, double resize) {
+void ReadAheadForSlide(const std::string& path, int w, int h, const Module1::photo& p) {
   // A file read whole is left to the render: only reduced decodes are read ahead.
   fw::ReadAheadReduced(path, [&](int W, int H, int& minWidth, int& minHeight) {
     Size need;
-    if (!ReducedSize(W, H, w, h, resize, need)) return false;
+    if (!ReducedSize(W, H, w, h, p, need)) return false;
     minWidth = need.width;
     minHeight = need.height;
     return true;
@@ -121,8 +125,9 @@ fw::Picture ZoomCropFrameEffects(const fw::Picture& fitted, int canvasW, int can
 
 // Stages 4 and 5 at once when the zoom keeps the fitted picture (100 %, or 0, which renders
 // like it): only the part of the fitted picture that shows is scaled, straight into the canvas,
-// and the canvas is filled around it. The pixels are those of fitting, then drawing.
-fw::Picture FitOntoCanvas(const fw::Picture& source, const render::Size& fit, int canvasW, int canvasH,
+// and the canvas is filled around it. The pixels are those of fitting, then drawing. `turn`: the
+// quarter turn the source is fitted with (0 for none).
+fw::Picture FitOntoCanvas(const fw::Picture& source, double turn, const render::Size& fit, int canvasW, int canvasH,
                           const photo& p) {
   if (!fw::WithinPictureLimits(fit.width, fit.height)) return fw::Picture();  // no fitted picture
   int x = 0, y = 0;
@@ -130,8 +135,32 @@ fw::Picture FitOntoCanvas(const fw::Picture& source, const render::Size& fit, in
   fw::Picture working =
       ImageEffects::Generator_BasicAround(canvasW, canvasH, p.background, x, y, fit.width, fit.height);
   if (!working) return working;
-  ImageEffects::ScalePictureInto(source, fit.width, fit.height, working, x, y);
+  ImageEffects::ScalePictureInto(source, fit.width, fit.height, working, x, y, turn);
   return CropFrameEffects(std::move(working), p);
+}
+
+// A photo turned by a quarter is rendered as the same photo stored turned: its picture is
+// turned first (as it is fitted, or before the canvas at its own size), so that the fit, the
+// zoom and the centring see its turned size. (Fitted as it is stored and turned with the slide,
+// a portrait would fill the frame's width and lose its top and bottom.) The stages that follow
+// run without the turn; the crop margins, which are margins of the canvas before the turn, move
+// to the sides of the turned picture where they cut the same part of the photo. Nothing else
+// depends on the order: the border is the same on every side, and the tone effects treat each
+// pixel alone. This makes `stages` the record those stages read.
+void TurnedFirst(photo& stages) {
+  const double left = stages.cropleft, top = stages.croptop, right = stages.cropright, bottom = stages.cropbottom;
+  if (ImageEffects::QuarterTurn(stages.angle) == 90) {  // the left side goes to the top
+    stages.croptop = left;
+    stages.cropright = top;
+    stages.cropbottom = right;
+    stages.cropleft = bottom;
+  } else {  // the left side goes to the bottom
+    stages.cropbottom = left;
+    stages.cropleft = top;
+    stages.croptop = right;
+    stages.cropright = bottom;
+  }
+  stages.angle = 0.0;
 }
 
 // Stages 6 to 8.
@@ -181,6 +210,7 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
 
   // 3 Source picture. A file is decoded no larger than the slide needs; the fit below uses the
   // size stored in the file, so the geometry is that of a full decode.
+  const bool turned = ImageEffects::QuarterTurn(p.angle) != 0;
   fw::Picture source;
   int W = 0, H = 0;
   if (given) {
@@ -189,11 +219,13 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
     H = source.Height();
   } else if (file) {
     fw::Picture::RowsToDecode rows;
-    if (KeepsTheFit(p)) {
+    // A picture turned as it is fitted shows its columns across the canvas's rows: it is decoded
+    // whole.
+    if (KeepsTheFit(p) && !turned) {
       // W and H hold the file's size by the time the decoder asks.
       rows = [&W, &H, w, h](int, int decodedHeight) { return RowsOnCanvas(W, H, w, h, decodedHeight); };
     }
-    source = render::OpenForSlide(file->NativePath(), w, h, p.resize, W, H, rows);
+    source = render::OpenForSlide(file->NativePath(), w, h, p, W, H, rows);
   } else {
     int Vw = 0, Vh = 0;
     render::MainWindowFrameSize(Vw, Vh);
@@ -206,24 +238,32 @@ fw::Picture Make_picture(const std::string& path, int w, int h, photo p, const f
   given = fw::Picture();
   if (!source || W < 1 || H < 1) return fw::Picture();
 
+  // A quarter turn is made as the picture is fitted, by its turned size.
+  photo stages = p;
+  const double turn = turned ? p.angle : 0.0;
+  if (turned) {
+    TurnedFirst(stages);
+    std::swap(W, H);
+  }
+
   // 4 Fit by orientation: always a new picture, so the caller's is never drawn into.
   const render::Size fit = render::FittedSize(W, H, w, h);
   fw::Picture working;
-  if (KeepsTheFit(p)) {
-    working = FitOntoCanvas(source, fit, w, h, p);  // 4 to 8
+  if (KeepsTheFit(stages)) {
+    working = FitOntoCanvas(source, turn, fit, w, h, stages);  // 4 to 8
     source = fw::Picture();
   } else {
-    fw::Picture fitted = ImageEffects::ScalePicture(source, fit.width, fit.height);
+    fw::Picture fitted = ImageEffects::ScalePicture(source, fit.width, fit.height, turn);
     source = fw::Picture();
     if (!fitted) return fitted;
     // 5 to 8.
-    working = ZoomCropFrameEffects(fitted, w, h, p);
+    working = ZoomCropFrameEffects(fitted, w, h, stages);
   }
   if (!working) return working;
 
   // 9 Trim to exactly w x h, centred, filled with the background where it falls short. A
-  // working picture of exactly that size (no crop, border or quarter turn) would come back as
-  // a plain copy of itself; it is our own picture, so it is kept as it is.
+  // working picture of exactly that size (no crop, border or turn by a free angle) would come
+  // back as a plain copy of itself; it is our own picture, so it is kept as it is.
   if (working.Width() != w || working.Height() != h) {
     working = ImageEffects::CropAlign(working, w, h, 0.0, 0.0, 1, p.background);
     if (!working) return working;
@@ -238,16 +278,24 @@ bool ReadAhead_picture(const std::string& path, int w, int h, const photo& p) {
   if (p.slidekind == 1 || path.empty()) return false;
   const std::optional<fw::FolderItem> file = fw::GetFolderItem(path);
   if (!file) return false;
-  render::ReadAheadForSlide(file->NativePath(), w, h, p.resize);
+  render::ReadAheadForSlide(file->NativePath(), w, h, p);
   return true;
 }
 
 fw::Picture Make_picture1(photo p, const fw::Picture& picture) {
   render::WaitCursor cursor;
   if (!picture) return fw::Picture();
-  // The canvas keeps the given picture's size; nothing is fitted or trimmed.
-  const int W = picture.Width(), H = picture.Height();
-  fw::Picture working = ZoomCropFrameEffects(picture, W, H, p);
+  // The canvas keeps the given picture's size (turned first, as for a slide); nothing is fitted
+  // or trimmed.
+  photo stages = p;
+  fw::Picture source = picture;
+  if (ImageEffects::QuarterTurn(p.angle) != 0) {
+    source = ImageEffects::Rotate(picture, p.angle, p.background, 1);
+    if (!source) return source;
+    TurnedFirst(stages);
+  }
+  const int W = source.Width(), H = source.Height();
+  fw::Picture working = ZoomCropFrameEffects(source, W, H, stages);
   if (!working) return working;
   return Draw_Titres(working, p);
 }

@@ -75,4 +75,41 @@ TEST(DebugLog, FailuresAreIgnored) {
   }
 }
 
+// A tool that floods what it writes must not flood the log: an entry keeps its start, and a
+// full log becomes the previous one, which is kept while a new one starts.
+TEST(DebugLog, EntriesAndTheLogAreBounded) {
+  TempFolder t;
+  ScopedEnv xdg("XDG_CONFIG_HOME", t / "prefs");
+  const std::string log = t / "prefs/Maraveldbg.txt";
+  const std::string previous = t / "prefs/Maraveldbg.1.txt";
+
+  // 1 MB in one entry, and an "é" across the cut.
+  std::string flood(Module1::kLongestLogEntry - 1, 'x');
+  flood += "é" + std::string(1000000, 'y');
+  Module1::trace(flood);
+  const std::string one = readFile(log);
+  EXPECT_EQ(one.substr(16, 4 + Module1::kLongestLogEntry - 1), " :: " + std::string(Module1::kLongestLogEntry - 1, 'x'));
+  EXPECT_EQ(one.substr(20 + Module1::kLongestLogEntry - 1),
+            " […" + std::to_string(flood.size() - (Module1::kLongestLogEntry - 1)) + " octets non écrits]\n")
+      << "cut before the character that would not fit whole";
+
+  // Entries until the log is full: the next one starts a new log, the full one is kept.
+  const std::string entry(50000, 'z');
+  std::size_t written = one.size();
+  while (written < Module1::kLargestDebugLog) {
+    Module1::trace(entry);
+    written += 16 + 4 + entry.size() + 1;
+  }
+  EXPECT_FALSE(coretest::exists(previous)) << "not full before it reached its size";
+  EXPECT_EQ(readFile(log).size(), written);
+  Module1::trace("après");
+  EXPECT_EQ(readFile(previous).size(), written);
+  EXPECT_EQ(readFile(log).substr(16), " :: après\n");
+  // And again: the previous log is the last full one.
+  while (readFile(log).size() < Module1::kLargestDebugLog) Module1::trace(entry);
+  Module1::trace("encore");
+  EXPECT_EQ(readFile(previous).substr(16, 11), " :: après\n");
+  EXPECT_EQ(readFile(log).substr(16), " :: encore\n");
+}
+
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "app/Module1.h"
+#include "framework/core/Shell.h"
+#include "framework/core/StandardFolders.h"
 #include "framework/ui/PopupMenu.h"
 #include "framework/ui/Window.h"
 #include "mainwindow/Window1.h"
@@ -35,6 +39,9 @@ class OpeningWindow : public fw::Window {
   void Event_Open() override {
     transitionsAtOpen = filled(Module1::smpte);
     frameSizesAtOpen = filled(Module1::resolution);
+    // As the main window lists ffmpeg's encoders when it opens.
+    fw::Shell tool;
+    tool.Execute("/bin/true", {"à l'ouverture"});
   }
   void Event_Close() override { closedByCommand = true; }
 };
@@ -56,6 +63,11 @@ TEST(ShellStartup, TablesAreFilledBeforeTheFirstWindowOpensAndQuitClosesIt) {
   ASSERT_TRUE(window.IsOpen());
   EXPECT_EQ(window.transitionsAtOpen, 140);
   EXPECT_EQ(window.frameSizesAtOpen, 15);
+  // From the start on, every program run goes to the debug log as it really runs.
+  std::ifstream log(fw::PreferencesFolder().Child("Maraveldbg.txt").NativePath());
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(" :: Commande lancée = /bin/true 'à l'\\''ouverture'\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" :: Commande terminée, code 0 = /bin/true\n"), std::string::npos);
 
   // Quitter closes the windows (their close handlers run, so the main window saves its
   // settings), then ends the application.

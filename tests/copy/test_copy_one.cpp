@@ -2,13 +2,18 @@
 // in each of the seven formats; the plain copy that never decodes; the date; the failures.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "CopyFixture.h"
+#include "effects/ImageEffects.h"
 #include "framework/ui/GraphicsExporter.h"
+#include "render/Render.h"
 
 using copytest::CoderOfRow;
 using copytest::CopyTest;
@@ -118,7 +123,130 @@ TEST_F(CopyOne, RotationOnlyWithTheSlideshowSettings) {
   EXPECT_EQ(readback::Identify(Dest() + "/resized.png", "PNG"), "PNG 1280x960") << "resize alone turns nothing";
   Options(4, true, true);
   ASSERT_EQ(Copy(row, Dest() + "/turned.png", 4), CopyStatus::Copied);
-  EXPECT_EQ(readback::Identify(Dest() + "/turned.png", "PNG"), "PNG 960x1280") << "resized first, then turned";
+  // Turned by a quarter it is a portrait, resized as one: to the height field.
+  EXPECT_EQ(readback::Identify(Dest() + "/turned.png", "PNG"), "PNG 540x720") << "resized by its turned size";
+}
+
+// A picture with its pixels read through `at` (0x00RRGGBB).
+struct Pixels {
+  int width = 0, height = 0;
+  std::function<fw::Color(int, int)> at;
+};
+Pixels Of(const fw::Picture& p) {
+  return {p.Width(), p.Height(), [p](int x, int y) { return p.RGBSurface().Pixel(x, y); }};
+}
+Pixels Of(const readback::Image& image) {
+  return {image.width, image.height, [image](int x, int y) { return image.Pixel(x, y); }};
+}
+
+// The same picture but for what saving as JPEG and resampling change: the same size, every
+// channel within a few levels on average and hardly any pixel far off. A picture shifted or
+// enlarged by a few pixels, or bands where the other has the photo, are far off.
+testing::AssertionResult Alike(const Pixels& a, const Pixels& b) {
+  if (a.width != b.width || a.height != b.height || a.width < 1 || a.height < 1)
+    return testing::AssertionFailure() << "sizes " << a.width << "x" << a.height << " and " << b.width << "x"
+                                       << b.height;
+  double sum = 0;
+  long far = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const fw::Color p = a.at(x, y), q = b.at(x, y);
+      const int d[] = {std::abs(fw::Red(p) - fw::Red(q)), std::abs(fw::Green(p) - fw::Green(q)),
+                       std::abs(fw::Blue(p) - fw::Blue(q))};
+      sum += d[0] + d[1] + d[2];
+      if (d[0] > 24 || d[1] > 24 || d[2] > 24) ++far;
+    }
+  const double pixels = static_cast<double>(a.width) * a.height;
+  const double mean = sum / (3 * pixels);
+  if (mean <= 2.5 && far <= pixels / 500) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "mean difference " << mean << ", " << far << " pixels far off";
+}
+
+// A scene whose every part differs from every other, without edges that saving as JPEG would
+// blur: red grows to the right, green downwards, blue towards the bottom right corner, so that a
+// turn, a mirror or a shift shows.
+fw::Picture Scene(int w, int h) {
+  fw::Picture p(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      p.ScanLine(y)[x] = 0xFF000000u | fw::RGB(30 + x * 190 / w, 30 + y * 190 / h, 30 + x * y / w * 190 / h);
+  return p;
+}
+
+// What shows a picture stored with each EXIF orientation upright, undone: the file's picture.
+fw::Picture StoredAs(const fw::Picture& upright, int orientation) {
+  struct Undo {
+    double turn;
+    int flipH, flipV;
+  };
+  // The turn and mirror of orientations 1 to 8 undone: the mirror first, then the turn back.
+  static const Undo kUndo[] = {{0, 0, 0}, {0, 1, 0}, {180, 0, 0}, {180, 1, 0}, {90, 0, 1}, {270, 0, 0}, {270, 0, 1}, {90, 0, 0}};
+  const Undo& u = kUndo[orientation - 1];
+  fw::Picture p = ImageEffects::Utility_CopyPicture(upright);
+  ImageEffects::Flip(p, u.flipH, u.flipV);
+  return u.turn == 0 ? p : ImageEffects::Rotate(p, u.turn, 0, 1);
+}
+
+// A converted copy keeps none of the file's metadata: a photo stored turned or mirrored, as its
+// orientation says, is written upright, as a viewer shows the original; the resize rule sees it
+// upright too.
+TEST_F(CopyOne, AConvertedCopyIsWrittenUpright) {
+  READBACK_REQUIRE_TOOLS();
+  const fw::Picture scene = Scene(240, 320);
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    const std::string path = Photos() + "/o" + std::to_string(orientation) + ".jpg";
+    pltest::WritePictureFile(path, StoredAs(scene, orientation), orientation);
+    const int row = Row(path);
+    ASSERT_GE(row, 0);
+    Options(4, false, false);
+    const std::string converted = Dest() + "/o" + std::to_string(orientation) + ".png";
+    ASSERT_EQ(Copy(row, converted, 4), CopyStatus::Copied);
+    EXPECT_TRUE(Alike(Of(readback::ReadWithImageMagick(converted, "PNG")), Of(scene)));
+
+    Options(4, false, true);  // 1280 x 720: a portrait takes the height field
+    const std::string resized = Dest() + "/r" + std::to_string(orientation) + ".png";
+    ASSERT_EQ(Copy(row, resized, 4), CopyStatus::Copied);
+    EXPECT_TRUE(Alike(Of(readback::ReadWithImageMagick(resized, "PNG")), Of(ImageEffects::ScalePicture(scene, 540, 720))));
+  }
+}
+
+// A camera's portrait, stored turned with Orientation 6 or 8, shows as the same portrait stored
+// upright: the same slide in the movie and in the preview (from the row's thumbnail), the same
+// copy with the slideshow settings, resized or not.
+TEST_F(CopyOne, ACameraPortraitShowsAsThePortraitStoredUpright) {
+  READBACK_REQUIRE_TOOLS();
+  const fw::Picture scene = Scene(600, 800);
+  const std::string native = Photos() + "/native.jpg";
+  pltest::WritePictureFile(native, scene);
+  const int upright = Row(native);
+  for (int orientation : {6, 8}) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    const std::string path = Photos() + "/camera" + std::to_string(orientation) + ".jpg";
+    pltest::WritePictureFile(path, StoredAs(scene, orientation), orientation);
+    const int turned = Row(path);
+    ASSERT_GE(turned, 0);
+    ASSERT_EQ(Rec(turned).angle, orientation == 6 ? 90.0 : 270.0);
+
+    for (const auto& [w, h] : {std::pair{720, 576}, std::pair{1280, 720}}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+      auto slide = [&](int row, bool fromThumbnail) {
+        const Module1::photo p = Rec(row);
+        return Module1::Make_picture(p.shellpath.Get(), w, h, p,
+                                     fromThumbnail ? PhotoList::Thumbnail(List(), row) : fw::Picture());
+      };
+      EXPECT_TRUE(Alike(Of(slide(turned, false)), Of(slide(upright, false)))) << "the movie's slide";
+      EXPECT_TRUE(Alike(Of(slide(turned, true)), Of(slide(upright, true)))) << "the preview's slide";
+    }
+    for (const bool resize : {false, true}) {
+      SCOPED_TRACE(resize ? "resized copy" : "copy");
+      Options(4, true, resize);
+      const std::string a = Dest() + "/turned.png", b = Dest() + "/upright.png";
+      ASSERT_EQ(Copy(turned, a, 4), CopyStatus::Copied);
+      ASSERT_EQ(Copy(upright, b, 4), CopyStatus::Copied);
+      EXPECT_TRUE(Alike(Of(readback::ReadWithImageMagick(a, "PNG")), Of(readback::ReadWithImageMagick(b, "PNG"))));
+    }
+  }
 }
 
 TEST_F(CopyOne, OtherSizesOfTheResize) {

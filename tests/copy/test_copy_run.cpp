@@ -150,6 +150,20 @@ TEST_F(CopyRun, OverwriteQuestions) {
   EXPECT_EQ(testmw::ReadFile(Dest() + "/meme.JPG"), testmw::ReadFile(paths_[0]));
 }
 
+// Return answers the question with its default button, which writes over nothing: only a click
+// on "Ecraser" or "Tout écraser" replaces a file.
+TEST_F(CopyRun, ReturnOnTheOverwriteQuestionKeepsTheFile) {
+  ThreePhotos();
+  Mask("%S");
+  Options(0, false, false);
+  for (const char* name : {"IMG_1", "IMG_2", "IMG_3"}) testmw::WriteFile(Dest() + "/" + name + ".JPG", "old");
+  Press(Dest(), {DialogAnswer::PressReturn(), DialogAnswer::PressReturn(), DialogAnswer::PressReturn()});
+  EXPECT_EQ(Shown().size(), 4u) << "the folder, then one question per existing file";
+  for (const char* name : {"IMG_1", "IMG_2", "IMG_3"})
+    EXPECT_EQ(testmw::ReadFile(Dest() + "/" + name + ".JPG"), "old") << name;
+  EXPECT_EQ(C<fw::ProgressBar>("ProgressBar1").Value(), 0);
+}
+
 TEST_F(CopyRun, TheirOwnFolderLeavesEveryOriginalIntact) {
   ThreePhotos();
   std::vector<std::string> before;
@@ -287,8 +301,11 @@ TEST_F(CopyRun, ClosingTheWindowStopsTheRun) {
   Options(0, false, false);
   pltest::ActLater later([&] { Window().Close(); });
   LetTimerBeDue();
-  Press(Dest());
-  EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "}) << "no message for a run stopped by closing";
+  // Once the run has stopped, the photos are not saved.
+  Press(Dest(), {DialogAnswer::Press(fw::DialogButton::Alternate)});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{
+                         "folder: ", "question: Le projet a été modifié. Voulez-vous l'enregistrer avant de quitter ?"}))
+      << "no message for a run stopped by closing";
   EXPECT_TRUE(fs::is_empty(Dest()));
   EXPECT_TRUE(Window1::existing() == nullptr || Window1::existing()->IsClosed());
 }

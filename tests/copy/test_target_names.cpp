@@ -18,7 +18,7 @@ class TargetNames : public CopyTest {
   void SetUp() override {
     CopyTest::SetUp();
     std::filesystem::create_directories(Photos());
-    // The Part's photo: IMG_12.JPG created on 5 March 2007 at 14:07:09, local time.
+    // The worked example's photo: IMG_12.JPG created on 5 March 2007 at 14:07:09, local time.
     Img12 = DatedPhoto("IMG_12.JPG", 8, 6, fw::Date(2007, 3, 5, 14, 7, 9));
   }
 

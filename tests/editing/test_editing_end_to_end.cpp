@@ -129,11 +129,12 @@ TEST_F(EditingTest, EditedPhotoReachesTheMovie) {
   EXPECT_FALSE(SameFrame(frames[129], slide)) << "the cross-fade ends before the typed duration";
   EXPECT_FALSE(Near(slide.RGBSurface().Pixel(kW / 2, kH / 2), kGreen));
 
-  // Cropped: the red left half is gone. Turned a quarter clockwise: what was the top (blue) is
-  // at the right, the bottom (yellow) at the left, and the cropped photo lies wide, with black
+  // Turned a quarter clockwise, the photo is fitted as the portrait it then is, its middle 108
+  // columns wide: what was the top (blue) is at the right, the bottom (yellow) at the left.
+  // Cropped: the red left half, now the top, is gone, and what is left lies wide, with black
   // above and below it.
   EXPECT_EQ(Count(slide, kRed, 0, 0, kW, kH), 0) << "the red half is cropped away";
-  const int x0 = kW / 5, x1 = 2 * kW / 5, y0 = 3 * kH / 10, y1 = kH / 2;
+  const int x0 = 3 * kW / 10, x1 = 9 * kW / 20, y0 = 3 * kH / 10, y1 = kH / 2;
   const int area = (x1 - x0) * (y1 - y0);
   EXPECT_GT(Count(slide, kYellow, x0, y0, x1, y1), area * 9 / 10) << "yellow at the left";
   EXPECT_GT(Count(slide, kBlue, kW - x1, y0, kW - x0, y1), area * 9 / 10) << "blue at the right";

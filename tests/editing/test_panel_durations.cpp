@@ -40,21 +40,25 @@ TEST_F(DurationTest, TypedTimeCodesAtPalAndNtsc) {
     const char* shown;
     std::int32_t frames;
   };
-  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kLongest = 8999999;  // 99:59:59:24
   const Case cases[] = {
       {0, "EditField1", "1:30", "00:00:01:24", 49},
       {0, "EditField1", "90", "00:00:03:15", 90},
       {0, "EditField1", "1:2:3:4:5", "02:03:04:05", 184605},
       {0, "EditField1", "0:75:0:0", "00:59:00:00", 88500},
       {0, "EditField1", "", "00:00:00:00", 0},
-      {0, "EditField1", "23860:0:0:0", "23860:00:00:00", 2147400000},
-      {0, "EditField1", "99999:0:0:0", "99999:00:00:00", kMax},  // beyond 32 bits: clamped
+      // Held to the longest duration; the field then shows what was stored.
+      {0, "EditField1", "99:59:59:24", "99:59:59:24", kLongest},
+      {0, "EditField1", "100:0:0:0", "99:59:59:24", kLongest},
+      {0, "EditField1", "23860:0:0:0", "99:59:59:24", kLongest},
+      {0, "EditField5", "99999999999:0:0:0", "99:59:59:24", kLongest},
       {0, "EditField5", "1:30", "00:00:01:24", 49},
       {0, "EditField5", "0:2:0", "00:00:02:00", 50},
       // NTSC: shown at 29 frames a second, read back at the real 30000/1001.
       {1, "EditField1", "10:0", "00:00:10:00", 299},
       {1, "EditField5", "100", "00:00:03:13", 102},
       {1, "EditField1", "1:0:0:0", "01:00:00:00", 107892},
+      {1, "EditField1", "99:0:0:0", "86:12:24:23", kLongest},
   };
   for (const Case& c : cases) {
     Popup("PopupMenu6").SetListIndex(c.standard);

@@ -1,5 +1,6 @@
 // The settings panel's picture settings: effects, frame, tone sliders, rotation, crop and zoom.
-// Each change renders the preview again and never redraws the row.
+// Each change renders the preview again; only the rotation, which the row shows, redraws the row.
+#include <set>
 #include <string>
 
 #include "EditingFixture.h"
@@ -157,7 +158,8 @@ TEST_F(PictureTest, SlidersStoreTheirValueWithTheirHelpTag) {
     EXPECT_EQ(c.field(Rec(1)), c.value) << c.slider;
     EXPECT_EQ(S(c.slider).HelpTag(), c.tag) << c.slider;
     EXPECT_TRUE(refreshed.preview) << c.slider;
-    EXPECT_TRUE(refreshed.rows.empty()) << c.slider;
+    // The row's thumbnail is turned by the angle: it is drawn again at once.
+    EXPECT_EQ(refreshed.rows, std::string(c.slider) == "Slider9" ? std::set<int>{1} : std::set<int>{}) << c.slider;
   }
   EXPECT_EQ(Rec(1).cropright, 20.0) << "Slider10 never writes the right margin";
   EXPECT_EQ(Rec(0).exposition, 0) << "no other row";
@@ -197,7 +199,7 @@ TEST_F(PictureTest, QuarterTurns) {
       EXPECT_EQ(S("Slider9").Value(), angle);
       EXPECT_EQ(S("Slider9").HelpTag(), std::to_string(angle) + "°");
       EXPECT_TRUE(refreshed.preview);
-      EXPECT_TRUE(refreshed.rows.empty());
+      EXPECT_EQ(refreshed.rows, std::set<int>{1}) << "the row shows the turned thumbnail";
     }
   }
   // A half turn shows in the slide.

@@ -1,6 +1,6 @@
 // The title format dialog: its design, the titling it opens on and gives back, its colours and
-// sizes, its preview, the close box, the "^" that can never enter a titling, and the placeholder
-// menu of its text field.
+// sizes, its preview, the close box and Escape, the "^" that can never enter a titling, and the
+// placeholder menu of its text field.
 #include <map>
 #include <string>
 #include <vector>
@@ -226,12 +226,27 @@ TEST_F(TitleFormatTest, ChangesAndTheWaysOfClosing) {
               Press(d, "BevelButton2");
             }),
             "");
-  // The close box is a cancel too, even after a committed change.
+  // The close box takes the titling that the preview last showed: committed changes count,
+  // text still being typed in a field that was not left does not.
   EXPECT_EQ(Run(titling, [](Titre_format& d) {
               d.Control<fw::Slider>("Slider1").SetValue(9);
+              TypeTitle(d, "Quatre");
               d.Close();
             }),
-            "");
+            "Un^DejaVu Sans^10^50^50^255^255^255^0^0^0^9");
+  EXPECT_EQ(Run(titling, [](Titre_format& d) { d.Close(); }), titling) << "closed at once: as opened";
+  // Escape is "Annuler", wherever the focus is.
+  for (const char* focus : {"EditField1", "ComboBox1", ""}) {
+    EXPECT_EQ(Run(titling, [focus](Titre_format& d) {
+                d.Control<fw::Slider>("Slider1").SetValue(9);
+                if (*focus) d.Control<fw::Control>(focus).SetFocus();
+                else d.SetFocus();
+                EXPECT_TRUE(d.TypeKey("\x1b")) << focus;
+                EXPECT_TRUE(d.IsClosed()) << focus;
+              }),
+              "")
+        << focus;
+  }
   // The text field's focus lost while the dialog goes does not bring a titling back.
   EXPECT_EQ(Run(titling, [](Titre_format& d) {
               Press(d, "BevelButton2");

@@ -15,14 +15,22 @@ namespace IE = ImageEffects;
 
 namespace {
 
-// Slices small enough that these pictures are split several ways, as photos are.
+// Slices small enough that these pictures are split several ways, as photos are, and as many
+// as an eight-core machine would make, however many cores this one has.
 class LargePictures : public ::testing::Test {
  protected:
-  void SetUp() override { IE::detail::PixelsPerSlice() = 1 << 16; }
-  void TearDown() override { IE::detail::PixelsPerSlice() = saved_; }
+  void SetUp() override {
+    IE::detail::PixelsPerSlice() = 1 << 16;
+    IE::detail::SliceThreads() = 8;
+  }
+  void TearDown() override {
+    IE::detail::PixelsPerSlice() = savedPixels_;
+    IE::detail::SliceThreads() = savedThreads_;
+  }
 
  private:
-  std::int64_t saved_ = IE::detail::PixelsPerSlice();
+  std::int64_t savedPixels_ = IE::detail::PixelsPerSlice();
+  int savedThreads_ = IE::detail::SliceThreads();
 };
 
 const fw::Picture& large() {
@@ -97,6 +105,9 @@ TEST_F(LargePictures, ResamplingMatchesItsReadings) {
   EXPECT_TRUE(samePixels(IE::ScalePicture(src, 900, 650), referenceScale(src, 900, 650)));
   EXPECT_TRUE(samePixels(IE::ScalePicture(src, 2100, 1300), referenceScale(src, 2100, 1300)));
   EXPECT_TRUE(samePixels(IE::Resize(src, 95.0, 4, false), referenceNearest(src, 950, 665)));
+  // Read turned by a quarter, as a camera's portrait is fitted.
+  for (double a : {90.0, 270.0})
+    EXPECT_TRUE(samePixels(IE::ScalePicture(src, 650, 900, a), referenceScale(IE::Rotate(src, a, 0, 1), 650, 900))) << a;
 }
 
 TEST_F(LargePictures, BlurMatchesTheLayeredDrawing) {

@@ -166,6 +166,39 @@ TEST(ResizeToSize, ExactSizesAndDegenerateTargets) {
   EXPECT_TRUE(samePixels(p, referenceScaledDraw(src, 45, 7)));
 }
 
+// Scaling a picture as turned by a quarter gives exactly the pixels of turning it, then scaling
+// it, into a picture of its own or straight into another; any other angle turns nothing.
+TEST(ScalePicture, TurnedByAQuarterAsIfTurnedFirst) {
+  std::mt19937 rng(43);
+  const fw::Picture source = blotchyPicture(83, 61, rng);
+  struct Case {
+    int w, h, x, y;
+  };
+  const Case cases[] = {{40, 55, 5, 7}, {30, 20, 0, 0}, {61, 83, 0, 0}, {150, 200, -17, -9}, {57, 41, -56, 3}, {9, 130, 60, 2}};
+  for (const double angle : {90.0, 270.0, -90.0, -270.0}) {
+    const fw::Picture turned = ImageEffects::Rotate(source, angle, 0, 1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(angle) + ": " + std::to_string(c.w) + "x" + std::to_string(c.h) + " at " +
+                   std::to_string(c.x) + "," + std::to_string(c.y));
+      const fw::Picture scaled = ImageEffects::ScalePicture(turned, c.w, c.h);
+      EXPECT_TRUE(samePixels(ImageEffects::ScalePicture(source, c.w, c.h, angle), scaled));
+      fw::Picture expected = solid(70, 60, fw::RGB(1, 2, 3));
+      expected.Graphics().DrawPicture(scaled, c.x, c.y);
+      fw::Picture got = solid(70, 60, fw::RGB(1, 2, 3));
+      ImageEffects::ScalePictureInto(source, c.w, c.h, got, c.x, c.y, angle);
+      EXPECT_TRUE(samePixels(got, expected));
+    }
+  }
+  for (const double angle : {0.0, 180.0, 45.0, 360.0})
+    EXPECT_TRUE(samePixels(ImageEffects::ScalePicture(source, 40, 30, angle), ImageEffects::ScalePicture(source, 40, 30)));
+  EXPECT_EQ(ImageEffects::QuarterTurn(90), 90);
+  EXPECT_EQ(ImageEffects::QuarterTurn(-270), 90);
+  EXPECT_EQ(ImageEffects::QuarterTurn(270), 270);
+  EXPECT_EQ(ImageEffects::QuarterTurn(-90), 270);
+  EXPECT_EQ(ImageEffects::QuarterTurn(180), 0);
+  EXPECT_EQ(ImageEffects::QuarterTurn(450), 0);
+}
+
 // Scaling straight into a picture gives, wherever it lands, the pixels of scaling and then
 // drawing, and leaves the rest alone.
 TEST(ScalePictureInto, WritesWhatScalingThenDrawingWould) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,13 +58,16 @@ struct Probe {
   int width = 0;
   int height = 0;
   std::string rate;
+  std::string displayAspect;  // "16:9", "4:3"...
   std::string audioCodec;
 };
 
-inline Probe ProbeFile(const std::string& path) {
+// `ffprobe`: the program, found on the PATH by default.
+inline Probe ProbeFile(const std::string& path, const std::string& ffprobe = "ffprobe") {
   Probe p;
   fw::Shell shell;
-  if (!shell.Execute("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height,r_frame_rate",
+  if (!shell.Execute(ffprobe, {"-v", "error", "-show_entries",
+                                 "stream=codec_type,codec_name,width,height,r_frame_rate,display_aspect_ratio",
                                  "-of", "compact=p=0", path}) ||
       shell.ErrorCode() != 0)
     return p;
@@ -85,6 +89,7 @@ inline Probe ProbeFile(const std::string& path) {
       p.width = std::atoi(fields["width"].c_str());
       p.height = std::atoi(fields["height"].c_str());
       p.rate = fields["r_frame_rate"];
+      p.displayAspect = fields["display_aspect_ratio"];
     }
     if (fields["codec_type"] == "audio" && p.audioCodec.empty()) p.audioCodec = fields["codec_name"];
   }
@@ -125,6 +130,17 @@ class EncodeTest : public mvt::MovieTest {
   }
 
   std::string Log() const { return testmw::ReadFile(Root() + "/config/Maraveldbg.txt"); }
+
+  // A stand-in for an outside tool, first on the PATH: a shell script whose body runs with the
+  // tool's arguments. A stand-in ffmpeg hands the encoder listings to the real one, so that the
+  // window and the argument builder see the real encoders.
+  void FakeTool(const std::string& name, const std::string& body) {
+    const std::string path = Root() + "/bin/" + name;
+    std::string script = "#!/bin/sh\n";
+    if (name == "ffmpeg") script += "case \"$*\" in *-encoders*|*-codecs*) exec /usr/bin/ffmpeg \"$@\" ;; esac\n";
+    testmw::WriteFile(path, script + body + "\n");
+    chmod(path.c_str(), 0755);
+  }
 
   // The entries of a folder, hidden ones included.
   static std::vector<std::string> Entries(const std::string& folder) {

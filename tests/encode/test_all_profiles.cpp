@@ -10,6 +10,8 @@
 #include "EncodeFixtures.h"
 #include "encode/AllProfiles.h"
 #include "encode/Profiles.h"
+#include "framework/core/Text.h"
+#include "framework/ui/PopupMenu.h"
 
 namespace {
 
@@ -108,8 +110,8 @@ TEST_F(AllProfilesTest, TwoPassesKeepTheProfilesOptions) {
   EXPECT_NE(Log().find(" -pass 2 -passlogfile " + Out() + "/Deux passes.AVI.log -y -i "), std::string::npos);
 }
 
-TEST_F(AllProfilesTest, AFailingProfileIsReportedAndTheOthersRunEscapeEndsTheRun) {
-  Slideshow(100);
+TEST_F(AllProfilesTest, AFailingProfileIsReportedAndTheOthersRun) {
+  Slideshow();
   UseProfiles(Profile("Mauvais", "-c:v encodeur-inconnu", "AVI", 0, 0, "PAL") +
               Profile("Bon", "-c:v mpeg4", "AVI", 0, 0, "PAL"));
   DialogScript::Queue(WatchToTheEnd());
@@ -121,17 +123,103 @@ TEST_F(AllProfilesTest, AFailingProfileIsReportedAndTheOthersRunEscapeEndsTheRun
       << Shown("message")[0];
   EXPECT_NE(Shown("message")[0].find("encodeur-inconnu"), std::string::npos);
   EXPECT_EQ(Entries(Out()), std::vector<std::string>{"Bon.AVI"});
+  EXPECT_TRUE(TemporaryMoviesGone());
+}
 
-  // Escape in the first profile: the run ends there.
-  DialogScript::Reset();
-  std::filesystem::remove_all(Out());
-  UseProfiles(Profile("Lent", "-c:v mpeg4 -vf realtime", "AVI", 0, 0, "PAL") + Profile("Suivant", "-c:v mpeg4", "AVI", 0, 0, "PAL"));
+// Escape stops the pass that runs: that profile gets no second pass, and the next profiles
+// still run; the stopped one is named at the end.
+TEST_F(AllProfilesTest, EscapeStopsTheCurrentProfileOnlyAndTheNextOnesStillRun) {
+  Slideshow(100);
+  Check("mode2pass").SetValue(true);
+  UseProfiles(Profile("Lent", "-c:v mpeg4 -vf realtime", "AVI", 0, 0, "PAL") +
+              Profile("Suivant", "-c:v mpeg4", "AVI", 0, 0, "PAL"));
   DialogScript::Queue(enctest::EscapeAfter(400));
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(WatchToTheEnd());
   DialogScript::Queue(DialogAnswer::Ok());
   Window().BevelButton18_Action();
-  EXPECT_EQ(Shown("window"), std::vector<std::string>{"Lent.AVI"});
-  EXPECT_EQ(Shown("message"), std::vector<std::string>{"L'encodage avec tous les modèles a été interrompu."});
-  EXPECT_TRUE(Entries(Out()).empty());
+  EXPECT_EQ(Shown("window"),
+            (std::vector<std::string>{"Lent.AVI (pass 1)", "Suivant.AVI (pass 1)", "Suivant.AVI (pass 2)"}));
+  EXPECT_EQ(Shown("message"),
+            std::vector<std::string>{"Ces modèles n'ont pas pu être encodés :\n\n« Lent » : L'encodage a été interrompu."});
+  EXPECT_EQ(Entries(Out()), std::vector<std::string>{"Suivant.AVI"}) << "no pass log, no partial file";
+  EXPECT_EQ(ProbeFile(Out() + "/Suivant.AVI").codec, "mpeg4");
+  EXPECT_TRUE(TemporaryMoviesGone());
+  ExpectWindowRestored();
+}
+
+// ffmpeg ends with status 0 having made no movie: the profile counts as failed, and the file
+// an earlier run made for it stays.
+TEST_F(AllProfilesTest, AnFfmpegThatSucceedsWithoutAMovieKeepsTheProfilesPreviousFile) {
+  Slideshow();
+  UseProfiles(Profile("Vide", "-c:v mpeg4", "AVI", 0, 0, "PAL"));
+  std::filesystem::create_directories(Out());
+  testmw::WriteFile(Out() + "/Vide.AVI", "ancien");
+  FakeTool("ffmpeg", "for a; do out=$a; done; : > \"$out\"; exit 0");
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton18_Action();
+  EXPECT_EQ(Shown("message"),
+            std::vector<std::string>{"Ces modèles n'ont pas pu être encodés :\n\n« Vide » : L'encodage a échoué : ffmpeg "
+                                     "s'est terminé sans erreur, mais le fichier qu'il a écrit est vide."});
+  EXPECT_EQ(testmw::ReadFile(Out() + "/Vide.AVI"), "ancien");
+  EXPECT_EQ(Entries(Out()), std::vector<std::string>{"Vide.AVI"});
+  EXPECT_TRUE(TemporaryMoviesGone());
+}
+
+// The export and the encode with every profile read a profile's standard the same way: in
+// any case, "ntsc" is NTSC.
+TEST_F(AllProfilesTest, AStandardInAnyCaseGivesTheSameRateInBothRuns) {
+  Slideshow();
+  for (const char* standard : {"ntsc", "Pal", "SECAM"}) {
+    SCOPED_TRACE(standard);
+    DialogScript::Reset();
+    std::filesystem::remove_all(Out());
+    std::filesystem::remove(Scratch() / "film.AVI");
+    UseProfiles(Profile("Profil", "-c:v mpeg4", "AVI", 0, 0, standard));
+    const bool ntsc = fw::EqualsNoCase(standard, "NTSC");
+    const std::string rate = ntsc ? "30000/1001" : "25/1";
+    DialogScript::Queue(WatchToTheEnd());
+    Window().BevelButton18_Action();
+    EXPECT_EQ(ProbeFile(Out() + "/Profil.AVI").rate, rate) << "every profile";
+
+    Popup("PopupMenu6").SetListIndex(0);
+    Popup("Categorie").SetListIndex(1);  // "Video générique": the profile's type
+    ASSERT_EQ(Popup("Modele").Text(), "Profil");
+    DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
+    DialogScript::Queue(WatchToTheEnd());
+    Window().BevelButton11_Action();
+    EXPECT_EQ(ProbeFile(Scratch() / "film.AVI").rate, rate) << "export";
+    EXPECT_EQ(Popup("PopupMenu6").ListIndex(), ntsc ? 1 : 0);
+    EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+    Popup("Categorie").SetListIndex(0);
+  }
+}
+
+// A profile whose frame no movie can have is refused for that reason, not for the temporary
+// folder, in both runs; the other profiles still run.
+TEST_F(AllProfilesTest, AFrameTooLargeIsRefusedForItsRealCauseInBothRuns) {
+  Slideshow();
+  const std::string tooLarge =
+      "La taille d'image « 60000 x 60000 » est trop grande : une image du diaporama a au plus 32768 pixels de côté et "
+      "400 millions de pixels en tout.";
+  UseProfiles(Profile("Géant", "-c:v mpeg4", "AVI", 60000, 60000, "PAL") + Profile("Bon", "-c:v mpeg4", "AVI", 0, 0, "PAL"));
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton18_Action();
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{"Ces modèles n'ont pas pu être encodés :\n\n« Géant » : " + tooLarge});
+  EXPECT_EQ(Shown("window"), std::vector<std::string>{"Bon.AVI"});
+  EXPECT_EQ(Entries(Out()), std::vector<std::string>{"Bon.AVI"});
+
+  // The export refuses before a file is asked for, and names the profile.
+  DialogScript::Reset();
+  Popup("Categorie").SetListIndex(1);
+  ASSERT_EQ(Popup("Modele").Text(), "Géant");
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton11_Action();
+  EXPECT_EQ(Shown("message"),
+            std::vector<std::string>{tooLarge + "\n\nCette taille est celle du modèle « Géant »."});
+  EXPECT_TRUE(Shown("save").empty());
   EXPECT_TRUE(TemporaryMoviesGone());
 }
 

@@ -42,6 +42,33 @@ TEST(DvdPieces, RenderSizeControlFileAndVolumeName) {
   EXPECT_EQ(encode::IsoVolumeName("a" + std::string(20, 'x') + "éééééé"), "a" + std::string(20, 'x') + "ééééé");
 }
 
+// A DVD-Video folder is complete with its VIDEO_TS.IFO and one title set's IFO and VOB.
+TEST(DvdPieces, ACompleteDvdVideoFolder) {
+  const struct {
+    std::vector<std::string> files;  // in VIDEO_TS; a name ending in "/" is an empty one
+    bool complete;
+  } cases[] = {
+      {{}, false},
+      {{"VIDEO_TS.IFO"}, false},
+      {{"VIDEO_TS.IFO", "VTS_01_0.IFO"}, false},
+      {{"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_02_1.VOB"}, false},
+      {{"VIDEO_TS.IFO/", "VTS_01_0.IFO", "VTS_01_1.VOB"}, false},
+      {{"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_01_1.VOB/"}, false},
+      {{"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_01_1.VOB"}, true},
+      {{"VIDEO_TS.IFO", "VTS_07_0.IFO", "VTS_07_1.VOB"}, true},
+  };
+  for (const auto& c : cases) {
+    movietest::ScratchDir dir;
+    std::filesystem::create_directories(dir / "VIDEO_TS");
+    for (const std::string& f : c.files) {
+      const bool empty = f.back() == '/';
+      testmw::WriteFile(dir / ("VIDEO_TS/" + (empty ? f.substr(0, f.size() - 1) : f)), empty ? "" : "x");
+    }
+    EXPECT_EQ(encode::DvdVideoComplete(dir.path()), c.complete) << fw::Join(c.files, " ");
+  }
+  EXPECT_FALSE(encode::DvdVideoComplete("/nulle/part"));
+}
+
 class DvdTest : public enctest::EncodeTest {
  protected:
   void SetUp() override {
@@ -125,6 +152,19 @@ TEST_F(DvdTest, APalDvdWithItsIsoImage) {
   const std::string log = Log();
   EXPECT_NE(log.find("Create_dvd()="), std::string::npos);
   EXPECT_NE(log.find(" -target pal-dvd -aspect 16:9 -acodec ac3 \""), std::string::npos);
+  // Every tool as it really ran: ffmpeg after the line above, then dvdauthor and mkisofs.
+  const std::string work = Scratch() / "dvd_video (en cours)";
+  for (const std::string& run :
+       {std::string(" :: Commande lancée = /usr/bin/ffmpeg "),
+        " :: Commande lancée = " + fw::Shell::CommandLine("/usr/bin/dvdauthor", {"-o", work, "-x", work + "/dvd.xml"},
+                                                        {{"VIDEO_FORMAT", "PAL"}}) + "\n",
+        " :: Commande lancée = " +
+            fw::Shell::CommandLine("/usr/bin/mkisofs", {"-dvd-video", "-publisher", "Maravel", "-V",
+                                                        "Vacances 2009 à la montagne, é", "-o",
+                                                        Scratch() / "dvd_video (image en cours)", work}) + "\n",
+        std::string(" :: Commande terminée, code 0 = /usr/bin/dvdauthor\n"),
+        std::string(" :: Commande terminée, code 0 = /usr/bin/mkisofs\n")})
+    EXPECT_NE(log.find(run), std::string::npos) << run << "\n" << log;
   ExpectWindowRestored();
 }
 
@@ -190,6 +230,33 @@ TEST_F(DvdTest, AFailingDvdauthorKeepsTheOldDvd) {
   ExpectOldDvdKept();
 }
 
+// A tool run to its end (dvdauthor, mkisofs) that floods its standard error: the message
+// shows its last lines, each cut, and the log gets the end of it, no more.
+TEST_F(DvdTest, ADvdauthorThatFloodsItsOutput) {
+  Slideshow();
+  const std::string stub = Root() + "/bin/dvdauthor";
+  testmw::WriteFile(stub,
+                    "#!/bin/sh\n/usr/bin/yes 'WARN: skipping sector, waiting for first VOBU...' | /usr/bin/head -c 30000000 >&2\necho >&2\n"
+                    "/usr/bin/head -c 2000000 /dev/zero | /usr/bin/tr '\\0' y >&2\necho >&2\necho 'ERR:  cannot open VOB' >&2\nexit 2\n");
+  chmod(stub.c_str(), 0755);
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton10_Action();
+  const auto messages = Shown("message");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("La création du DVD a échoué : dvdauthor s'est arrêté avec le code 2.\n\n"
+                              "Dernières lignes de dvdauthor :\n", 0),
+            0u);
+  EXPECT_NE(messages[0].find(std::string(fw::Shell::kLineBytes, 'y') + "…\nERR:  cannot open VOB"), std::string::npos)
+      << messages[0];
+  EXPECT_LT(messages[0].size(), 8u * 1024);
+  const std::string log = Root() + "/config/Maraveldbg.txt";
+  EXPECT_LE(std::filesystem::file_size(log), 1u << 20) << "the output logged is what was kept";
+  EXPECT_NE(testmw::ReadFile(log).find("ERR:  cannot open VOB"), std::string::npos);
+  EXPECT_EQ(Entries(Scratch().path()), std::vector<std::string>{"son.wav"});
+}
+
 TEST_F(DvdTest, EscapeDuringTheEncodeKeepsTheOldDvd) {
   Slideshow(100);
   OldDvd();
@@ -219,6 +286,84 @@ TEST_F(DvdTest, MissingToolsAreReportedBeforeAnythingIsRendered) {
   EXPECT_EQ(Shown("message"), std::vector<std::string>{encode::MissingToolMessage("dvdauthor")});
   EXPECT_TRUE(Shown("window").empty());
   EXPECT_EQ(Entries(Scratch().path()), std::vector<std::string>{"son.wav"});
+}
+
+// A tool may end with status 0 and not make what it was run for: the old DVD is then kept
+// and the user told which tool and what is missing.
+TEST_F(DvdTest, AToolThatSucceedsWithoutItsResultKeepsTheOldDvd) {
+  Slideshow();
+  // The file after -o, or the last argument.
+  const std::string outputOfO = "while [ $# -gt 1 ]; do if [ \"$1\" = -o ]; then out=$2; fi; shift; done; ";
+  const struct {
+    const char* tool;
+    std::string body;
+    bool iso;
+    std::string message;
+  } cases[] = {
+      {"ffmpeg", "exit 0", false,
+       "La création du DVD a échoué : ffmpeg s'est terminé sans erreur, mais il n'a écrit aucun fichier."},
+      {"dvdauthor", "echo 'INFO: dvdauthor'; exit 0", false,
+       "La création du DVD a échoué : dvdauthor s'est terminé sans erreur, mais le dossier VIDEO_TS qu'il a écrit "
+       "n'est pas complet (VIDEO_TS.IFO ou titre manquant).\n\nDernières lignes de dvdauthor :\nINFO: dvdauthor"},
+      {"dvdauthor", outputOfO + "mkdir -p \"$out/VIDEO_TS\"; echo x > \"$out/VIDEO_TS/VIDEO_TS.IFO\"; exit 0", false,
+       "La création du DVD a échoué : dvdauthor s'est terminé sans erreur, mais le dossier VIDEO_TS qu'il a écrit "
+       "n'est pas complet (VIDEO_TS.IFO ou titre manquant)."},
+      {"mkisofs", "exit 0", true,
+       "La création du DVD a échoué : mkisofs s'est terminé sans erreur, mais il n'a pas écrit d'image ISO."},
+      {"mkisofs", outputOfO + ": > \"$out\"; exit 0", true,
+       "La création du DVD a échoué : mkisofs s'est terminé sans erreur, mais l'image ISO qu'il a écrite est vide."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    DialogScript::Reset();
+    std::filesystem::remove_all(Target());
+    OldDvd();
+    for (const char* tool : {"ffmpeg", "dvdauthor", "mkisofs"}) std::filesystem::remove(Root() + "/bin/" + tool);
+    FakeTool(c.tool, c.body);
+    Check("Make_ISO").SetValue(c.iso);
+    DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+    DialogScript::Queue(DialogAnswer::Ok());
+    DialogScript::Queue(WatchToTheEnd());
+    DialogScript::Queue(DialogAnswer::Ok());
+    Window().BevelButton10_Action();
+    EXPECT_EQ(Shown("message"), std::vector<std::string>{c.message});
+    ExpectOldDvdKept();
+  }
+}
+
+// A tool still running at the time limit is stopped, and said to have taken too long.
+TEST_F(DvdTest, AToolStoppedAtTheTimeLimitIsSaidToHaveTakenTooLong) {
+  Slideshow();
+  OldDvd();
+  FakeTool("dvdauthor", "echo 'INFO: dvdauthor attend'; exec sleep 60");
+  encode::SetToolTimeLimit(1000);
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+  DialogScript::Queue(DialogAnswer::Ok());
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton10_Action();
+  encode::SetToolTimeLimit(0);
+  EXPECT_EQ(Shown("message"),
+            std::vector<std::string>{"La création du DVD a échoué : dvdauthor a pris trop de temps : il a été arrêté "
+                                     "au bout de 1 seconde.\n\nDernières lignes de dvdauthor :\nINFO: dvdauthor attend"});
+  ExpectOldDvdKept();
+}
+
+// Without an aspect ratio the DVD has no size: the message says so, and points to the tab's
+// own control (it has no size fields).
+TEST_F(DvdTest, NoAspectRatioIsSaidForWhatItIs) {
+  Slideshow();
+  OldDvd();
+  Popup("ARDVD").SetListIndex(-1);
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+  DialogScript::Queue(DialogAnswer::Ok());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton10_Action();
+  EXPECT_EQ(Shown("message"),
+            std::vector<std::string>{"La création du DVD est impossible : aucun format d'image n'est choisi. Choisissez "
+                                     "4:3 ou 16:9 dans « Aspect Ratio » de l'onglet DVD-Vidéo."});
+  EXPECT_TRUE(Shown("window").empty());
+  ExpectOldDvdKept();
 }
 
 }  // namespace

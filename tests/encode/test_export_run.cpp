@@ -3,6 +3,7 @@
 // missing ffmpeg, nothing ticked, no frame size).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +46,16 @@ class ExportRunTest : public enctest::EncodeTest {
   void Export(const std::string& name, int passes) {
     DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / name));
     for (int i = 0; i < passes; ++i) DialogScript::Queue(WatchToTheEnd());
+    Window().BevelButton11_Action();
+  }
+  // Exports into Scratch()/film over the "film.MOV" ("ancien") of an earlier export, for a run
+  // that ends after one pass with a message: the replace question, the pass, the message.
+  void FailingExportOverAnEarlierFile() {
+    testmw::WriteFile(Scratch() / "film.MOV", "ancien");
+    DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
+    DialogScript::Queue(DialogAnswer::Ok());  // replace "film.MOV"
+    DialogScript::Queue(WatchToTheEnd());
+    DialogScript::Queue(DialogAnswer::Ok());  // the message
     Window().BevelButton11_Action();
   }
   void ChooseCodec(const std::string& label) {
@@ -113,6 +124,33 @@ TEST_F(ExportRunTest, TheDefaultSettingsGiveAnH264MovieNamedAfterTheChosenFile) 
   const std::string log = Log();
   EXPECT_NE(log.find("Create_FFMPEG()="), std::string::npos);
   EXPECT_NE(log.find(" -vcodec h264 -b 2000kb -r 25"), std::string::npos) << "the command text as the log shows it";
+  // And the arguments as they really ran: the file written first under its partial name.
+  const std::string partial = fw::Shell::CommandLine(encode::PartialPath(Scratch() / "mon film.MOV"), {});
+  const auto ran = log.find(" :: Commande lancée = /usr/bin/ffmpeg ", log.find("Create_FFMPEG()="));
+  ASSERT_NE(ran, std::string::npos) << log;
+  EXPECT_EQ(log.substr(ran, log.find('\n', ran) - ran).substr(log.find('\n', ran) - ran - partial.size()), partial);
+  EXPECT_NE(log.find(" :: Commande terminée, code 0 = /usr/bin/ffmpeg\n"), std::string::npos);
+}
+
+// A 16:9 frame chosen by its preset gives a 16:9 movie with the default settings, where it was
+// flagged 4:3 and shown squeezed; a 4:3 the user chooses afterwards is his to keep.
+TEST_F(ExportRunTest, AWideFramePresetGivesAWideMovie) {
+  auto& sizes = Popup("PopupMenu4");
+  sizes.SetListIndex(Module1::get_index(sizes, "HD720 ou HD READY"));
+  Slideshow(10, false);
+  Export("large", 1);
+  enctest::Probe p = ProbeFile(Scratch() / "large.MOV");
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.width, 1280);
+  EXPECT_EQ(p.height, 720);
+  EXPECT_EQ(p.displayAspect, "16:9");
+
+  auto& aspect = Popup("Aspect_ratio");
+  aspect.SetListIndex(Module1::get_index(aspect, "4:3"));
+  Export("choisi", 1);
+  p = ProbeFile(Scratch() / "choisi.MOV");
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.displayAspect, "4:3");
 }
 
 TEST_F(ExportRunTest, AVideoPalProfileRendersAtItsSizeAndGivesItsFile) {
@@ -136,12 +174,7 @@ TEST_F(ExportRunTest, AFailingFfmpegGivesTheFrenchMessageAndLeavesNothing) {
   Field("otherparam").SetText("-option-inconnue 3");
   Check("mode2pass").SetValue(true);
   // The file of an earlier export stays as it was.
-  testmw::WriteFile(Scratch() / "film.MOV", "ancien");
-  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
-  DialogScript::Queue(DialogAnswer::Ok());  // replace "film.MOV"
-  DialogScript::Queue(WatchToTheEnd());
-  DialogScript::Queue(DialogAnswer::Ok());  // the message
-  Window().BevelButton11_Action();
+  FailingExportOverAnEarlierFile();
 
   ASSERT_EQ(Shown("question").size(), 1u);
   EXPECT_NE(Shown("question")[0].find("« film.MOV » existe déjà"), std::string::npos);
@@ -252,6 +285,85 @@ TEST_F(ExportRunTest, ASecondPressDuringARunDoesNothing) {
   EXPECT_EQ(Shown("save").size(), 1u);
   EXPECT_EQ(Shown("window").size(), 1u);
   EXPECT_TRUE(Shown("folder").empty());
+}
+
+// ffmpeg may end with status 0 and no movie: what it wrote never takes the place of the user's
+// file, and nothing of it stays.
+TEST_F(ExportRunTest, AnFfmpegThatSucceedsWithoutAMovieLeavesThePreviousFile) {
+  Slideshow();
+  // The output is ffmpeg's last argument.
+  const struct {
+    const char* body;
+    const char* problem;
+  } cases[] = {
+      {"exit 0", "il n'a écrit aucun fichier"},
+      {"for a; do out=$a; done; : > \"$out\"; exit 0", "le fichier qu'il a écrit est vide"},
+      {"for a; do out=$a; done; echo 'pas un film' > \"$out\"; exit 0",
+       "le fichier qu'il a écrit n'est pas un film lisible (aucune image)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    DialogScript::Reset();
+    FakeTool("ffmpeg", c.body);
+    FailingExportOverAnEarlierFile();
+    EXPECT_EQ(Shown("message"),
+              std::vector<std::string>{std::string("L'exportation a échoué : ffmpeg s'est terminé sans erreur, mais ") +
+                                       c.problem + "."});
+    EXPECT_EQ(testmw::ReadFile(Scratch() / "film.MOV"), "ancien");
+    EXPECT_EQ(Entries(Scratch().path()), (std::vector<std::string>{"film.MOV", "son.wav"}));
+    EXPECT_TRUE(TemporaryMoviesGone());
+    ExpectWindowRestored();
+  }
+}
+
+// The hidden name an encode writes under may already be taken (a folder, a file of the
+// user's): the encode takes another, and what was there stays whatever the encode's end.
+TEST_F(ExportRunTest, APartialNameAlreadyTakenIsLeftAlone) {
+  Slideshow();
+  const std::string taken = Scratch() / ".film.MOV.partiel.MOV";
+  std::filesystem::create_directories(taken);
+  testmw::WriteFile(taken + "/photo.jpg", "à garder");
+  testmw::WriteFile(Scratch() / ".film.MOV.partiel-2.MOV", "à garder aussi");
+
+  // A failing encode removes its own partial file only.
+  Field("otherparam").SetText("-option-inconnue 3");
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton11_Action();
+  ASSERT_EQ(Shown("message").size(), 1u);
+  EXPECT_EQ(testmw::ReadFile(taken + "/photo.jpg"), "à garder");
+  EXPECT_EQ(testmw::ReadFile(Scratch() / ".film.MOV.partiel-2.MOV"), "à garder aussi");
+  EXPECT_EQ(Entries(Scratch().path()), (std::vector<std::string>{".film.MOV.partiel-2.MOV", ".film.MOV.partiel.MOV", "son.wav"}));
+
+  // A successful one too: the movie is made under a third name, then put in place.
+  Field("otherparam").SetText("");
+  Export("film", 1);
+  EXPECT_EQ(Shown("message").size(), 1u);
+  EXPECT_TRUE(ProbeFile(Scratch() / "film.MOV").ok);
+  EXPECT_EQ(testmw::ReadFile(taken + "/photo.jpg"), "à garder");
+  EXPECT_EQ(testmw::ReadFile(Scratch() / ".film.MOV.partiel-2.MOV"), "à garder aussi");
+  EXPECT_EQ(Entries(Scratch().path()),
+            (std::vector<std::string>{".film.MOV.partiel-2.MOV", ".film.MOV.partiel.MOV", "film.MOV", "son.wav"}));
+}
+
+// "Désentrelacer" with a filter of the user's: ffmpeg keeps only the last -vf it is given, so
+// both must reach it as one chain, the deinterlacer first.
+TEST_F(ExportRunTest, DeinterlacingAndTheUsersFilterReachFfmpegAsOneChain) {
+  Slideshow();
+  const std::string record = Scratch() / "arguments.txt";
+  FakeTool("ffmpeg", "printf '%s\\n' \"$@\" > '" + record + "'\nexec /usr/bin/ffmpeg \"$@\"");
+  Check("Deinterlace").SetValue(true);
+  Field("otherparam").SetText("-vf hflip -an");
+  Export("film", 1);
+  EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+  EXPECT_TRUE(ProbeFile(Scratch() / "film.MOV").ok);
+  const std::vector<std::string> args = fw::Split(testmw::ReadFile(record), "\n");
+  EXPECT_EQ(std::count(args.begin(), args.end(), "-vf"), 1);
+  const auto vf = std::find(args.begin(), args.end(), "-vf");
+  ASSERT_NE(vf, args.end());
+  ASSERT_NE(vf + 1, args.end());
+  EXPECT_EQ(*(vf + 1), "yadif,hflip");
 }
 
 }  // namespace

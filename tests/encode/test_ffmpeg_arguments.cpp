@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Module1.h"
+#include "encode/EncodeRun.h"
 #include "encode/Export.h"
 #include "encode/FfmpegArguments.h"
 #include "framework/core/Text.h"
@@ -245,6 +246,31 @@ TEST(FfmpegArguments, OptionalPiecesAndFreeOptions) {
   }
 }
 
+// ffmpeg keeps only the last -vf: the deinterlacer and the user's filters go as one chain,
+// the deinterlacer first, at the place of the first -vf.
+TEST(FfmpegArguments, VideoFiltersMakeOneChain) {
+  OutputSettings s = Example();
+  s.threads = 0;
+  s.deinterlace = true;
+  s.otherParam = "-vf hflip,scale=320:240 -g 12 -filter:v vflip";
+  const FfmpegCommand c = Build(s);
+  EXPECT_EQ(c.Arguments(), Args({"-c:v", "libx264", "-vf", "yadif,hflip,scale=320:240,vflip", "-b:v", "2000k", "-r", "25",
+                                 "-aspect", "4:3", "-s", "720x576", "-c:a", "ac3", "-b:a", "224k", "-g", "12", kOut}));
+  // The text keeps the classic spelling, as the debug log shows it.
+  EXPECT_NE(c.text.find(" -deinterlace "), std::string::npos);
+
+  const struct {
+    std::vector<std::string> in, out;
+  } cases[] = {
+      {{"-c:v", "mpeg4"}, {"-c:v", "mpeg4"}},
+      {{"-vf", "yadif", "-g", "12"}, {"-vf", "yadif", "-g", "12"}},
+      {{"-vf", "yadif", "-r", "25", "-vf", "hflip", "out.mp4"}, {"-vf", "yadif,hflip", "-r", "25", "out.mp4"}},
+      {{"-filter:v", "hflip", "-vf", "vflip"}, {"-vf", "hflip,vflip"}},
+      {{"-c:v", "mpeg4", "-vf"}, {"-c:v", "mpeg4", "-vf"}},
+  };
+  for (const auto& k : cases) EXPECT_EQ(encode::MergeVideoFilters(k.in), k.out) << fw::Join(k.in, " ");
+}
+
 TEST(FfmpegArguments, ProfileAndOptionsModes) {
   const std::string profile = "DVD PAL^-target pal-dvd -aspect 16:9^MPG^720^576^PAL";
   {
@@ -408,6 +434,15 @@ TEST(FfmpegArguments, RenderSizeAndOutputPathOfAnExport) {
   EXPECT_EQ(encode::OutputPathFor("/v/.MPG", "MPG"), "/v/.MPG.MPG");
   EXPECT_EQ(encode::OutputPathFor("/v.MPG/film", "MPG"), "/v.MPG/film.MPG");
 
+  // The profile's standard, read one way by both runs.
+  const struct {
+    const char* standard;
+    std::optional<int> row;
+  } standards[] = {{"NTSC", 1}, {"ntsc", 1}, {"Ntsc", 1}, {"PAL", 0}, {"pal", 0}, {"SECAM", std::nullopt},
+                   {"", std::nullopt}, {"NTSC ", std::nullopt}};
+  for (const auto& c : standards)
+    EXPECT_EQ(encode::ProfileStandardRow(std::string("P^-c:v mpeg4^AVI^0^0^") + c.standard), c.row) << c.standard;
+
   EXPECT_TRUE(encode::ValidFrameSide("720"));
   for (const char* bad : {"", "0", "-5", "0.5", "abc"}) EXPECT_FALSE(encode::ValidFrameSide(bad)) << bad;
 }
@@ -452,7 +487,7 @@ TEST_F(WindowArgumentsTest, TheCodecRulesForceTheirValuesIntoTheControls) {
   Popup("Categorie").SetListIndex(2);
   ASSERT_EQ(Popup("Modele").Text(), "DVD PAL");
   const encode::FfmpegCommand c = encode::MakeFfmpegCommand(kIn, kOut, "");
-  EXPECT_EQ(c.text, " -y -i " + IN + " -target pal-dvd \"/home/u/Vidéos/mon film.MPG\"");
+  EXPECT_EQ(c.text, " -y -i " + IN + " -target pal-dvd -aspect 4:3 \"/home/u/Vidéos/mon film.MPG\"");
   EXPECT_EQ(Popup("Codec_audio").Text(), "MP3");
 
   // Back to manual: libmp3lame is not listed, so the audio encoder becomes mp3 in both forms.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "EncodeFixtures.h"
+#include "app/Module1.h"
 #include "encode/OutputControls.h"
 #include "encode/Profiles.h"
 #include "framework/core/Shell.h"
@@ -145,6 +147,43 @@ TEST_F(MainWindowTest, FrameSizePresets) {
   }
 }
 
+// A preset that gives a new frame gives the movie its shape: 16:9 for the wide frames, 4:3 for
+// the others. The aspect the user chooses for the frame in place stays his.
+TEST_F(MainWindowTest, APresetGivesItsFrameShapeToTheAspectRatio) {
+  struct Case {
+    const char* preset;
+    const char* aspect;
+  };
+  const Case cases[] = {{"HD720 ou HD READY", "16:9"}, {"VGA", "4:3"},      {"HD1080 ou FULL HD", "16:9"},
+                        {"DV/D1 PAL", "4:3"},          {"AVI 16/9", "16:9"}, {"HDV", "4:3"},
+                        {"HD480", "16:9"},             {"DV/D1 NTSC", "4:3"}, {"WXGA", "16:9"}};
+  auto& sizes = Popup("PopupMenu4");
+  auto& aspect = Popup("Aspect_ratio");
+  for (const Case& c : cases) {
+    sizes.SetListIndex(Module1::get_index(sizes, c.preset));
+    ASSERT_EQ(sizes.Text(), c.preset);
+    EXPECT_EQ(aspect.Text(), c.aspect) << c.preset;
+  }
+  sizes.SetListIndex(Module1::get_index(sizes, "HD720 ou HD READY"));
+  aspect.SetListIndex(Module1::get_index(aspect, "4:3"));  // the user's own choice
+  sizes.SetListIndex(0);  // "libre" keeps the frame, and the aspect with it
+  EXPECT_EQ(aspect.Text(), "4:3");
+  // The preset of the frame in place (as a restored frame shows it) is no new frame either.
+  sizes.SetListIndex(Module1::get_index(sizes, "HD720 ou HD READY"));
+  EXPECT_EQ(aspect.Text(), "4:3");
+
+  struct Shape {
+    int width, height;
+    const char* aspect;
+  };
+  const Shape shapes[] = {{1280, 720, "16:9"}, {852, 480, "16:9"}, {1366, 768, "16:9"}, {720, 404, "16:9"},
+                          {1600, 1024, "16:9"},  // 25:16 is nearer 16:9 than 4:3
+                          {640, 480, "4:3"},     {720, 576, "4:3"},  {720, 480, "4:3"},  {1440, 1080, "4:3"},
+                          {176, 144, "4:3"},     {0, 720, "4:3"},    {1280, 0, "4:3"}};
+  for (const Shape& c : shapes)
+    EXPECT_EQ(encode::AspectOfFrame(c.width, c.height), c.aspect) << c.width << "x" << c.height;
+}
+
 TEST_F(MainWindowTest, TheCodecChoosesTheExtension) {
   struct Case {
     const char* codec;
@@ -216,6 +255,7 @@ TEST_F(MainWindowTest, ShippedProfilesEncodeWithTheInstalledFfmpeg) {
 
   const char* ffmpeg = "/usr/bin/ffmpeg";
   if (!std::filesystem::exists(ffmpeg)) GTEST_SKIP() << "no ffmpeg installed";
+  int dvds = 0;
   for (const auto& fields : *profiles) {
     SCOPED_TRACE(fields[1].second);
     const int width = std::stoi(fields[4].second) > 0 ? std::stoi(fields[4].second) : 320;
@@ -233,8 +273,15 @@ TEST_F(MainWindowTest, ShippedProfilesEncodeWithTheInstalledFfmpeg) {
     ASSERT_TRUE(shell.Execute(ffmpeg, args));
     EXPECT_EQ(shell.ErrorCode(), 0) << shell.Result();
     EXPECT_GT(std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0u, 0u);
+    // A DVD's picture is 4:3 or 16:9, and its stream says which.
+    if (fields[2].second.find("-dvd") != std::string::npos) {
+      ++dvds;
+      const std::string aspect = enctest::ProbeFile(out, "/usr/bin/ffprobe").displayAspect;
+      EXPECT_TRUE(aspect == "4:3" || aspect == "16:9") << aspect;
+    }
     std::filesystem::remove(out);
   }
+  EXPECT_EQ(dvds, 2) << "DVD PAL and DVD NTSC";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EncodeFixtures.h"
+#include "app/Module1Trace.h"
 #include "encode/EncodeRun.h"
 #include "encode/Wffmpeg.h"
 #include "framework/core/Text.h"
@@ -211,6 +212,68 @@ TEST_F(ProgressWindowTest, TheOutcomeOfAWatchedRun) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"essai", "essai", "essai"}));
   const std::string log = testmw::ReadFile(Root() + "/config/Maraveldbg.txt");
   EXPECT_NE(log.find(" :: commande\n"), std::string::npos);
+  // After the line the caller gives, the command as it really runs, and how it ended.
+  const auto given = log.find(" :: commande\n");
+  ASSERT_NE(given, std::string::npos);
+  const std::string next = " :: Commande lancée = /bin/sh -c 'echo bonjour; exit 0'\n";
+  EXPECT_EQ(log.substr(log.find('\n', given) + 1 + 16, next.size()), next) << log;
+  EXPECT_NE(log.find(" :: Commande terminée, code 1 = /bin/sh\n"), std::string::npos);
+  EXPECT_NE(log.find(" :: Commande arrêtée (signal) = /bin/sh\n"), std::string::npos);
+  EXPECT_NE(log.find(" :: Commande impossible à lancer ("), std::string::npos);
+  EXPECT_NE(log.find(") = " + Root() + "/bin/absent\n"), std::string::npos);
+}
+
+// A tool that writes without end on its standard error costs the memory of what is shown or
+// reported (the last lines), and the debug log gets no more than its bound.
+TEST_F(ProgressWindowTest, AToolThatFloodsItsOutput) {
+  DialogScript::Queue(enctest::WatchToTheEnd());
+  const encode::RunOutcome r = encode::RunWithProgress(
+      "essai", "/bin/sh",
+      {"-c", "/usr/bin/yes 'Past duration 0.999 too large' | /usr/bin/head -c 30000000 >&2; echo >&2; "
+             "/usr/bin/head -c 3000000 /dev/zero | /usr/bin/tr '\\0' x >&2; echo >&2; echo 'Conversion failed!' >&2; exit 1"},
+      "commande");
+  EXPECT_EQ(r.status, encode::RunOutcome::Status::Failed);
+  EXPECT_LE(r.output.size(), 16u * 1024 + 2 * fw::Shell::kDefaultOutputLimit) << "the end of it, no more";
+  const std::string message = encode::FailureMessage("L'exportation", "ffmpeg", r);
+  EXPECT_NE(message.find("Dernières lignes de ffmpeg :\n"), std::string::npos);
+  EXPECT_NE(message.find(std::string(fw::Shell::kLineBytes, 'x') + "…\nConversion failed!"), std::string::npos)
+      << "each line cut to a readable length\n" << message;
+  EXPECT_LT(message.size(), 8u * 1024);
+  const std::string log = Root() + "/config/Maraveldbg.txt";
+  EXPECT_LE(std::filesystem::file_size(log), Module1::kLargestDebugLog + Module1::kLongestLogEntry + 1024);
+  EXPECT_NE(testmw::ReadFile(log).find("Conversion failed!"), std::string::npos) << "the end is logged";
+}
+
+// How a failure reads, by the way the tool ended.
+TEST(RunMessages, EachEndingOfATool) {
+  using Status = encode::RunOutcome::Status;
+  auto outcome = [](Status status, int exitCode, int timeLimitMs, const std::string& output = "") {
+    encode::RunOutcome r;
+    r.status = status;
+    r.exitCode = exitCode;
+    r.timeLimitMs = timeLimitMs;
+    r.output = output;
+    return r;
+  };
+  const struct {
+    encode::RunOutcome outcome;
+    const char* message;
+  } cases[] = {
+      {outcome(Status::Failed, 2, 0), "La création du DVD a échoué : dvdauthor s'est arrêté avec le code 2."},
+      {outcome(Status::Failed, -2, 0), "La création du DVD a échoué : dvdauthor s'est arrêté brutalement."},
+      // Stopped at the limit, the tool died from a signal too: the limit is what the user hears of.
+      {outcome(Status::Failed, -2, 30 * 60 * 1000, "INFO: 12 %\n"),
+       "La création du DVD a échoué : dvdauthor a pris trop de temps : il a été arrêté au bout de 30 minutes.\n\n"
+       "Dernières lignes de dvdauthor :\nINFO: 12 %"},
+      {outcome(Status::Failed, -2, 60 * 1000), "La création du DVD a échoué : dvdauthor a pris trop de temps : il a été "
+                                               "arrêté au bout de 1 minute."},
+      {outcome(Status::Failed, -2, 90 * 1000), "La création du DVD a échoué : dvdauthor a pris trop de temps : il a été "
+                                               "arrêté au bout de 90 secondes."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(encode::FailureMessage("La création du DVD", "dvdauthor", c.outcome), c.message);
+
+  EXPECT_EQ(encode::NotMadeMessage("L'exportation", "ffmpeg", "il n'a écrit aucun fichier", outcome(Status::Succeeded, 0, 0)),
+            "L'exportation a échoué : ffmpeg s'est terminé sans erreur, mais il n'a écrit aucun fichier.");
 }
 
 }  // namespace

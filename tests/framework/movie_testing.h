@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -171,10 +172,13 @@ inline std::string TagText(std::uint32_t tag) {
 // without the padding.
 inline std::vector<std::string> Planes(const AVFrame& f) {
   std::vector<std::string> planes;
-  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f.format));
+  const auto format = static_cast<AVPixelFormat>(f.format);
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
   if (!d) return planes;
-  for (int c = 0; c < d->nb_components && c < 3; ++c) {
-    const int w = c == 0 ? f.width : AV_CEIL_RSHIFT(f.width, d->log2_chroma_w);
+  // A packed format (Cinepak's RGB) has its samples in one plane.
+  const int count = std::min(av_pix_fmt_count_planes(format), 3);
+  for (int c = 0; c < count; ++c) {
+    const int w = av_image_get_linesize(format, f.width, c);
     const int h = c == 0 ? f.height : AV_CEIL_RSHIFT(f.height, d->log2_chroma_h);
     std::string plane;
     for (int y = 0; y < h; ++y)

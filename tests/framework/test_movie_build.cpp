@@ -7,11 +7,13 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "framework/movie/Movie.h"
+#include "framework/movie/QuickTimeWriter.h"
 #include "movie_testing.h"
 
 extern char** environ;
@@ -158,6 +160,66 @@ TEST(MovieBuild, ChangedPictureIsCompressedAgain) {
   for (std::size_t i = 0; i < expect.size(); ++i)
     EXPECT_TRUE(Near(facts.centres[i], expect[i])) << "frame " << i << std::hex << " got "
                                                    << facts.centres[i];
+}
+
+// A slide is one picture appended for its whole duration: each frame after the first costs
+// the movie its index entry (a size and an offset), never the picture again.
+TEST(MovieBuild, ARepeatedFrameCostsItsIndexEntryOnly) {
+  ScratchDir dir;
+  const fw::Picture pic = Solid(64, 48, 0x336699);
+  auto fileBytes = [&](const std::string& name, int frames) -> std::int64_t {
+    fw::EditableMovie m = fw::CreateMovie(dir / name);
+    fw::QTVideoTrack vt = m.NewVideoTrack(64, 48, 25.0);
+    for (int i = 0; i < frames; ++i)
+      if (!vt.AppendPicture(pic)) return -1;
+    EXPECT_EQ(vt.FrameCount(), frames);
+    if (!m.Close()) return -1;
+    return static_cast<std::int64_t>(std::filesystem::file_size(dir / name));
+  };
+  const std::int64_t one = fileBytes("un.mov", 1), many = fileBytes("beaucoup.mov", 200001);
+  ASSERT_GT(one, 0);
+  ASSERT_GT(many, 0);
+  EXPECT_LE(many - one, 200000 * 8) << "a 32-bit size and a 32-bit offset a frame";
+  const auto facts = ReadMovie(dir / "beaucoup.mov", false);
+  EXPECT_EQ(facts.videoPackets, 200001);
+}
+
+// A long movie's index is larger than what opening a file may otherwise read (32 MB): a movie
+// of 4,500,000 frames (50 hours, 36 MB of index) opens again, for its export.
+TEST(MovieBuild, ALongMovieOpensAgain) {
+  ScratchDir dir;
+  const std::string path = dir / "long.mov";
+  constexpr int kFrames = 4500000;
+  {
+    fw::EditableMovie m = fw::CreateMovie(path);
+    fw::QTVideoTrack vt = m.NewVideoTrack(32, 24, 25.0);
+    const fw::Picture pic = Solid(32, 24, 0x808080);
+    for (int i = 0; i < kFrames; ++i) ASSERT_TRUE(vt.AppendPicture(pic));
+    ASSERT_TRUE(m.Close()) << m.LastError();
+  }
+  ASSERT_GT(std::filesystem::file_size(path), std::uintmax_t{32} << 20);
+  const fw::EditableMovie again = fw::OpenEditableMovie(path);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again.VideoTrack(1).FrameCount(), kFrames);
+  EXPECT_DOUBLE_EQ(again.Duration(), kFrames / 25.0);
+}
+
+// The index counts in 32 bits: a movie it could not describe is refused as it is built, and
+// no file is left.
+TEST(MovieBuild, AMovieLongerThanItsIndexCanHoldIsRefused) {
+  ScratchDir dir;
+  fw::moviedetail::SetMostVideoFramesForTesting(1000);
+  fw::EditableMovie m = fw::CreateMovie(dir / "long.mov");
+  fw::QTVideoTrack vt = m.NewVideoTrack(32, 24, 25.0);
+  const fw::Picture pic = Solid(32, 24, 0x808080);
+  int appended = 0;
+  while (appended < 1100 && vt.AppendPicture(pic)) ++appended;
+  fw::moviedetail::SetMostVideoFramesForTesting(0);
+  EXPECT_EQ(appended, 1000);
+  EXPECT_FALSE(m.Close());
+  EXPECT_NE(m.LastError().find("index"), std::string::npos) << m.LastError();
+  EXPECT_FALSE(std::filesystem::exists(dir / "long.mov"));
+  EXPECT_EQ(fw::moviedetail::MostVideoFrames(), fw::moviedetail::kMostIndexedFrames);
 }
 
 TEST(MovieBuild, SizesAndOddInputs) {

@@ -2,7 +2,9 @@
 // the one made of the sequence's pictures, frame for frame, and exactly so for the patterns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,31 @@ INSTANTIATE_TEST_SUITE_P(
       return "code" + std::to_string(i.param.code) + "_" + std::to_string(i.param.width) + "x" +
              std::to_string(i.param.height);
     });
+
+// A transition longer than its levels repeats each level's frame: a cross-fade of 20,000 steps
+// is 257 compressed frames and 20,000 index entries, and still every step in the movie.
+TEST(EffectFramesLong, ATransitionCostsItsLevelsNotItsSteps) {
+  movietest::ScratchDir dir;
+  const fw::Picture a = Detailed(64, 48, 1), b = Detailed(64, 48, 2);
+  constexpr int kSteps = 20000;
+  fw::QTEffectSequence seq(fw::GetQTCrossFadeEffect(), a, b, kSteps);
+  const std::string path = dir / "long.mov";
+  fw::EditableMovie m = fw::CreateMovie(path);
+  fw::QTVideoTrack vt = m.NewVideoTrack(64, 48, 25.0);
+  for (int j = 1; j <= kSteps; ++j) {
+    seq.SetFrame(j);
+    ASSERT_TRUE(vt.AppendEffectFrame(seq));
+  }
+  ASSERT_TRUE(m.Close());
+  const MovieFacts facts = ReadPackets(path);
+  ASSERT_EQ(facts.videoPackets, kSteps);
+  std::size_t largest = 0;
+  for (const auto& packet : facts.packetData) largest = std::max(largest, packet.size());
+  EXPECT_LE(std::filesystem::file_size(path), 257 * largest + kSteps * 8 + 8192);
+  // The movie still goes from the first picture to the second, step by step.
+  EXPECT_NE(facts.packetData.front(), facts.packetData.back());
+  EXPECT_EQ(facts.packetData[0], facts.packetData[1]) << "steps of one level share their frame";
+}
 
 // A picture of another size than the track's is scaled as any picture is.
 TEST(EffectFramesOtherSize, ScaledAsThePicture) {

@@ -1,7 +1,12 @@
 // Export: flattening the built movie into a QuickTime file of each compression type.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -91,6 +96,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TypeCase>& i) {
       return std::string(*i.param.type ? i.param.type : "copy");
     });
+
+// Mean difference of two pictures of one size, over every channel of every pixel.
+double MeanDifference(const fw::Picture& a, const fw::Picture& b) {
+  double sum = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    const std::uint32_t* ra = a.ScanLine(y);
+    const std::uint32_t* rb = b.ScanLine(y);
+    for (int x = 0; x < a.Width(); ++x)
+      for (int shift : {16, 8, 0})
+        sum += std::abs(static_cast<int>((ra[x] >> shift) & 0xFF) - static_cast<int>((rb[x] >> shift) & 0xFF));
+  }
+  return sum / (3.0 * a.Width() * a.Height());
+}
+
+// A picture held for many frames (a slide) is refined by Cinepak for a few frames; then the
+// packet of its last refinement stands for every further frame, which decodes to the same
+// picture, no worse than the first.
+TEST(MovieFlatten, AHeldPictureIsRefinedThenItsLastRefinementRepeats) {
+  ScratchDir dir;
+  const std::string src = dir / "Movietemp";
+  constexpr int kHeld = 40;
+  {
+    // Slide A, 4 frames that all differ, slide B.
+    fw::EditableMovie m = fw::CreateMovie(src);
+    fw::QTVideoTrack vt = m.NewVideoTrack(64, 48, 25.0);
+    const fw::Picture a = movietest::Detailed(64, 48, 1), b = movietest::Detailed(64, 48, 2);
+    for (int i = 0; i < kHeld; ++i) ASSERT_TRUE(vt.AppendPicture(a));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(vt.AppendPicture(movietest::Detailed(64, 48, 10 + i)));
+    for (int i = 0; i < kHeld; ++i) ASSERT_TRUE(vt.AppendPicture(b));
+    ASSERT_TRUE(m.Close()) << m.LastError();
+  }
+  fw::EditableMovie m = fw::OpenEditableMovie(src);
+  m.VideoTrack(1).SetCompressionType("cvid");
+  const std::string dest = dir / "cinepak.mov";
+  ASSERT_TRUE(m.Flatten(dest, false, false, false)) << m.LastError();
+  const auto facts = ReadMovie(dest, true, true);
+  const std::vector<fw::Picture> source = movietest::ReadFrames(src), written = movietest::ReadFrames(dest);
+  ASSERT_EQ(facts.videoPackets, 2 * kHeld + 4);
+  ASSERT_EQ(written.size(), source.size());
+  const std::int64_t step = facts.packetPts[1] - facts.packetPts[0];
+  for (std::size_t k = 1; k < facts.packetPts.size(); ++k)
+    EXPECT_EQ(facts.packetPts[k] - facts.packetPts[k - 1], step) << "every frame keeps its time";
+
+  for (int held : {0, kHeld + 4}) {
+    // From where the refinements end, one packet, not a key frame, stands for the rest.
+    int from = held + kHeld - 1;
+    while (from > held && facts.packetData[from - 1] == facts.packetData[held + kHeld - 1]) --from;
+    EXPECT_LE(from - held, 9) << "refined for at most 8 frames after the first";
+    EXPECT_GE(from - held, 1);
+    for (int k = from; k < held + kHeld; ++k) EXPECT_EQ(facts.framePlanes[k], facts.framePlanes[from]) << k;
+    EXPECT_LE(MeanDifference(written[from], source[from]), MeanDifference(written[held], source[held]));
+  }
+  for (int k = kHeld; k < kHeld + 4; ++k) EXPECT_NE(facts.framePlanes[k], facts.framePlanes[k - 1]) << k;
+}
 
 // Higher quality never makes a smaller file.
 TEST(MovieFlatten, QualityIsMonotonic) {
@@ -217,6 +276,88 @@ TEST(MovieFlatten, FailureLeavesNothing) {
   std::getline(f, text);
   EXPECT_EQ(text, "an earlier file");
   EXPECT_EQ(dir.Entries().size(), before);
+}
+
+// A write that fails on the system's side says which error it met, so that the program can
+// name the likely cause (a full disk, a folder it may not write in); other failures say 0.
+TEST(MovieFlatten, FailureGivesTheSystemsErrorNumber) {
+  ScratchDir dir;
+  const std::string src = BuildSource(dir, 32, 32, 50, false);
+  fw::EditableMovie m = fw::OpenEditableMovie(src);
+  ASSERT_TRUE(m);
+  m.VideoTrack(1).SetCompressionType("mjpa");
+
+  ASSERT_TRUE(m.Flatten(dir / "ok.mov", false, false, false)) << m.LastError();
+  EXPECT_EQ(m.LastErrorCode(), 0);
+  const std::int64_t size = movietest::FileSize(dir / "ok.mov");
+  ASSERT_GT(size, 4096);
+
+  EXPECT_FALSE(m.Flatten(dir / "missing/out.mov", false, false, false));
+  EXPECT_EQ(m.LastErrorCode(), ENOENT) << m.LastError();
+
+  std::filesystem::create_directories(dir / "folder.mov/inside");
+  EXPECT_FALSE(m.Flatten(dir / "folder.mov", false, false, false));
+  EXPECT_TRUE(m.LastErrorCode() == EISDIR || m.LastErrorCode() == ENOTEMPTY || m.LastErrorCode() == EEXIST)
+      << m.LastError();
+
+  // Files may not grow past half the movie: the write fails as on a full disk.
+  { std::ofstream(dir / "out.mov") << "an earlier file"; }
+  const auto before = dir.Entries();
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = static_cast<rlim_t>(size / 2);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = m.Flatten(dir / "out.mov", false, false, false);
+  const int code = m.LastErrorCode();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(code, EFBIG) << m.LastError();
+  std::ifstream f(dir / "out.mov");
+  std::string text;
+  std::getline(f, text);
+  EXPECT_EQ(text, "an earlier file");
+  auto after = dir.Entries();
+  auto sorted = before;
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, sorted) << "no partial file left";
+
+  // A source that cannot be read is no system failure of the write.
+  std::filesystem::rename(src, dir / "elsewhere");
+  EXPECT_FALSE(m.Flatten(dir / "out.mov", false, false, false));
+  EXPECT_EQ(m.LastErrorCode(), 0) << m.LastError();
+}
+
+// What an outside encoder wrote counts as a movie only when its first picture decodes.
+TEST(MovieProbe, AMovieIsAFileWhoseFirstPictureDecodes) {
+  ScratchDir dir;
+  const std::string built = BuildSource(dir, 32, 24, 10);
+  fw::EditableMovie m = fw::OpenEditableMovie(built);
+  ASSERT_TRUE(m);
+  m.VideoTrack(1).SetCompressionType("avc1");
+  ASSERT_TRUE(m.Flatten(dir / "h264.mov", false, false, false)) << m.LastError();
+  ASSERT_TRUE(movietest::WriteWav(dir / "sound.wav", 44100, 2, 44100));
+  { std::ofstream(dir / "empty.mpg"); }
+  { std::ofstream(dir / "text.avi") << "ffmpeg wrote this instead of a movie\n"; }
+  {
+    // The head of a real movie, cut before its first picture is whole.
+    std::ifstream in(dir / "h264.mov", std::ios::binary);
+    std::string head(std::istreambuf_iterator<char>(in), {});
+    std::ofstream(dir / "cut.mov", std::ios::binary) << head.substr(0, 40);
+  }
+  std::filesystem::create_directories(dir / "folder.mov");
+
+  const struct {
+    const char* name;
+    bool movie;
+  } cases[] = {
+      {"Movietemp", true},   {"h264.mov", true},  {"sound.wav", false}, {"empty.mpg", false},
+      {"text.avi", false},   {"cut.mov", false},  {"folder.mov", false}, {"missing.mov", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fw::MovieHasVideoFrame(dir / c.name), c.movie) << c.name;
 }
 
 }  // namespace

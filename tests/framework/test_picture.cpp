@@ -146,3 +146,23 @@ TEST(Picture, TextIsMeasuredInPixels) {
       if (fw::Red(p.RGBSurface().Pixel(x, y)) < 100) dark = true;
   EXPECT_TRUE(dark);
 }
+
+TEST(Picture, TextTooWideIsShortenedToItsRoom) {
+  Picture p(10, 10);
+  auto g = p.Graphics();
+  g.SetTextSize(9);
+  const std::string name = "IMG_20230714_182205_vacances_en_bretagne.jpg";
+  const double whole = g.StringWidth(name);
+  EXPECT_EQ(g.ElidedString(name, whole), name) << "fits: as it is";
+  for (const double room : {whole * 0.75, whole / 2, 40.0}) {
+    const std::string end = g.ElidedString(name, room);
+    const std::string middle = g.ElidedString(name, room, fw::Graphics::Elide::Middle);
+    EXPECT_LE(g.StringWidth(end), room) << end;
+    EXPECT_LE(g.StringWidth(middle), room) << middle;
+    EXPECT_EQ(end.rfind("IMG", 0), 0u) << end;
+    EXPECT_EQ(end.substr(end.size() - 3), "…") << end;
+    EXPECT_EQ(middle.substr(middle.size() - 3), "jpg") << "the middle goes, the extension stays: " << middle;
+    EXPECT_NE(middle.find("…"), std::string::npos) << middle;
+  }
+  EXPECT_LE(g.StringWidth(g.ElidedString(name, 2)), 2.0);
+}

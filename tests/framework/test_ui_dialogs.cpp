@@ -97,6 +97,29 @@ TEST(UiDialogs, ButtonThatTheDialogDoesNotShowCannotBePressed) {
   EXPECT_EQ(d.ShowModal(), DialogButton::Cancel);
 }
 
+TEST(UiDialogs, ReturnPressesTheDefaultButton) {
+  struct Case {
+    bool cancelDefault;
+    const char* cancelCaption;
+    DialogButton pressed;
+  };
+  const Case cases[] = {
+      {false, "Annuler", DialogButton::Action},
+      {true, "Annuler", DialogButton::Cancel},
+      {true, "", DialogButton::Action},  // no cancel button to be the default
+  };
+  for (const Case& c : cases) {
+    MessageDialog d;
+    d.Message = "Le fichier existe déjà.";
+    d.ActionCaption = "Ecraser";
+    d.CancelCaption = c.cancelCaption;
+    d.AlternateCaption = "Tout écraser";
+    d.CancelDefault = c.cancelDefault;
+    DialogScript::Queue(DialogAnswer::PressReturn());
+    EXPECT_EQ(d.ShowModal(), c.pressed) << c.cancelDefault << " " << c.cancelCaption;
+  }
+}
+
 TEST(UiDialogs, UnexpectedDialogIsReportedAndAnsweredAsCancelled) {
   CaptureFailures failures;
   MessageDialog d;

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 
 #include <stdexcept>
@@ -285,4 +287,38 @@ TEST(UiEvents, TimerFiresByModeAndSingleTurnsItselfOff) {
   int now = fired;
   for (int i = 0; i < 5; ++i) Application::Instance()->DoEvents(3);
   EXPECT_EQ(fired, now);
+}
+
+// A chosen text too wide for the popup's face is shortened there with "…", and shows whole in
+// its tool tip; a help tag of the program's own stays the tool tip.
+TEST(UiEvents, APopupShowsACutTextWholeInItsToolTip) {
+  TestWindow w;
+  auto& popup = w.AddControl<PopupMenu>("PopupMenu4");
+  popup.SetBounds(10, 10, 147, 24);
+  popup.AddRow("libre");
+  popup.AddRow("HD720 ou HD READY et encore bien plus long");
+  w.Show();
+  popup.SetListIndex(0);
+  EXPECT_EQ(popup.FaceText(), "libre");
+  EXPECT_EQ(popup.ToolTipText(), "");
+  popup.SetListIndex(1);
+  const std::string face = popup.FaceText();
+  EXPECT_NE(face, popup.Text());
+  EXPECT_EQ(face.substr(face.size() - 3), "…") << face;
+  EXPECT_EQ(face.rfind("HD720", 0), 0u) << face;
+  EXPECT_EQ(popup.ToolTipText(), popup.Text());
+  // Measured as the toolkit draws it: the face's text field holds the shortened text.
+  auto* combo = static_cast<QComboBox*>(popup.Widget());
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.editable = false;
+  option.currentText = combo->currentText();
+  const int room =
+      combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+  EXPECT_LE(combo->fontMetrics().horizontalAdvance(QString::fromStdString(face)), room);
+  EXPECT_GT(combo->fontMetrics().horizontalAdvance(QString::fromStdString(popup.Text())), room);
+  popup.SetHelpTag("Taille des images du film");
+  EXPECT_EQ(popup.ToolTipText(), "Taille des images du film");
+  popup.SetWidth(600);
+  EXPECT_EQ(popup.FaceText(), popup.Text()) << "room enough: the whole text";
 }

@@ -271,3 +271,36 @@ TEST(UiListBox, SecondaryClickSelectsTheRowUnderThePointerBeforeTheMenu) {
     EXPECT_EQ(list.CellCheck(0, 0), ticked);
   }
 }
+
+// A text the list shows cut shows whole in its tool tip; a help tag set by the program (a
+// drawing handler's, say) takes its place; a column made as wide as its widest text cuts none.
+TEST(UiListBox, CutTextsShowWholeInTheirToolTip) {
+  uitest::TestWindow w;
+  auto& list = w.AddControl<ListBox>("Listbox2");
+  list.SetBounds(0, 0, 300, 200);
+  list.SetColumnCount(2);
+  list.SetColumnWidths("50%,*");
+  const std::vector<std::string> names = {"Make", "PhotometricInterpretation PhotometricInterpretation",
+                                          "FocalPlaneResolutionUnit"};
+  for (const std::string& n : names) {
+    list.AddRow(n);
+    list.SetCell(list.LastIndex(), 1, "x");
+  }
+  w.Show();
+  EXPECT_EQ(list.CellToolTip(0, 0), "");
+  EXPECT_EQ(list.CellToolTip(1, 0), names[1]);
+  EXPECT_EQ(View(list)->model()->data(View(list)->model()->index(1, 0), Qt::ToolTipRole).toString().toStdString(),
+            names[1]) << "what the view shows when the pointer rests on the cell";
+  EXPECT_FALSE(View(list)->model()->data(View(list)->model()->index(0, 0), Qt::ToolTipRole).isValid());
+
+  list.SetCellHelpTag(0, 0, "Fabricant de l'appareil");
+  EXPECT_EQ(list.CellHelpTag(0, 0), "Fabricant de l'appareil");
+  EXPECT_EQ(list.CellToolTip(0, 0), "Fabricant de l'appareil");
+  list.SetCellHelpTag(0, 0, "");
+  EXPECT_EQ(list.CellToolTip(0, 0), "");
+
+  list.SetColumnWidths(std::to_string(list.ColumnTextWidth(0)) + ",*");
+  for (int r = 0; r < list.ListCount(); ++r) EXPECT_EQ(list.CellToolTip(r, 0), "") << names[r] << " is whole";
+  list.SetColumnWidths(std::to_string(list.ColumnTextWidth(0) - 8) + ",*");
+  EXPECT_EQ(list.CellToolTip(1, 0), names[1]) << "a little narrower cuts the widest again";
+}

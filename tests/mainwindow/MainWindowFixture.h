@@ -15,8 +15,11 @@
 #include "encode/Profiles.h"
 #include "encode/Tools.h"
 #include "framework/ui/Application.h"
+#include "framework/ui/DialogScript.h"
 #include "mainwindow/Window1.h"
 #include "movie/Tables.h"
+#include "persist/Project.h"
+#include "photolist/PhotoList.h"
 
 namespace testmw {
 
@@ -85,6 +88,8 @@ class MainWindowTest : public testing::Test {
       chmod(stub.c_str(), 0755);
     }
     encode::SetProfileFileOverride("");
+    // As the application's open handler does.
+    Module1::TraceExternalCommands();
     Module1::smpte_init();
     Window1::AllowNewWindowForTesting();
   }
@@ -98,10 +103,15 @@ class MainWindowTest : public testing::Test {
 
   Window1& Window() { return Window1::instance(); }
 
-  // Closes the window as the user would (the settings are saved), and lets it go.
+  // Closes the window as the user would (the settings are saved), and lets it go. A changed
+  // project is not saved: the question that closing asks then is answered "Ne pas enregistrer".
   void CloseWindow() {
     if (Window1* w = Window1::existing()) {
-      if (!w->IsClosed()) w->Close();
+      if (!w->IsClosed()) {
+        if (!PhotoList::LongCommand::Running() && persist::ProjectChanged())
+          fw::DialogScript::Queue(fw::DialogAnswer::Press(fw::DialogButton::Alternate));
+        w->Close();
+      }
     }
     if (auto* app = fw::Application::Instance()) app->DoEvents();
     Window1::AllowNewWindowForTesting();

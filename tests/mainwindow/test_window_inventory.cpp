@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/PopupMenu.h"
+#include "framework/ui/TabPanel.h"
 #include "mainwindow/Inventory.h"
 #include "mainwindow/MainWindowFixture.h"
 
@@ -412,6 +415,78 @@ TEST_F(MainWindowTest, LayoutKeepsItsAreasAndNothingOverlaps) {
       EXPECT_FALSE(Bounds(a).Intersects(Bounds(b))) << a.Name() << " overlaps " << b.Name();
     }
   }
+}
+
+// Tab goes through each tab's controls in the order they are read: row by row from the top,
+// left to right, a group's controls together.
+TEST_F(MainWindowTest, TabGoesThroughEachTabInReadingOrder) {
+  Window1& w = Window();
+  w.Show();
+  w.Activate();
+  C<fw::TabPanel>("TabPanel1").SetEnabled(true);
+  Check("CheckBox10").SetValue(true);  // the resize fields show
+  auto focused = [&]() -> std::string {
+    for (int i = 0; i < w.ControlCount(); ++i)
+      if (w.ControlAt(i).HasFocus()) return w.ControlAt(i).Name();
+    return "";
+  };
+  struct Case {
+    const char* panel;
+    int page;
+    const char* inner;  // a tab panel on that page, and its page
+    int innerPage;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"TabPanel2", 0, "", 0, {"video_width", "video_height", "PopupMenu4", "PopupMenu6", "Listbox3", "EditField8"}},
+      {"TabPanel2", 1, "", 0,
+       {"Change_name", "PopupMenu7", "CheckBox8", "CheckBox9", "CheckBox10", "video_width1", "video_height1"}},
+      {"TabPanel2", 2, "", 0, {"CheckBox6", "CheckBox7", "PopupMenu5", "Slider1"}},
+      {"TabPanel2", 3, "TabPanel3", 3, {"Extension", "mode2pass", "Deinterlace", "ResizeMethod", "otherparam"}},
+      {"TabPanel2", 4, "", 0, {"ARDVD", "BitrateVideoDVD", "CodecaudioDVD", "BitrateaudioDVD", "Make_ISO", "ISO_Name"}},
+      {"TabPanel1", 0, "", 0, {"EditField2", "EditField3", "EditField1", "ComboBox1", "ComboBox2"}},
+      {"TabPanel1", 2, "", 0,
+       {"PopupMenu2", "PopupMenu3", "EditField5", "CheckBox1", "CheckBox5", "CheckBox2", "CheckBox3", "CheckBox4",
+        "Slider8", "Slider5", "Slider6", "Slider7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.panel) + " page " + std::to_string(c.page));
+    C<fw::TabPanel>(c.panel).SetValue(c.page);
+    if (*c.inner) C<fw::TabPanel>(c.inner).SetValue(c.innerPage);
+    Check("Make_ISO").SetValue(true);
+    w.Control<fw::Control>(c.order.front()).SetFocus();
+    std::vector<std::string> visited = {focused()};
+    for (std::size_t i = 1; i < c.order.size(); ++i) {
+      w.TypeKey("\t");
+      visited.push_back(focused());
+    }
+    EXPECT_EQ(visited, c.order);
+  }
+}
+
+// The size popup's face is narrower than some preset names: a name cut there is shortened
+// with "…" and shows whole when the pointer rests on it.
+TEST_F(MainWindowTest, EveryFrameSizeNameIsReadable) {
+  Window1& w = Window();
+  w.Show();
+  auto& sizes = Popup("PopupMenu4");
+  ASSERT_EQ(sizes.ListCount(), 15);
+  int shortened = 0;
+  for (int row = 0; row < sizes.ListCount(); ++row) {
+    sizes.SetListIndex(row);
+    const std::string face = sizes.FaceText();
+    SCOPED_TRACE(sizes.Text() + " shown as " + face);
+    if (face == sizes.Text()) {
+      EXPECT_EQ(sizes.ToolTipText(), "");
+      continue;
+    }
+    ++shortened;
+    EXPECT_EQ(face.substr(face.size() - 3), "…");
+    EXPECT_EQ(sizes.Text().rfind(face.substr(0, face.size() - 3), 0), 0u) << "the start of the name";
+    EXPECT_EQ(sizes.ToolTipText(), sizes.Text());
+  }
+  EXPECT_GE(shortened, 1) << "\"HD720 ou HD READY\" is wider than the face";
+  EXPECT_LE(shortened, 2) << "only the two longest names may be shortened";
 }
 
 TEST_F(MainWindowTest, OneWindowOpenedOnceAndNeverRemadeAfterClosing) {

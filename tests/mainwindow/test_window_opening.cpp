@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "encode/Tools.h"
 #include "mainwindow/MainWindowFixture.h"
 
 namespace {
@@ -43,17 +44,21 @@ TEST_F(MainWindowTest, CodecListFollowsTheEncodersFound) {
 }
 
 // An ffmpeg that never answers (it waits on something, or is not ffmpeg at all) is stopped after
-// a few seconds: the window opens with no codec, as without ffmpeg, and the log says why.
+// its time limit (here shortened to a second): the window opens with no codec, as without
+// ffmpeg, and the log says why.
 TEST_F(MainWindowTest, AnFfmpegThatNeverEndsDoesNotHoldUpTheOpening) {
   CloseWindow();
   Prepare(Ffmpeg::Absent);
+  const int savedLimit = encode::ListingTimeLimitMs();
+  encode::ListingTimeLimitMs() = 1000;
   const std::string stub = Root() + "/bin/ffmpeg";
   testmw::WriteFile(stub, "#!/bin/sh\nexec /bin/sleep 600\n");
   ASSERT_EQ(chmod(stub.c_str(), 0755), 0);
   EXPECT_EQ(RowsOf(Popup("Codec_video")), Rows{});
+  encode::ListingTimeLimitMs() = savedLimit;
   EXPECT_EQ(Popup("PopupMenu4").ListCount(), 15) << "the rest of the opening ran";
   const std::string log = testmw::ReadFile(Root() + "/config/Maraveldbg.txt");
-  EXPECT_NE(log.find(stub + " -encoders : pas de réponse après 5 s, arrêté ; liste des encodeurs vide"),
+  EXPECT_NE(log.find(stub + " -encoders : pas de réponse après 1 s, arrêté ; liste des encodeurs vide"),
             std::string::npos)
       << log;
 }

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +83,59 @@ inline std::vector<std::string> MusicRowPaths(const fw::ListBox& music) {
   for (int i = 0; i < music.ListCount(); ++i) out.push_back(music.CellTag(i, 0).As<std::string>());
   return out;
 }
+
+// A small disk mounted on `folder` for the object's life and filled to the last byte: what a
+// program writing there meets on a full disk (ENOSPC). Mounting needs the administrator's
+// rights: without them Mounted() is false and the folder is left as it was.
+class FullDisk {
+ public:
+  explicit FullDisk(const std::string& folder) : folder_(folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=256k,mode=0777") == 0;
+  }
+  ~FullDisk() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  bool Mounted() const { return mounted_; }
+  // Writes a filler file until the disk refuses more.
+  void Fill() const {
+    std::ofstream out(folder_ + "/remplissage", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 1024 && out.write(block.data(), static_cast<std::streamsize>(block.size())).flush(); ++i) {
+    }
+  }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// No file of this process (or of the programs it starts) may grow past `bytes` while the
+// object lives: a write beyond fails with EFBIG instead of the signal that would end the
+// process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::uint64_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_;
+    small.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
 
 class MovieTest : public testmw::MainWindowTest {
  protected:

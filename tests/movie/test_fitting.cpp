@@ -65,6 +65,7 @@ TEST_F(FittingTest, FitToTheMusic) {
       // M = F = 1300: nothing changes.
       {"equal lengths", 0, {52.0}, 100},
   };
+  // (A photo lengthened past the longest duration: below.)
   int n = 0;
   for (const auto& c : cases) {
     Photos().DeleteAllRows();
@@ -78,6 +79,15 @@ TEST_F(FittingTest, FitToTheMusic) {
       EXPECT_EQ(PhotoAt(i).duration_transition, 30) << c.name << " row " << i;
     }
   }
+}
+
+TEST_F(FittingTest, FitToTheMusicHoldsEveryDurationToTheLongest) {
+  // F = -9, M = 250: per = Floor(259 / 2) = 129.
+  AddTimings({{8999990, 0}, {-8999999, 0}});
+  AddMusic(Music8k("dix.wav", 10.0));
+  Module1::Adjust2music();
+  EXPECT_EQ(Timings(), (std::vector<std::pair<int, int>>{{8999999, 0}, {1, 0}}));
+  EXPECT_EQ(Module1::get_filmduration(), 8999999 + 1);
 }
 
 TEST_F(FittingTest, FitToTheMusicChangesNothingWithoutMusicOrPhotos) {
@@ -127,7 +137,11 @@ TEST_F(FittingTest, FitToADuration) {
       {"only transitions", {{0, 10}, {0, 10}}, 100.0, 1, 49},
       {"fraction rounded down per photo", {{10, 0}, {10, 0}}, 41.9, 20, 0},
       {"NaN target", {{10, 5}}, std::numeric_limits<double>::quiet_NaN(), 1, 0},
-      {"huge target", {{10, 0}}, 1e30, 2147483647, 0},
+      // The target is a duration like any other: held to 99:59:59:24.
+      {"huge target", {{10, 0}}, 1e30, 8999999, 0},
+      {"huge target over two photos", {{10, 0}, {10, 0}}, std::numeric_limits<double>::infinity(), 4499999, 0},
+      // The slideshow's sums go past 32 bits: shown and transition times are still half each.
+      {"sums beyond 32 bits", std::vector<std::pair<int, int>>(240, {8999999, 8999999}), 1500.0, 3, 3},
   };
   for (const auto& c : cases) {
     Photos().DeleteAllRows();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "framework/core/PictureReadAhead.h"
 #include "framework/core/StandardFolders.h"
@@ -112,6 +113,34 @@ TEST_F(MovieBuilderTest, FrameCounts) {
     EXPECT_EQ(Bar().Maximum(), ticked) << c.name;
     EXPECT_EQ(Bar().Value(), ticked) << c.name;
   }
+}
+
+// A long slide is thousands of frames of one picture: the bar moves through it, at the event
+// loop's turns, which come at the latest every few thousand frames however fast they are made.
+TEST_F(MovieBuilderTest, TheBarMovesDuringALongSlide) {
+  AddPhoto(ColourSlide(kRed, 20000, 0, 5000));
+  AddPhoto(ColourSlide(kBlue, 10, 0, 0));
+  std::vector<double> seen;
+  bool building = true;
+  std::function<void()> poll = [&] {
+    seen.push_back(Bar().Progress());
+    if (building) fw::Application::CallLater(poll);
+  };
+  fw::Application::CallLater(poll);
+  const bool built = Module1::Make_Quicktime(kW, kH, 25.0);
+  building = false;
+  fw::Application::Instance()->DoEvents();  // the last poll, before `seen` goes
+  EXPECT_TRUE(built);
+  EXPECT_EQ(Bar().Value(), 2);
+  EXPECT_DOUBLE_EQ(Bar().Progress(), 2.0);
+  std::vector<double> within;
+  for (const double v : seen)
+    if (v > 0.0 && v < 1.0) within.push_back(v);
+  // 25,000 frames of the first photo (its own and its transition's): a turn at least every 4096.
+  EXPECT_GE(within.size(), 5u) << "the bar stood still through the first photo";
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "it never goes back";
+  const auto m = ReadMovie(TemporaryMoviePath(), false);
+  EXPECT_EQ(m.videoPackets, 25010);
 }
 
 TEST_F(MovieBuilderTest, NoTransitionMeansTheNextSlideAtOnce) {
@@ -385,6 +414,8 @@ TEST_F(MovieBuilderTest, ClosingTheWindowDuringTheBuildAbandonsIt) {
   AddPhoto(ColourSlide(kBlue, 30, 0, 10));
   Window1* win = &Window();
   fw::Application::CallLater([win] { win->Close(); });
+  // Once the build has stopped, the photos are not saved.
+  fw::DialogScript::Queue(fw::DialogAnswer::Press(fw::DialogButton::Alternate));
   EXPECT_FALSE(Module1::Make_Quicktime(kW, kH, 25.0));
   EXPECT_EQ(Window1::existing(), nullptr);
   EXPECT_EQ(fw::Application::Instance()->MouseCursor(), fw::Cursor::Arrow);

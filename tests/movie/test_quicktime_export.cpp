@@ -2,6 +2,10 @@
 // settings dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +16,9 @@
 #include "framework/ui/PopupMenu.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/Slider.h"
+#include "framework/ui_test_support.h"
 #include "movie/CompressionDialog.h"
+#include "photolist/PhotoListFixture.h"
 #include "MovieFixtures.h"
 
 namespace {
@@ -20,6 +26,15 @@ namespace {
 using fw::DialogAnswer;
 using fw::DialogScript;
 using mvt::ColourSlide;
+
+// The entries of a folder, hidden ones included, in order.
+std::vector<std::string> EntriesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class QuickTimeExportTest : public mvt::MovieTest {
  protected:
@@ -138,8 +153,9 @@ TEST_F(QuickTimeExportTest, ViewingTheResultOpensOnlyAnExistingFile) {
 
   // A frame size of 0 builds no movie: nothing is written and nothing opens.
   Field("video_width").SetText("");
-  const std::string none = Export("rien.mov");
-  EXPECT_FALSE(movietest::Exists(none));
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton4_Action();
+  EXPECT_EQ(Shown("message"), 1);
   EXPECT_EQ(Shown("url"), 1);
   ExpectWindowRestored();
 
@@ -147,9 +163,126 @@ TEST_F(QuickTimeExportTest, ViewingTheResultOpensOnlyAnExistingFile) {
   Field("video_width").SetText(std::to_string(mvt::kW));
   const std::string folder = Scratch() / "dossier.mov";
   ASSERT_TRUE(fw::FolderItem(folder).CreateAsFolder());
-  Export("dossier.mov");
+  Export("dossier.mov", {DialogAnswer::Ok()});
+  EXPECT_EQ(DialogScript::History().back().text,
+            "L'exportation a échoué : le film « " + folder + " » n'a pas pu être écrit : un dossier porte ce nom.");
   EXPECT_EQ(Shown("url"), 1);
   EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+}
+
+// A size no movie can have is said before a file is asked for, with its real cause.
+TEST_F(QuickTimeExportTest, AFrameSizeNoMovieCanHaveIsRefusedBeforeAFileIsAskedFor) {
+  TwoSlides();
+  const struct {
+    const char* width;
+    const char* height;
+    const char* message;
+  } cases[] = {
+      {"", "48", "La taille d'image « 0 x 48 » ne convient pas : indiquez une largeur et une hauteur d'au moins 1 pixel."},
+      {"60000", "60000",
+       "La taille d'image « 60000 x 60000 » est trop grande : une image du diaporama a au plus 32768 pixels de côté et "
+       "400 millions de pixels en tout."},
+      {"30000", "30000",
+       "La taille d'image « 30000 x 30000 » est trop grande : une image du diaporama a au plus 32768 pixels de côté et "
+       "400 millions de pixels en tout."},
+  };
+  for (const auto& c : cases) {
+    DialogScript::Reset();
+    Field("video_width").SetText(c.width);
+    Field("video_height").SetText(c.height);
+    DialogScript::Queue(DialogAnswer::Ok());
+    Window().BevelButton4_Action();
+    ASSERT_EQ(DialogScript::History().size(), 1u) << c.width;
+    EXPECT_EQ(DialogScript::History()[0].kind, "message");
+    EXPECT_EQ(DialogScript::History()[0].text, c.message);
+    EXPECT_TRUE(Scratch().Entries().empty());
+    ExpectWindowRestored();
+  }
+}
+
+// The chosen file's disk refuses the movie: the user is told which file, and why as far as the
+// system says; the movie already there stays as it was and nothing else is left beside it.
+TEST_F(QuickTimeExportTest, AMovieTheDiskRefusesIsSaidWithItsCauseAndTheOldOneKept) {
+  TwoSlides();
+  Check("CheckBox6").SetValue(true);
+  const struct {
+    const char* name;
+    bool fullDisk;  // else: files may not grow past 200 bytes while the movie is written
+    const char* cause;
+  } cases[] = {
+      {"plein", true, "le disque est plein"},
+      {"limite", false, "le fichier dépasse la taille permise sur ce disque"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogScript::Reset();
+    const std::string folder = Scratch() / c.name;
+    mvt::FullDisk disk(folder);
+    if (c.fullDisk && !disk.Mounted()) {
+      std::cout << "[ SKIPPED  ] no full disk without the administrator's rights\n";
+      continue;
+    }
+    const std::string dest = folder + "/film.mov";
+    testmw::WriteFile(dest, "ancien film");
+    if (c.fullDisk) disk.Fill();
+    const auto before = EntriesOf(folder);
+    // The limit comes with the compression dialog, once the slideshow's own movie is written.
+    std::optional<mvt::FileSizeLimit> limit;
+    Check("CheckBox7").SetValue(!c.fullDisk);
+    std::vector<DialogAnswer> then;
+    if (!c.fullDisk) then.push_back(DialogAnswer::InWindow([&](fw::Window& w) {
+      limit.emplace(200);
+      w.Control<fw::PushButton>("PushButton1").Push();
+    }));
+    then.push_back(DialogAnswer::Ok());
+    DialogScript::Queue(DialogAnswer::ChoosePath(dest));
+    for (auto& a : then) DialogScript::Queue(std::move(a));
+    Window().BevelButton4_Action();
+    limit.reset();
+
+    ASSERT_FALSE(DialogScript::History().empty());
+    EXPECT_EQ(DialogScript::History().back().kind, "message");
+    EXPECT_EQ(DialogScript::History().back().text,
+              "L'exportation a échoué : le film « " + dest + " » n'a pas pu être écrit : " + c.cause +
+                  ".\n\nLe fichier qui portait déjà ce nom est resté tel quel.");
+    EXPECT_EQ(testmw::ReadFile(dest), "ancien film");
+    EXPECT_EQ(EntriesOf(folder), before) << "nothing left beside it";
+    EXPECT_EQ(Shown("url"), 0) << "no movie to view";
+    EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+    ExpectWindowRestored();
+  }
+}
+
+// The temporary folder cannot take the slideshow's movie: the message is the ffmpeg export's.
+TEST_F(QuickTimeExportTest, ATemporaryFolderThatCannotTakeTheMovieIsSaidAsTheFfmpegExportSaysIt) {
+  TwoSlides();
+  const std::string temporary = fw::FolderItem(TemporaryMoviePath()).Parent()->NativePath();
+  for (const bool fullDisk : {true, false}) {
+    SCOPED_TRACE(fullDisk ? "plein" : "limite");
+    DialogScript::Reset();
+    std::optional<mvt::FullDisk> disk;
+    std::optional<mvt::FileSizeLimit> limit;
+    if (fullDisk) {
+      disk.emplace(temporary);
+      if (!disk->Mounted()) {
+        std::cout << "[ SKIPPED  ] no full disk without the administrator's rights\n";
+        continue;
+      }
+      disk->Fill();
+    } else {
+      limit.emplace(2000);
+    }
+    const std::string dest = Export("film.mov", {DialogAnswer::Ok()});
+    limit.reset();
+    disk.reset();
+    ASSERT_EQ(DialogScript::History().size(), 2u);
+    EXPECT_EQ(DialogScript::History()[1].text,
+              "L'exportation a échoué : le film du diaporama n'a pas pu être préparé (dossier temporaire plein ou "
+              "inaccessible ?).");
+    EXPECT_FALSE(movietest::Exists(dest));
+    EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+    ExpectWindowRestored();
+  }
 }
 
 TEST_F(QuickTimeExportTest, CompressionDialogChoiceOrCancel) {
@@ -186,6 +319,57 @@ TEST_F(QuickTimeExportTest, ASecondPressDuringTheExportDoesNothing) {
   EXPECT_EQ(Shown("save"), 1);
   EXPECT_TRUE(movietest::Exists(dest));
   EXPECT_FALSE(movie::ExportBusy());
+}
+
+// A slow compression (Cinepak, after the compression settings dialog) runs while the window
+// handles its events; Escape then stops it, and the file the user chose is left as it was.
+TEST_F(QuickTimeExportTest, TheWindowLivesWhileTheMovieIsCompressedAndEscapeStopsIt) {
+  Field("video_width").SetText("320");
+  Field("video_height").SetText("240");
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = Scratch() / ("photo" + std::to_string(i) + ".png");
+    ASSERT_TRUE(movietest::Detailed(320, 240, i).Save(path));
+    AddPhoto(mvt::PhotoFile(path, 2, 0, 40));  // every frame of the cross-fades differs
+  }
+  Popup("PopupMenu5").SetListIndex(2);
+  ASSERT_EQ(Popup("PopupMenu5").Text(), "Cinepak");
+  Check("CheckBox7").SetValue(true);
+  const std::string dest = Scratch() / "mon film.mov";
+  testmw::WriteFile(dest, "le film d'avant");
+  const auto entries = Scratch().Entries().size();
+
+  // While the movie is being written (its partial file is there), Escape is typed.
+  bool seenWhileWriting = false;
+  pltest::ActLater ticker(
+      [&] {
+        if (seenWhileWriting) return;
+        for (const std::string& name : Scratch().Entries())
+          if (name.ends_with(".part")) seenWhileWriting = true;
+        if (seenWhileWriting) uitest::Key(C<fw::ListBox>("Listbox1").Widget(), Qt::Key_Escape);
+      },
+      5);
+  Export("mon film.mov",
+         {DialogAnswer::InWindow([](fw::Window& w) { w.Control<fw::PushButton>("PushButton1").Push(); })});
+  ticker.Close();
+
+  EXPECT_TRUE(seenWhileWriting) << "the event loop did not run while the movie was written";
+  EXPECT_EQ(testmw::ReadFile(dest), "le film d'avant");
+  EXPECT_EQ(Scratch().Entries().size(), entries) << "a partial file was left";
+  EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+  ExpectWindowRestored();
+}
+
+// Escape that cancels the compression settings dialog answers the dialog: the export goes on
+// with the tab's codec.
+TEST_F(QuickTimeExportTest, EscapeInTheCompressionDialogDoesNotStopTheExport) {
+  TwoSlides();
+  Check("CheckBox7").SetValue(true);
+  const auto m = movietest::ReadMovie(Export("film.mov", {DialogAnswer::InWindow([](fw::Window& w) {
+    uitest::Key(w.Control<fw::PushButton>("PushButton1").Widget(), Qt::Key_Escape);
+  })}));
+  ASSERT_TRUE(m.opened) << "the export was stopped";
+  EXPECT_EQ(m.videoTag, "avc1");
+  EXPECT_EQ(m.decodedFrames, 16);
 }
 
 TEST(CompressionDialogTest, OffersEveryTypeOfTheMovieLayer) {
@@ -263,6 +447,62 @@ TEST_F(QuickTimeExportTest, PhotosTransitionsAndAnMp3InTheChosenFile) {
   ASSERT_TRUE(m.hasAudio);
   // The sound ends with the video: 3.8 s.
   EXPECT_NEAR(static_cast<double>(m.audioSamples) / m.sampleRate, 3.8, 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+// The road a user takes, with the threads a real build runs side by side: a folder of photos
+// imported (its files decoded ahead, several at once), the slides rendered at a frame size whose
+// transitions and frame conversion are split over the worker threads, the next photo read ahead
+// while the frames before it are made, frames compressed on the compressor's threads, the
+// preview following the build, music under it all, and the export's flatten into the chosen
+// file. As in the program, the window ran ffmpeg for its encoder lists before any of it.
+TEST_F(QuickTimeExportTest, AnImportedFolderWithTransitionsAndMusicInTheChosenFile) {
+  constexpr int kWidth = 320, kHeight = 240;
+  Field("video_width").SetText(std::to_string(kWidth));
+  Field("video_height").SetText(std::to_string(kHeight));
+  const std::string folder = Scratch() / "photos";
+  ASSERT_TRUE(fw::FolderItem(folder).CreateAsFolder());
+  const fw::Color colours[] = {fw::RGB(220, 40, 40), fw::RGB(40, 200, 40), fw::RGB(40, 40, 220), fw::RGB(230, 230, 40)};
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(movietest::Solid(640, 480, colours[i]).Save(folder + "/photo" + std::to_string(i) + ".jpg"));
+  Popup("PopupMenu1").SetListIndex(0);
+  DialogScript::Queue(DialogAnswer::ChoosePath(folder));
+  Window().BevelButton2_Action();
+  ASSERT_EQ(Photos().ListCount(), 4);
+
+  // A cross-fade, an iris, a radial wipe; each slide 20 frames, each transition 8.
+  const std::int32_t transitions[] = {0, 101, 201, -1};
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_TRUE(Photos().CellCheck(row, 0));
+    Module1::photo p = PhotoAt(row);
+    EXPECT_EQ(fw::FolderItem(p.shellpath.Get()).Name(), "photo" + std::to_string(row) + ".jpg");
+    p.duration = 20;
+    p.transition = transitions[row];
+    p.duration_transition = 8;
+    Photos().SetCellTag(row, 1, p);
+  }
+  const std::string music = Scratch() / "musique.wav";
+  ASSERT_TRUE(mvt::WriteLevelWav(music, 10.0, 8000));
+  AddMusic(music);
+
+  const auto m = movietest::ReadMovie(Export("mon film.mov"));
+  ASSERT_TRUE(m.opened);
+  EXPECT_EQ(m.videoTag, "avc1");
+  EXPECT_EQ(m.width, kWidth);
+  EXPECT_EQ(m.height, kHeight);
+  // 4 x 20 frames and three transitions of 8.
+  ASSERT_EQ(m.decodedFrames, 104);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(movietest::Near(m.centres[10 + 28 * i], colours[i], 20)) << "slide " << i;
+  // Half-way through the cross-fade, the centre is neither photo.
+  EXPECT_FALSE(movietest::Near(m.centres[24], colours[0], 40));
+  EXPECT_FALSE(movietest::Near(m.centres[24], colours[1], 40));
+  ASSERT_TRUE(m.hasAudio);
+  EXPECT_NEAR(static_cast<double>(m.audioSamples) / m.sampleRate, 104 / 25.0, 0.05);
+  EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+  ExpectWindowRestored();
 }
 
 }  // namespace

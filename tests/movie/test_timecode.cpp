@@ -142,6 +142,23 @@ TEST(GuardedConversion, NonFiniteAndOutOfRange) {
   EXPECT_EQ(movie::ToInt32Guarded(-5.9), -5);
 }
 
+// Every duration read from anywhere is held to 99:59:59:24, however it was written.
+TEST(HeldDuration, LongestIsTheLargestTimeCodeShown) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(movie::kLongestDuration, 99 * 90000 + 59 * 1500 + 59 * 25 + 24);
+  EXPECT_EQ(Module1::second2string(movie::kLongestDuration, 25, ":"), "99:59:59:24");
+  struct Case {
+    double in;
+    std::int32_t out;
+  };
+  const Case cases[] = {
+      {0, 0},           {100, 100},         {54.99, 54},           {-5.9, -5},
+      {8999999, 8999999}, {9000000, 8999999}, {2147483648.0, 8999999}, {1e308, 8999999},
+      {inf, 8999999},   {-inf, -8999999},   {-2147483648.0, -8999999}, {std::nan(""), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(movie::HeldDuration(c.in), c.out) << c.in;
+}
+
 // The standard is read from the main window at every call.
 class TimeCodeWindowTest : public testmw::MainWindowTest {};
 

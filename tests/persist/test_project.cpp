@@ -164,6 +164,7 @@ TEST_F(ProjectTest, EmptyProjectAndCancelledSave) {
   AddMusic("/m.mp3");
   Module1::Titrage = "x^Arial";
   C<fw::EditField>("EditField8").SetText("x");
+  fw::DialogScript::Queue(fw::DialogAnswer::Press(fw::DialogButton::Alternate));  // not saving them
   Open(File("vide.xml"));
   EXPECT_EQ(List().ListCount(), 0);
   EXPECT_EQ(Music().ListCount(), 0);
@@ -360,6 +361,8 @@ class RefusedFileTest : public ProjectTest {
     C<fw::EditField>("EditField8").SetText("Titre");
     List().SetListIndex(1);
     Activate(1);
+    // As if just saved: what the tests try must change it for a question to come.
+    persist::ProjectKept();
   }
   void ExpectUntouched() {
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
@@ -568,6 +571,7 @@ TEST_F(ProjectTest, NewEmptiesTheListsAndTheTitleOnly) {
   TheApp().EditionCopie_Action();
   ASSERT_TRUE(Module1::clipboard_ok);
 
+  fw::DialogScript::Queue(fw::DialogAnswer::Press(fw::DialogButton::Alternate));  // not saving the photos
   New();
   EXPECT_EQ(List().ListCount(), 0);
   EXPECT_EQ(Music().ListCount(), 0);
@@ -579,13 +583,15 @@ TEST_F(ProjectTest, NewEmptiesTheListsAndTheTitleOnly) {
   EXPECT_EQ(Rows(Combo("ComboBox1")), (std::vector<std::string>{"Fête"}));
   EXPECT_EQ(Rows(Combo("ComboBox2")), (std::vector<std::string>{"Lyon"}));
   EXPECT_EQ(Module1::Titrage_Temp, "en cours");
-  EXPECT_TRUE(fw::DialogScript::History().empty()) << "no question, no import dialog";
+  ASSERT_EQ(fw::DialogScript::History().size(), 1u) << "the question about the photos, no import dialog";
+  EXPECT_EQ(fw::DialogScript::History()[0].kind, "question");
 
   // The clipboard survives: Coller gives the first row of the new project.
   TheApp().EditionColler_Action();
   EXPECT_EQ(Names(), (std::vector<std::string>{"b.jpg"}));
+  fw::DialogScript::Queue(fw::DialogAnswer::Press(fw::DialogButton::Alternate));  // not saving the pasted photo
   New();
-  New();  // again, with nothing to empty
+  New();  // again, with nothing to empty and nothing to ask
   EXPECT_EQ(List().ListCount(), 0);
 }
 
@@ -597,8 +603,65 @@ TEST_F(ProjectTest, TheTitleAndTheFrameSizeAreHeldToTheirControls) {
                                        std::string(20000, 'y') + "^Arial^10^50^50^255^255^255^0^0^0^0" +
                                        "</titrage></general></root>");
   Field("video_width").SetText("720");
+  ClearLog();
   Open(File("p.xml"));
   EXPECT_EQ(Module1::Titrage, std::string(500, 'y'));
   EXPECT_EQ(Field("video_width").Text(), "720") << "not a size: unchanged";
   EXPECT_EQ(Field("video_height").Text(), "481");
+  const std::vector<std::string> log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Projet : titrage de 20035 octets ramené à 500"), log.end())
+      << "the cut title is logged as the other held values are";
+}
+
+// A photo or a transition of 2^31 frames would make a build that never ends: every duration is
+// held to 99:59:59:24, and the change logged.
+TEST_F(ProjectTest, DurationsAreHeldToTheLongestTimeCode) {
+  const std::string a = Photo("a.jpg");
+  struct Case {
+    const char* duration;
+    const char* transition;
+    std::int32_t shown, blend;
+    std::vector<std::string> logged;
+  };
+  const Case cases[] = {
+      {"2147483648", "1e308", 8999999, 8999999,
+       {"Projet : duration = 2147483648 ramené à 8999999", "Projet : duration_transition = 1e308 ramené à 8999999"}},
+      {"9000000", "-2147483648", 8999999, -8999999,
+       {"Projet : duration = 9000000 ramené à 8999999", "Projet : duration_transition = -2147483648 ramené à -8999999"}},
+      {"1e999", "8999999", 8999999, 8999999, {"Projet : duration = 1e999 ramené à 8999999"}},
+      // Nothing held: nothing logged (a fraction is dropped as for any whole number).
+      {"100.9", "inf", 100, 0, {}},
+  };
+  for (const auto& c : cases) {
+    testmw::WriteFile(File("p.xml"), std::string("<root><images><image><shellpath>") + a + "</shellpath><duration>" +
+                                         c.duration + "</duration><duration_transition>" + c.transition +
+                                         "</duration_transition></image></images></root>");
+    ClearLog();
+    Open(File("p.xml"));
+    ASSERT_EQ(List().ListCount(), 1);
+    EXPECT_EQ(Rec(0).duration, c.shown) << c.duration;
+    EXPECT_EQ(Rec(0).duration_transition, c.blend) << c.transition;
+    const std::vector<std::string> log = Log();
+    for (const std::string& line : c.logged) EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("ramené") != std::string::npos; }),
+              static_cast<std::ptrdiff_t>(c.logged.size()))
+        << c.duration;
+  }
+}
+
+// The size popup shows the preset of the size a project brings, "libre" for one of no preset.
+TEST_F(ProjectTest, TheProjectsFrameSizeShowsItsPreset) {
+  const struct {
+    const char* width;
+    const char* height;
+    const char* preset;
+  } cases[] = {{"1280", "720", "HD720 ou HD READY"}, {"800", "600", "libre"}, {"352", "288", "CIF"}};
+  for (const auto& c : cases) {
+    testmw::WriteFile(File("p.xml"), std::string("<root><general><width>") + c.width + "</width><height>" + c.height +
+                                         "</height></general></root>");
+    Open(File("p.xml"));
+    EXPECT_EQ(Popup("PopupMenu4").Text(), c.preset) << c.width << " x " << c.height;
+    EXPECT_EQ(Field("video_width").Text(), c.width);
+    EXPECT_EQ(Field("video_height").Text(), c.height);
+  }
 }

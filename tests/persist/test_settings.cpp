@@ -346,3 +346,59 @@ TEST_F(MainWindowTest, RestoredValuesAreHeldToTheirControls) {
   EXPECT_EQ(Field("video_width").Text(), "641");
   EXPECT_EQ(Field("video_height").Text(), "576") << "not a size: the start-up value stays";
 }
+
+// The settings file keeps the size, not the popup's name for it: after a restart the popup
+// shows the preset of the size restored, "libre" for a size that no preset has.
+TEST_F(MainWindowTest, TheRestoredSizeShowsItsPreset) {
+  struct Case {
+    const char* chosen;  // the popup's row before closing, or the size typed in the fields
+    const char* width;
+    const char* height;
+    const char* shownAfterRestart;
+  };
+  const Case cases[] = {
+      {"HD720 ou HD READY", "1280", "720", "HD720 ou HD READY"},
+      {"HD1080 ou FULL HD", "1920", "1080", "HD1080 ou FULL HD"},
+      {"VGA", "640", "480", "VGA"},
+      {"", "800", "600", "libre"},
+      {"", "1280", "720", "HD720 ou HD READY"},
+      // Two names for 720 x 576: the first one.
+      {"DV/D1 PAL", "720", "576", "libre"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+    Window();
+    auto& sizes = Popup("PopupMenu4");
+    if (*c.chosen) {
+      sizes.SetListIndex(Module1::get_index(sizes, c.chosen));
+    } else {
+      Field("video_width").SetText(c.width);
+      Field("video_height").SetText(c.height);
+    }
+    CloseWindow();
+    Window();
+    EXPECT_EQ(Field("video_width").Text(), c.width);
+    EXPECT_EQ(Field("video_height").Text(), c.height);
+    EXPECT_EQ(Popup("PopupMenu4").Text(), c.shownAfterRestart);
+    CloseWindow();
+  }
+}
+
+// A size typed into the fields shows its preset as well; the popup
+// keeps a preset of the same size that the user chose.
+TEST_F(MainWindowTest, ATypedSizeShowsItsPreset) {
+  Window1& w = Window();
+  auto& sizes = Popup("PopupMenu4");
+  sizes.SetListIndex(Module1::get_index(sizes, "VGA"));
+  Field("video_width").SetText("1280");
+  w.video_width_LostFocus();
+  EXPECT_EQ(sizes.Text(), "libre") << "1280 x 480 is no preset";
+  EXPECT_EQ(Field("video_height").Text(), "480");
+  Field("video_height").SetText("720");
+  w.video_height_LostFocus();
+  EXPECT_EQ(sizes.Text(), "HD720 ou HD READY");
+  sizes.SetListIndex(Module1::get_index(sizes, "DV/D1 PAL"));
+  w.video_width_LostFocus();
+  EXPECT_EQ(sizes.Text(), "DV/D1 PAL");
+  EXPECT_EQ(Field("video_width").Text(), "720");
+}

@@ -36,13 +36,9 @@ inline int argc0 = 1;
 inline char arg0[] = "maravel";
 inline char* argv0[] = {arg0, nullptr};
 
-// A picture file of the given size, filled with one colour, as JPEG (with an EXIF orientation
-// when one is given), PNG or BMP by the extension of `path`.
-inline void WritePicture(const std::string& path, int width, int height, fw::Color colour = fw::RGB(40, 90, 200),
-                         std::optional<int> orientation = std::nullopt) {
-  fw::Picture p(width, height);
-  p.Graphics().SetForeColor(colour);
-  p.Graphics().FillRect(0, 0, width, height);
+// `p` as a picture file: JPEG (with an EXIF orientation when one is given), PNG or BMP by the
+// extension of `path`.
+inline void WritePictureFile(const std::string& path, const fw::Picture& p, std::optional<int> orientation = std::nullopt) {
   const std::string ext = std::filesystem::path(path).extension().string();
   const bool jpeg = ext == ".jpg" || ext == ".JPG" || ext == ".jpeg" || ext.empty() || ext == ".JPEG";
   const std::string temp = path + ".writing" + (jpeg ? ".jpg" : ext);
@@ -57,18 +53,28 @@ inline void WritePicture(const std::string& path, int width, int height, fw::Col
   testmw::WriteFile(path, bytes);
 }
 
+// A picture file of the given size, filled with one colour (see WritePictureFile).
+inline void WritePicture(const std::string& path, int width, int height, fw::Color colour = fw::RGB(40, 90, 200),
+                         std::optional<int> orientation = std::nullopt) {
+  fw::Picture p(width, height);
+  p.Graphics().SetForeColor(colour);
+  p.Graphics().FillRect(0, 0, width, height);
+  WritePictureFile(path, p, orientation);
+}
+
 // A window holding a timer, to act in the middle of a long command (the timer fires at the
-// command's first turn of the event loop).
+// command's first turn of the event loop); with `everyMs`, at every turn that many
+// milliseconds apart, for as long as the window lives.
 class ActLater : public fw::Window {
  public:
-  explicit ActLater(std::function<void()> act) : act_(std::move(act)) {
+  explicit ActLater(std::function<void()> act, std::optional<int> everyMs = std::nullopt) : act_(std::move(act)) {
     SetTitle("later");
     SetSize(10, 10);
     SetVisibleAtOpen(false);
     auto& timer = AddControl<fw::Timer>("Timer");
     timer.Action = [this] { act_(); };
-    timer.SetPeriod(0);
-    timer.SetMode(fw::Timer::ModeSingle);
+    timer.SetPeriod(everyMs.value_or(0));
+    timer.SetMode(everyMs ? fw::Timer::ModeMultiple : fw::Timer::ModeSingle);
   }
 
  private:

@@ -6,6 +6,8 @@
 
 #include "PhotoListFixture.h"
 #include "framework/core/Text.h"
+#include "framework/movie_testing.h"
+#include "movie/Fitting.h"
 #include "movie/TimeCode.h"
 
 using pltest::PhotoListTest;
@@ -23,6 +25,28 @@ Module1::photo Sample(std::int32_t transition) {
   p.creationdate.Set("05/03/2009 14:07");
   return p;
 }
+
+// The caption lines of each row as the list last drew them on screen (drawings the list makes
+// itself, not ones asked for by the test). The program's own drawing comes back when it goes.
+class DrawnCaptions {
+ public:
+  explicit DrawnCaptions(fw::ListBox& list) : list_(list), draw_(list.CellTextPaint) {
+    list.CellTextPaint = [this](fw::Graphics& g, int row, int column, int x, int y) {
+      if (column == 0)
+        rows[row] = PhotoList::CaptionLines(PhotoList::Record(list_, row), fw::ToInt32(Module1::Frame_rate()));
+      return draw_(g, row, column, x, y);
+    };
+  }
+  ~DrawnCaptions() { list_.CellTextPaint = draw_; }
+  DrawnCaptions(const DrawnCaptions&) = delete;
+  DrawnCaptions& operator=(const DrawnCaptions&) = delete;
+
+  std::map<int, std::vector<std::string>> rows;
+
+ private:
+  fw::ListBox& list_;
+  decltype(fw::ListBox::CellTextPaint) draw_;
+};
 
 }  // namespace
 
@@ -141,22 +165,18 @@ TEST_F(PhotoListTest, RowsAreRedrawnWhenTheirRecordOrTheStandardChanges) {
   Edit(0, [](Module1::photo& p) { p.duration = 80; });
   Window().Show();
   fw::ListBox& list = List();
-  std::map<int, std::string> shown;
-  struct Restore {
-    fw::ListBox& list;
-    decltype(fw::ListBox::CellTextPaint) draw;
-    ~Restore() { list.CellTextPaint = draw; }
-  } restore{list, list.CellTextPaint};
-  list.CellTextPaint = [&](fw::Graphics& g, int row, int column, int x, int y) {
-    if (column == 0) shown[row] = PhotoList::CaptionLines(Rec(row), fw::ToInt32(Module1::Frame_rate()))[1];
-    return restore.draw(g, row, column, x, y);
+  DrawnCaptions drawn(list);
+  auto durations = [&] {  // the duration line of each row drawn since the last clear
+    std::map<int, std::string> lines;
+    for (const auto& [row, caption] : drawn.rows) lines[row] = caption[1];
+    return lines;
   };
   auto settle = [&] {
     for (int i = 0; i < 5; ++i) TheApp().DoEvents(10);
   };
   settle();
-  ASSERT_EQ(shown.size(), 3u) << "every row on screen";
-  EXPECT_EQ(shown[0], "Durée : 00:00:03:05 (80)");
+  ASSERT_EQ(drawn.rows.size(), 3u) << "every row on screen";
+  EXPECT_EQ(durations()[0], "Durée : 00:00:03:05 (80)");
 
   list.SetListIndex(0);
   TheApp().EditionCopie_Action();
@@ -166,9 +186,9 @@ TEST_F(PhotoListTest, RowsAreRedrawnWhenTheirRecordOrTheStandardChanges) {
   settle();
   ASSERT_EQ(list.ListCount(), 4);
   EXPECT_EQ(Rec(3).duration, 80);
-  EXPECT_EQ(shown[3], "Durée : 00:00:03:05 (80)") << "the pasted row shows the copied duration";
+  EXPECT_EQ(durations()[3], "Durée : 00:00:03:05 (80)") << "the pasted row shows the copied duration";
 
-  shown.clear();
+  drawn.rows.clear();
   Activate(0);  // the panel shows the first photo's 80 frames
   settle();
   ASSERT_EQ(Module1::photo_active, 0);
@@ -178,5 +198,109 @@ TEST_F(PhotoListTest, RowsAreRedrawnWhenTheirRecordOrTheStandardChanges) {
   EXPECT_EQ(Rec(0).duration, 80);
   const std::map<int, std::string> ntsc = {{0, "Durée : 00:00:02:22 (80)"}, {1, "Durée : 00:00:03:13 (100)"},
                                            {2, "Durée : 00:00:03:13 (100)"}, {3, "Durée : 00:00:02:22 (80)"}};
-  EXPECT_EQ(shown, ntsc) << "every row in the new standard";
+  EXPECT_EQ(durations(), ntsc) << "every row in the new standard";
+}
+
+// A fit changes every row's durations: the rows on screen and the settings panel show the new
+// ones at once, and the panel's fields, left afterwards, store them rather than the old ones.
+TEST_F(PhotoListTest, AfterAFitTheRowsAndThePanelShowTheNewDurations) {
+  AddPhotos({"a", "b", "c"});
+  Window().Show();
+  DrawnCaptions drawn(List());
+  std::map<int, std::vector<std::string>>& shown = drawn.rows;
+  auto settle = [&] {
+    for (int i = 0; i < 5; ++i) TheApp().DoEvents(10);
+  };
+  settle();
+  Activate(1);
+  settle();
+  ASSERT_EQ(Field("EditField1").Text(), "00:00:04:00");
+
+  const std::string music = Root() + "/thirty.wav";
+  ASSERT_TRUE(movietest::WriteWav(music, 8000, 1, 30 * 8000));
+  struct Case {
+    const char* fit;
+    std::function<void()> run;
+    std::int32_t duration, transition;
+    const char* durationShown;
+    const char* transitionShown;
+  };
+  const Case cases[] = {
+      // 3 x (100 + 30) into 1500 frames: 500 each, 384 shown and 116 of transition.
+      {"A une durée", [] { Module1::Adjust2Time(1500); }, 384, 116, "00:00:15:09", "00:00:04:16"},
+      // 30 s of music are 750 frames, 750 short of the 1500: 250 fewer frames for each photo.
+      {"A la musique",
+       [&] {
+         C<fw::ListBox>("Listbox3").AddRow("thirty.wav");
+         C<fw::ListBox>("Listbox3").SetCellTag(0, 0, music);
+         Module1::Adjust2music();
+       },
+       134, 116, "00:00:05:09", "00:00:04:16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fit);
+    shown.clear();
+    c.run();
+    settle();
+    ASSERT_EQ(Rec(1).duration, c.duration);
+    EXPECT_EQ(Field("EditField1").Text(), c.durationShown);
+    EXPECT_EQ(Field("EditField5").Text(), c.transitionShown);
+    ASSERT_EQ(shown.size(), 3u) << "every row drawn again";
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_EQ(shown[r][1], "Durée : " + std::string(c.durationShown) + " (" + std::to_string(c.duration) + ")");
+      EXPECT_NE(shown[r][3].find("Durée : " + std::string(c.transitionShown)), std::string::npos) << shown[r][3];
+    }
+    // The fields are left as after an edit: what they show is stored.
+    Window().EditField1_LostFocus();
+    Window().EditField5_LostFocus();
+    EXPECT_EQ(Rec(1).duration, c.duration);
+    EXPECT_EQ(Rec(1).duration_transition, c.transition);
+  }
+}
+
+// Caption lines wider than the cell are shortened where they can lose letters: the file name in
+// its middle, the transition line in the transition's name, so that its duration can be read.
+// What the screen shows then carries the whole caption in the row's help tag.
+TEST_F(PhotoListTest, LongCaptionsAreShortenedAndTheirRowShowsThemWhole) {
+  Module1::photo p = Sample(327);  // Matrix - Horizontal start right opposite matrix
+  p.filename.Set("IMG_20230714_182205_vacances_en_bretagne_plage_du_sillon.jpg");
+  const std::vector<std::string> whole = PhotoList::CaptionLines(p, 25);
+  fw::Picture cell(10, 10);
+  fw::Graphics g = cell.Graphics();
+  g.SetTextSize(9);
+  const std::string duration = " Durée : 00:00:01:05 (30)";
+  for (const double room : {240.0, 200.0, 100.0}) {
+    SCOPED_TRACE(room);
+    std::vector<std::string> lines = whole;
+    EXPECT_TRUE(PhotoList::FitCaptionLines(lines, g, room));
+    for (const std::string& line : lines) EXPECT_LE(g.StringWidth(line), room) << line;
+    EXPECT_EQ(lines[0].rfind("IMG_2023", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 4), ".jpg") << lines[0];
+    EXPECT_EQ(lines[3].rfind("Transition : ", 0), 0u) << lines[3];
+    if (room > g.StringWidth("Transition : …" + duration)) {
+      EXPECT_EQ(lines[3].substr(lines[3].size() - duration.size()), duration) << lines[3];
+      EXPECT_EQ(lines[1], whole[1]) << "short lines stay whole";
+    } else {
+      EXPECT_EQ(lines[3].substr(lines[3].size() - 3), "…") << "no room for the name: cut at its end";
+    }
+  }
+  ASSERT_LT(g.StringWidth("Transition : …" + duration), 200.0) << "a row's caption has more room than that";
+  std::vector<std::string> fits = PhotoList::CaptionLines(Sample(0), 25);
+  const std::vector<std::string> before = fits;
+  EXPECT_FALSE(PhotoList::FitCaptionLines(fits, g, 400));
+  EXPECT_EQ(fits, before);
+
+  // On screen: the long row's help tag holds its whole caption, the short row's nothing.
+  AddPhotos({"court"});
+  Module1::add_picture(List(), Photo("IMG_20230714_182205_vacances_en_bretagne_plage_du_sillon.jpg"), 0);
+  ASSERT_EQ(List().ListCount(), 2);
+  Edit(1, [](Module1::photo& r) { r.transition = 327; });
+  Window().Show();
+  for (int i = 0; i < 5; ++i) TheApp().DoEvents(10);
+  EXPECT_EQ(List().CellToolTip(0, 0), "");
+  const std::string tip = List().CellToolTip(1, 0);
+  EXPECT_EQ(tip, PhotoList::CaptionHelpTag(PhotoList::CaptionLines(Rec(1), 25)));
+  EXPECT_NE(tip.find("IMG_20230714_182205_vacances_en_bretagne_plage_du_sillon.jpg\nDurée : "), std::string::npos);
+  EXPECT_NE(tip.find("Transition : Matrix - Horizontal start right opposite matrix Durée : 00:00:01:05 (30)"),
+            std::string::npos);
 }

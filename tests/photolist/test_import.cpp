@@ -58,6 +58,7 @@ TEST_F(PhotoListTest, OneFileImportLogsItsChoiceAndTheAdd) {
   const std::string text = Photos() + "/text.jpg";
   testmw::WriteFile(text, "text");
   DialogScript::Queue(DialogAnswer::ChoosePath(text));
+  DialogScript::Queue(DialogAnswer::Ok());  // the notice of the file left out
   Window().BevelButton1_Action();
   EXPECT_EQ(List().ListCount(), 1);
   log = Log();
@@ -65,14 +66,20 @@ TEST_F(PhotoListTest, OneFileImportLogsItsChoiceAndTheAdd) {
   EXPECT_EQ(log.front(), "Fichier sélectionné = " + text);
   EXPECT_EQ(log[3], "Image refusée (ce n'est pas une image lisible) = " + text);
   EXPECT_EQ(log.back(), "Ajout à liste des fichiers");
+  ASSERT_EQ(DialogScript::History().size(), 3u);
+  EXPECT_EQ(DialogScript::History()[2].kind, "message");
+  EXPECT_EQ(DialogScript::History()[2].text,
+            "1 fichier n'a pas été importé :\ntext.jpg : ce n'est pas une image lisible"
+            "\n\nLa liste complète est dans le journal Maraveldbg.txt.");
 
   // Cancelled: nothing, not even a log line.
   ClearLog();
   DialogScript::Queue(DialogAnswer::Cancel());
   Module1::import_file();
   EXPECT_TRUE(Log().empty());
-  ASSERT_EQ(DialogScript::History().size(), 3u);
+  ASSERT_EQ(DialogScript::History().size(), 4u);
   EXPECT_EQ(DialogScript::History()[0].kind, "open");
+  EXPECT_EQ(DialogScript::History()[3].kind, "open");
 }
 
 TEST_F(PhotoListTest, FolderImportTakesTheNamesOfItsModeInNameOrder) {
@@ -97,6 +104,7 @@ TEST_F(PhotoListTest, FolderImportTakesTheNamesOfItsModeInNameOrder) {
     Window().Control<fw::ListBox>("Listbox1").DeleteAllRows();
     Popup("PopupMenu1").SetListIndex(c.mode);
     DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+    DialogScript::Queue(DialogAnswer::Ok());  // x.jpg, a folder, is left out and told
     Window().BevelButton2_Action();
     EXPECT_EQ(Names(), c.rows) << "mode " << c.mode;
     const auto& bar = C<fw::ProgressBar>("ProgressBar1");
@@ -149,6 +157,7 @@ TEST_F(PhotoListTest, FolderImportMakesTheRowsOfFilesAddedOneByOne) {
   ClearLog();
   Popup("PopupMenu1").SetListIndex(0);
   DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+  DialogScript::Queue(DialogAnswer::Ok());  // p15a.jpg left out
   Module1::import_dir();
   const std::vector<Row> imported = rows();
   const std::vector<std::string> importLog = rowLog();
@@ -263,6 +272,7 @@ TEST_F(PhotoListTest, CardImportWalksEveryCardAndSkipsOtherVolumes) {
   std::filesystem::create_directories(priv + "/PRIVATE");
   pltest::WritePicture(priv + "/PRIVATE/x.JPG", 20, 20);
   int asked = 0;
+  DialogScript::Queue(DialogAnswer::Ok());  // the two IMG_0001.JPG.txt, handed over by their name
   PhotoList::ImportCards([&] {
     ++asked;
     return std::vector<fw::FolderItem>{fw::FolderItem(plain), fw::FolderItem(priv), fw::FolderItem(a), fw::FolderItem(b)};
@@ -305,10 +315,113 @@ TEST_F(PhotoListTest, ClosingTheWindowDuringAnImportWaitsForItToStop) {
   for (int i = 0; i < 6; ++i) Photo("p" + std::to_string(i) + ".jpg");
   pltest::ActLater close([this] { Window().Close(); });
   DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+  // The photo imported before the stop is not saved.
+  DialogScript::Queue(DialogAnswer::Press(fw::DialogButton::Alternate));
   Window1& w = Window();
   Module1::import_dir();
   // The close asked the import to stop; the window closed once it had.
   EXPECT_EQ(Window1::existing(), nullptr);
   EXPECT_TRUE(w.IsClosed());
   EXPECT_FALSE(PhotoList::LongCommand::Running());
+}
+
+// A folder import that leaves files out says so once at its end: how many, the first five with
+// why. A picture cut short still gives its row, as does every good file; a clean import says
+// nothing.
+TEST_F(PhotoListTest, AFolderImportTellsTheFilesItLeftOut) {
+  Photo("a.jpg");
+  Photo("c.png");
+  testmw::WriteFile(Photos() + "/b.jpg", "");
+  testmw::WriteFile(Photos() + "/d.jpg", "pas une image");
+  std::filesystem::create_directories(Photos() + "/e.jpg");
+  // A JPEG cut in its middle decodes in part: it is imported as before.
+  pltest::WritePicture(Photos() + "/f.jpg", 400, 300, fw::RGB(200, 10, 10));
+  {
+    const std::string whole = testmw::ReadFile(Photos() + "/f.jpg");
+    testmw::WriteFile(Photos() + "/f.jpg", whole.substr(0, whole.size() * 2 / 3));
+  }
+  const std::string unreadable = Photos() + "/g.bmp";
+  Photo("g.bmp");
+  ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
+  const bool root = ::geteuid() == 0;  // reads it all the same
+
+  DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+  DialogScript::Queue(DialogAnswer::Ok());
+  Module1::import_dir();
+  std::vector<std::string> rows = {"a.jpg", "c.png", "f.jpg"};
+  if (root) rows.push_back("g.bmp");
+  EXPECT_EQ(Names(), rows);
+  const auto& h = DialogScript::History();
+  ASSERT_EQ(h.size(), 2u);
+  ASSERT_EQ(h[1].kind, "message");
+  std::string told = std::to_string(root ? 3 : 4) + " fichiers n'ont pas été importés :\n"
+                     "b.jpg : fichier vide\n"
+                     "d.jpg : ce n'est pas une image lisible\n"
+                     "e.jpg : fichier illisible, ou qui n'est pas un fichier ordinaire";
+  if (!root) told += "\ng.bmp : fichier illisible, ou qui n'est pas un fichier ordinaire";
+  EXPECT_EQ(h[1].text, told + "\n\nLa liste complète est dans le journal Maraveldbg.txt.");
+
+  // More than five: the first five and how many more.
+  List().DeleteAllRows();
+  for (int i = 0; i < 4; ++i) testmw::WriteFile(Photos() + "/z" + std::to_string(i) + ".png", "x");
+  DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+  DialogScript::Queue(DialogAnswer::Ok());
+  Module1::import_dir();
+  ASSERT_EQ(h.size(), 4u);
+  EXPECT_EQ(h[3].text.rfind(std::to_string(root ? 7 : 8) + " fichiers n'ont pas été importés :", 0), 0u) << h[3].text;
+  EXPECT_NE(h[3].text.find("\n… et " + std::to_string(root ? 2 : 3) + " autres."), std::string::npos) << h[3].text;
+
+  // A clean import: no message.
+  std::filesystem::create_directories(Photos() + "/clean");
+  Photo("clean/x.jpg");
+  Photo("clean/y.png");
+  DialogScript::Queue(DialogAnswer::ChoosePath(Photos() + "/clean"));
+  Module1::import_dir();
+  EXPECT_EQ(h.size(), 5u);
+}
+
+// "Importation auto" tells when it found no card, or a card without photos; its walk tells the
+// files it left out, as the folder import does.
+TEST_F(PhotoListTest, CardImportTellsWhatItDidNotFind) {
+  const std::string plain = Root() + "/plain", empty = Root() + "/empty", card = Root() + "/card";
+  std::filesystem::create_directories(plain);
+  std::filesystem::create_directories(empty + "/DCIM/100PHOTO");
+  std::filesystem::create_directories(card + "/DCIM/100PHOTO");
+  pltest::WritePicture(card + "/DCIM/100PHOTO/IMG_0001.JPG", 40, 30);
+  testmw::WriteFile(card + "/DCIM/100PHOTO/IMG_0002.JPG", "");
+  struct Case {
+    const char* what;
+    std::vector<std::string> volumes;
+    const char* told;  // "" for no message
+    int rows;
+  };
+  const Case cases[] = {
+      {"no card", {plain},
+       "Aucune carte d'appareil photo n'a été trouvée.\n\n"
+       "Une carte se reconnaît à son dossier DCIM : branchez-la ou montez-la, puis recommencez.",
+       0},
+      {"a card without photos", {plain, empty}, "Aucune photo JPG n'a été trouvée sur la carte (dossier DCIM).", 0},
+      {"a card with an empty file", {plain, card},
+       "1 fichier n'a pas été importé :\nIMG_0002.JPG : fichier vide"
+       "\n\nLa liste complète est dans le journal Maraveldbg.txt.",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    List().DeleteAllRows();
+    DialogScript::Reset();
+    if (*c.told) DialogScript::Queue(DialogAnswer::Ok());
+    PhotoList::ImportCards([&] {
+      std::vector<fw::FolderItem> roots;
+      for (const std::string& v : c.volumes) roots.emplace_back(v);
+      return roots;
+    });
+    EXPECT_EQ(List().ListCount(), c.rows);
+    const auto& h = DialogScript::History();
+    ASSERT_EQ(h.size(), *c.told ? 1u : 0u);
+    if (*c.told) {
+      EXPECT_EQ(h[0].kind, "message");
+      EXPECT_EQ(h[0].text, c.told);
+    }
+  }
 }

@@ -259,7 +259,7 @@ TEST_F(LongCommandTest, EveryLongCommandKeepsTheListsFromTheUser) {
   EXPECT_EQ(List().ListCount(), 7) << "the import added its three photos, and nothing else changed the rows";
 }
 
-// What the user did while the command gave the event loop no turn (a movie being written, a
+// What the user did while the command gave the event loop no turn (a picture being decoded, a
 // tool running) waits in the queue: it is handled before the command lets go, so it does nothing.
 TEST_F(LongCommandTest, WhatWaitedInTheQueueIsHandledBeforeTheCommandLetsGo) {
   const std::vector<std::string> before = Lists();
@@ -303,6 +303,8 @@ TEST_P(StopDuringBuildTest, StopsItCleanly) {
   }
   DialogScript::Queue(DialogAnswer::ChoosePath(c.folder ? Scratch("") : Scratch("film.mov")));
   for (std::size_t i = 0; i < c.messages.size(); ++i) DialogScript::Queue(DialogAnswer::Ok());
+  // Quitting once the run has stopped: the photos are not saved.
+  if (c.quit) DialogScript::Queue(DialogAnswer::Press(fw::DialogButton::Alternate));
   bool asked = false;
   // The turns of the event loop the build still takes once asked to stop: a build that went on
   // would take one for each of its 360 frames.

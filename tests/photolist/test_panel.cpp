@@ -5,6 +5,7 @@
 // into the record of the active photo (so any write during a loading would show), the crop
 // sliders keep a pair's sum to 100, and the family popup refills the transition names.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -317,4 +318,40 @@ TEST_F(PanelTest, AClickInTheEmptyListImportsAndEmptyingTheListNeverDoes) {
   EXPECT_FALSE(Window().Listbox1_MouseDown(10, 10)) << "a click in a list with rows imports nothing";
   TheApp().DoEvents();
   EXPECT_EQ(DialogScript::History().size(), 1u);
+}
+
+// The Exif tab's tag names are read whole: their column takes what the longest one needs; a
+// value still too wide for its cell shows whole in the cell's help tag.
+TEST_F(PanelTest, ExifTagNamesAreReadWhole) {
+  fixtures::Tiff t(true);
+  auto& e = t.e;
+  t.Add(e.Ascii(0x010F, "Canon"))
+      .Add(e.Ascii(0x0110, "Canon EOS 5D Mark IV avec un nom de modèle vraiment très long"))
+      .Add(e.Short(0x0106, {2}))
+      .Add(e.Short(0x0213, {2}))
+      .Add(e.SubIfdPointer());
+  t.Sub(e.Rational(0xA20E, {{5616000, 1459}})).Sub(e.Short(0xA210, {2})).Sub(e.SRational(0x9204, {{-2, 3}}));
+  const std::string path = Photo("exif.jpg", 80, 60);
+  std::string bytes = testmw::ReadFile(path);
+  bytes.insert(2, fixtures::App1Exif(t.Build()));
+  testmw::WriteFile(path, bytes);
+  Module1::add_picture(List(), path, 0);
+  Window().Show();
+  Activate(0);
+  C<fw::TabPanel>("TabPanel1").SetValue(4);
+  for (int i = 0; i < 3; ++i) TheApp().DoEvents(10);
+  auto& exif = C<fw::ListBox>("Listbox2");
+  ASSERT_GE(exif.ListCount(), 7);
+  std::vector<std::string> names;
+  for (int r = 0; r < exif.ListCount(); ++r) {
+    names.push_back(exif.Cell(r, 0));
+    EXPECT_EQ(exif.CellToolTip(r, 0), "") << exif.Cell(r, 0) << " is shown whole";
+    const std::string tip = exif.CellToolTip(r, 1);
+    EXPECT_TRUE(tip.empty() || tip == exif.Cell(r, 1)) << tip;
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), "PhotometricInterpretation"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "FocalPlaneResolutionUnit"), names.end());
+  const int model = static_cast<int>(std::find(names.begin(), names.end(), "Modele") - names.begin());
+  ASSERT_LT(model, exif.ListCount());
+  EXPECT_EQ(exif.CellToolTip(model, 1), exif.Cell(model, 1)) << "the long model is cut, and whole in its tool tip";
 }

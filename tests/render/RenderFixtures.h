@@ -102,6 +102,12 @@ inline Box boxOf(const fw::Picture& p, const std::function<bool(fw::Color)>& pre
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// One named change to a record, for tables of slide settings.
+struct Setting {
+  const char* name;
+  std::function<void(Module1::photo&)> set;
+};
+
 // A record as a fresh import would leave it, without titles: zoom 100, the rest zero.
 inline Module1::photo plainRecord(fw::Color background) {
   Module1::photo p;

@@ -192,12 +192,15 @@ TEST_F(SlideStages, ToneAmountsOfZeroOrBelowAreIgnored) {
 
 TEST_F(SlideStages, RotationAndMirrors) {
   Module1::photo q = p;
-  q.angle = 90;  // 576 x 720 drawn at (72, -72)
+  // A quarter turn is fitted by the turned size, 1200 x 1600: the whole photo at 432 x 576,
+  // drawn at (144, 0) between bands 144 columns wide (not the landscape slide turned, which
+  // would lose 72 rows of the photo at each end).
+  q.angle = 90;
   fw::Picture slide = render(source, 720, 576, q);
-  EXPECT_TRUE(rfx::regionIs(slide, 0, 0, 72, 576, kBackground));
-  EXPECT_TRUE(rfx::regionIs(slide, 648, 0, 72, 576, kBackground));
-  EXPECT_TRUE(rfx::regionMatches(slide, 72, 0, 576, 576,
-                                 [&](int x, int y) { return px(plain, y + 72, 575 - (x - 72)); }));
+  const fw::Picture fitted = ImageEffects::ScalePicture(ImageEffects::Rotate(source, 90, 0, 1), 432, 576);
+  EXPECT_TRUE(rfx::regionIs(slide, 0, 0, 144, 576, kBackground));
+  EXPECT_TRUE(rfx::regionIs(slide, 576, 0, 144, 576, kBackground));
+  EXPECT_TRUE(rfx::regionMatches(slide, 144, 0, 432, 576, [&](int x, int y) { return px(fitted, x - 144, y); }));
 
   q.angle = 180;  // same size: no bands of its own
   slide = render(source, 720, 576, q);
@@ -215,6 +218,89 @@ TEST_F(SlideStages, RotationAndMirrors) {
   q.flip_horizontal = false;
   slide = render(source, 720, 576, q);
   EXPECT_TRUE(rfx::regionMatches(slide, 0, 0, 720, 576, [&](int x, int y) { return px(plain, x, 575 - y); }));
+}
+
+// The crop margins of a photo turned by a quarter are margins of the canvas before the turn, as
+// for any angle: they cut the same part of the photo, which the turn then shows on another side.
+TEST_F(SlideStages, CropMarginsOfAQuarterTurnCutTheSamePartOfThePhoto) {
+  Module1::photo q = p;
+  q.angle = 90;
+  const fw::Picture turned90 = render(source, 720, 576, q);
+  q.angle = 270;
+  const fw::Picture turned270 = render(source, 720, 576, q);
+  struct Case {
+    const char* name;
+    double angle, left, top;
+    const fw::Picture& whole;
+    int x, y, w, h;  // where the cut slide lands
+    int fromX, fromY;  // its top-left corner in the uncut turned slide
+  };
+  const Case cases[] = {
+      // Turned clockwise the left side is the top: 57 rows (10 % of 576) off it; the 720 x 519
+      // rest is centred at row 288 - 259.
+      {"90, left", 90, 10, 0, turned90, 0, 29, 720, 519, 0, 57},
+      // Turned the other way it is the bottom.
+      {"270, left", 270, 10, 0, turned270, 0, 29, 720, 519, 0, 0},
+      // The top goes to the right, clockwise: 72 columns (10 % of 720) off it.
+      {"90, top", 90, 0, 10, turned90, 36, 0, 648, 576, 0, 0},
+      {"270, top", 270, 0, 10, turned270, 36, 0, 648, 576, 72, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    q = p;
+    q.angle = c.angle;
+    q.cropleft = c.left;
+    q.croptop = c.top;
+    const fw::Picture slide = render(source, 720, 576, q);
+    ASSERT_FALSE(slide.IsNull());
+    EXPECT_TRUE(rfx::regionMatches(slide, 0, 0, 720, 576, [&](int x, int y) {
+      if (x < c.x || y < c.y || x >= c.x + c.w || y >= c.y + c.h) return kBackground;
+      return px(c.whole, x - c.x + c.fromX, y - c.y + c.fromY);
+    }));
+  }
+}
+
+// A photo turned by a quarter, as a camera stores a portrait (Orientation 6 or 8) or as the
+// panel's quarter-turn buttons leave it, gives exactly the slide of the same photo stored turned,
+// whatever the frame, the zoom, the border, the mirrors and the tones.
+TEST(SlideRenderer, AQuarterTurnGivesTheSlideOfThePictureStoredTurned) {
+  struct Size {
+    int w, h;
+  };
+  const Size pictures[] = {{1600, 1200}, {1200, 1600}, {1000, 1000}, {3000, 1000}};
+  const Size frames[] = {{720, 576}, {1280, 720}, {480, 640}};
+  const rfx::Setting settings[] = {
+      {"plain", [](Module1::photo&) {}},
+      {"zoom 150", [](Module1::photo& p) { p.resize = 150; }},
+      {"zoom 60", [](Module1::photo& p) { p.resize = 60; }},
+      {"zoom 30", [](Module1::photo& p) { p.resize = 30; }},
+      {"border", [](Module1::photo& p) {
+         p.frame = true; p.frameThickness = 12; p.framecolor = fw::RGB(250, 250, 0);
+       }},
+      {"mirrored", [](Module1::photo& p) { p.flip_horizontal = true; }},
+      {"mirrored both ways, tones", [](Module1::photo& p) {
+         p.flip_horizontal = p.flip_vertical = true;
+         p.invert = true; p.greyscale = true; p.brillance = 10; p.contraste = 20; p.exposition = 15;
+       }},
+  };
+  for (const double angle : {90.0, 270.0, -90.0, -270.0}) {
+    for (const Size& picture : pictures) {
+      const fw::Picture stored = rfx::banded(picture.w, picture.h);
+      const fw::Picture upright = ImageEffects::Rotate(stored, angle, 0, 1);
+      for (const Size& frame : frames) {
+        for (const rfx::Setting& setting : settings) {
+          SCOPED_TRACE(testing::Message() << picture.w << "x" << picture.h << " turned " << angle << " in "
+                                          << frame.w << "x" << frame.h << ", " << setting.name);
+          Module1::photo turned = rfx::plainRecord(kBackground);
+          setting.set(turned);
+          Module1::photo asStored = turned;
+          turned.angle = angle;
+          EXPECT_TRUE(rfx::samePixels(render(stored, frame.w, frame.h, turned),
+                                      render(upright, frame.w, frame.h, asStored)));
+        }
+      }
+    }
+  }
 }
 
 // A turn by another angle uncovers corners, which take the background; the slide is still
@@ -273,21 +359,27 @@ TEST(SlideRenderer, ReducedDecodeKeepsTheGeometry) {
 struct NeedCase {
   int W, H, w, h;
   double resize;
+  bool turned;
   int needW, needH;
 };
 
 TEST(SlideRenderer, DecodedSizeCoversTheFitAndTheZoom) {
   const NeedCase cases[] = {
-      {4000, 3000, 1920, 1080, 100, 1920, 1440},  // landscape: the frame's width
-      {4000, 3000, 720, 576, 100, 720, 540},
-      {3000, 4000, 1920, 1080, 100, 810, 1080},  // portrait: the frame's height
-      {3000, 3000, 720, 576, 100, 576, 576},
-      {4000, 3000, 720, 576, 200, 1440, 1080},  // an enlarging zoom needs more
-      {4000, 3000, 720, 576, 50, 720, 540},     // a reducing one still needs the fit
-      {4000, 3000, 720, 576, 0, 720, 540},
+      {4000, 3000, 1920, 1080, 100, false, 1920, 1440},  // landscape: the frame's width
+      {4000, 3000, 720, 576, 100, false, 720, 540},
+      {3000, 4000, 1920, 1080, 100, false, 810, 1080},  // portrait: the frame's height
+      {3000, 3000, 720, 576, 100, false, 576, 576},
+      {4000, 3000, 720, 576, 200, false, 1440, 1080},  // an enlarging zoom needs more
+      {4000, 3000, 720, 576, 50, false, 720, 540},     // a reducing one still needs the fit
+      {4000, 3000, 720, 576, 0, false, 720, 540},
+      // Turned by a quarter: what the turned picture needs, in the stored orientation.
+      {4000, 3000, 1920, 1080, 100, true, 1080, 810},
+      {4000, 3000, 720, 576, 100, true, 576, 432},
+      {3000, 4000, 1280, 720, 200, true, 1920, 2560},
+      {3000, 3000, 720, 576, 100, true, 576, 576},
   };
   for (const NeedCase& c : cases) {
-    const render::Size need = render::NeededSourceSize(c.W, c.H, c.w, c.h, c.resize);
+    const render::Size need = render::NeededSourceSize(c.W, c.H, c.w, c.h, c.resize, c.turned);
     EXPECT_EQ(need.width, c.needW) << c.W << "x" << c.H << " in " << c.w << "x" << c.h << " at " << c.resize;
     EXPECT_EQ(need.height, c.needH) << c.W << "x" << c.H << " in " << c.w << "x" << c.h << " at " << c.resize;
   }
@@ -299,16 +391,22 @@ TEST(SlideRenderer, DecodesAJpegAtTheSmallestScaleThatCovers) {
   ASSERT_TRUE(rfx::banded(4000, 3000).Save(path, "jpg", 80));
   struct {
     int w, h;
-    double resize;
+    double resize, angle;
     int decodedW;
-  } cases[] = {{720, 576, 100, 1000}, {1920, 1080, 100, 2000}, {720, 576, 200, 2000}, {320, 240, 100, 500}};
+  } cases[] = {{720, 576, 100, 0, 1000},  {1920, 1080, 100, 0, 2000}, {720, 576, 200, 0, 2000},
+               {320, 240, 100, 0, 500},   {1280, 720, 100, 0, 2000},
+               // Turned, the 4:3 photo needs 720 x 540 of a 1280 x 720 frame: a quarter covers it.
+               {1280, 720, 100, 90, 1000}, {1280, 720, 100, 270, 1000}};
   for (const auto& c : cases) {
     int W = 0, H = 0;
-    const fw::Picture pic = render::OpenForSlide(path, c.w, c.h, c.resize, W, H);
+    Module1::photo p = rfx::plainRecord(kBackground);
+    p.resize = c.resize;
+    p.angle = c.angle;
+    const fw::Picture pic = render::OpenForSlide(path, c.w, c.h, p, W, H);
     ASSERT_FALSE(pic.IsNull());
     EXPECT_EQ(W, 4000);
     EXPECT_EQ(H, 3000);
-    EXPECT_EQ(pic.Width(), c.decodedW) << c.w << "x" << c.h << " at " << c.resize;
+    EXPECT_EQ(pic.Width(), c.decodedW) << c.w << "x" << c.h << " at " << c.resize << ", turned " << c.angle;
   }
 }
 
@@ -320,11 +418,7 @@ TEST(SlideRenderer, UnfilledPicturesAreWrittenWhole) {
   rfx::TempDir dir;
   const std::string path = dir.file("photo.jpg");
   ASSERT_TRUE(rfx::banded(1203, 901).Save(path, "jpg", 90));
-  struct Case {
-    const char* name;
-    std::function<void(Module1::photo&)> set;
-  };
-  const Case cases[] = {
+  const rfx::Setting cases[] = {
       {"plain", [](Module1::photo&) {}},
       {"zoom 60", [](Module1::photo& p) { p.resize = 60; }},
       {"zoom 150", [](Module1::photo& p) { p.resize = 150; }},
@@ -343,7 +437,7 @@ TEST(SlideRenderer, UnfilledPicturesAreWrittenWhole) {
          p.text.Set(1, "Plage^DejaVu Sans^5^20^10^255^0^0^0^0^255^1");
        }},
   };
-  for (const Case& c : cases) {
+  for (const rfx::Setting& c : cases) {
     SCOPED_TRACE(c.name);
     Module1::photo p = rfx::plainRecord(kBackground);
     c.set(p);
@@ -378,11 +472,7 @@ TEST(SlideRenderer, OnlyTheRowsOnTheCanvasAreDecoded) {
     int w, h;
   };
   const Canvas canvases[] = {{1280, 720}, {720, 576}};
-  struct Setting {
-    const char* name;
-    std::function<void(Module1::photo&)> set;
-  };
-  const Setting settings[] = {
+  const rfx::Setting settings[] = {
       {"plain", [](Module1::photo&) {}},
       {"zoom 0", [](Module1::photo& p) { p.resize = 0; }},
       {"crop and border", [](Module1::photo& p) {
@@ -398,12 +488,12 @@ TEST(SlideRenderer, OnlyTheRowsOnTheCanvasAreDecoded) {
     const std::string path = dir.file(std::string(photo.name) + ".jpg");
     ASSERT_TRUE(rfx::banded(photo.W, photo.H).Save(path, "jpg", 90));
     for (const Canvas& canvas : canvases) {
-      for (const Setting& setting : settings) {
+      for (const rfx::Setting& setting : settings) {
         SCOPED_TRACE(testing::Message() << photo.name << " in " << canvas.w << "x" << canvas.h << ", " << setting.name);
         Module1::photo p = rfx::plainRecord(kBackground);
         setting.set(p);
         int W = 0, H = 0;
-        const fw::Picture whole = render::OpenForSlide(path, canvas.w, canvas.h, p.resize, W, H);
+        const fw::Picture whole = render::OpenForSlide(path, canvas.w, canvas.h, p, W, H);
         ASSERT_EQ(W, photo.W);
         const fw::Picture expected = Module1::Make_picture("", canvas.w, canvas.h, p, whole);
         fw::detail::PoisonUnfilledPictures(true);

@@ -585,6 +585,13 @@ double Graphics::StringWidth(const std::string& text) const {
   return QFontMetricsF(makeFont(d_->state)).horizontalAdvance(QString::fromStdString(text));
 }
 
+std::string Graphics::ElidedString(const std::string& text, double width, Elide where) const {
+  if (!d_ || StringWidth(text) <= width) return text;
+  const QFontMetricsF fm(makeFont(d_->state));
+  return fm.elidedText(QString::fromStdString(text), where == Elide::Middle ? Qt::ElideMiddle : Qt::ElideRight, width)
+      .toStdString();
+}
+
 double Graphics::StringHeight(const std::string& text, int wrapWidth) const {
   if (!d_) return 0;
   const QFontMetricsF fm(makeFont(d_->state));

@@ -113,6 +113,11 @@ class Graphics {
   // Text wrapped at `wrapWidth` pixels, first baseline at y.
   void DrawString(const std::string& text, double x, double y, int wrapWidth);
   double StringWidth(const std::string& text) const;
+  // `text` shortened with "…" so that StringWidth gives at most `width`: cut at its end, or in
+  // its middle (which keeps a file name's start and its extension). The text as it is when it
+  // fits; "…" alone, or "", when nearly nothing does.
+  enum class Elide { End, Middle };
+  std::string ElidedString(const std::string& text, double width, Elide where = Elide::End) const;
   // Height of the text wrapped at `wrapWidth` (a width below 1 means no wrapping).
   double StringHeight(const std::string& text, int wrapWidth) const;
   double TextAscent() const;

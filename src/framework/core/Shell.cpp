@@ -1,8 +1,14 @@
 #include "framework/core/Shell.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+#include <string_view>
 
 namespace fw {
 
@@ -13,13 +19,87 @@ bool isUtf8(const std::string& s) {
   return QString::fromUtf8(bytes).toUtf8() == bytes;
 }
 
+std::mutex& runLogLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::function<void(const ShellRun&)>& runLog() {
+  static std::function<void(const ShellRun&)> log;
+  return log;
+}
+
+// A word as a POSIX shell reads it back: as it is when it needs no quotes, else in single
+// quotes (a quote inside written '\'').
+std::string shellWord(std::string_view word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
+  });
+  if (plain) return std::string(word);
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
 }  // namespace
+
+void Shell::SetRunLog(std::function<void(const ShellRun&)> log) {
+  std::lock_guard<std::mutex> guard(runLogLock());
+  runLog() = std::move(log);
+}
+
+std::string Shell::CommandLine(const std::string& program, const std::vector<std::string>& args,
+                               const std::vector<std::pair<std::string, std::string>>& variables) {
+  std::string line;
+  for (const auto& [name, value] : variables) line += name + "=" + shellWord(value) + " ";
+  line += shellWord(program);
+  for (const std::string& a : args) line += " " + shellWord(a);
+  return line;
+}
+
+void Shell::tell(ShellRun::Kind kind) const {
+  std::function<void(const ShellRun&)> log;
+  {
+    std::lock_guard<std::mutex> guard(runLogLock());
+    log = runLog();
+  }
+  if (!log) return;
+  ShellRun run;
+  run.kind = kind;
+  run.program = program_;
+  run.command = CommandLine(program_, args_, environment_);
+  run.folder = workingDirectory_;
+  run.exitCode = errorCode_;
+  run.timedOut = timedOut_;
+  run.error = errorText_;
+  try {
+    log(run);
+  } catch (...) {
+    // The log never gets in the way of the run it tells of.
+  }
+}
+
 
 struct Shell::Impl {
   QProcess process;
   bool started = false;
   bool finished = false;
 };
+
+void Shell::SetOutputLimit(std::size_t bytes) {
+  outputLimit_ = std::max<std::size_t>(bytes, 1);
+  output_.SetKeptBytes(outputLimit_);
+}
+
+void Shell::drain() {
+  if (!impl_ || !impl_->started) return;
+  const QByteArray bytes = impl_->process.readAll();
+  output_.Add(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
 
 Shell::Shell() = default;
 
@@ -40,10 +120,12 @@ Shell::~Shell() {
 bool Shell::Execute(const std::string& program, const std::vector<std::string>& args) {
   if (impl_ && impl_->started && !impl_->finished) Stop(1000);
   impl_ = std::make_unique<Impl>();
-  output_.clear();
+  output_ = OutputTail(outputLimit_, kLineBytes);
   errorText_.clear();
   errorCode_ = -1;
   timedOut_ = false;
+  program_ = program;
+  args_ = args;
 
   QStringList qargs;
   for (const std::string& a : args) qargs << QString::fromStdString(a);
@@ -56,66 +138,87 @@ bool Shell::Execute(const std::string& program, const std::vector<std::string>& 
     for (const auto& [name, value] : environment_) env.insert(QString::fromStdString(name), QString::fromStdString(value));
     p.setProcessEnvironment(env);
   }
-  if (program.empty()) {
-    errorText_ = "no program given";
+  auto refuse = [&](std::string why) {
+    errorText_ = std::move(why);
     impl_->finished = true;
+    tell(ShellRun::Kind::NotStarted);
     return false;
-  }
+  };
+  if (program.empty()) return refuse("no program given");
   bool text = isUtf8(program) && isUtf8(workingDirectory_);
   for (const std::string& a : args) text = text && isUtf8(a);
-  if (!text) {
-    errorText_ = "the program, an argument or the working folder is not UTF-8 text";
-    impl_->finished = true;
-    return false;
-  }
+  if (!text) return refuse("the program, an argument or the working folder is not UTF-8 text");
+  // What the program writes is taken as it comes (the event loop runs while an asynchronous
+  // program does), so that it never piles up in the process's buffer.
+  QObject::connect(&p, &QProcess::readyReadStandardOutput, &p, [this] { drain(); });
   p.start(QString::fromStdString(program), qargs, QIODevice::ReadWrite);
-  if (!p.waitForStarted(-1)) {
-    errorText_ = p.errorString().toStdString();
-    impl_->finished = true;
-    return false;
-  }
+  if (!p.waitForStarted(-1)) return refuse(p.errorString().toStdString());
   p.closeWriteChannel();  // the programs we run read nothing from us
   impl_->started = true;
+  tell(ShellRun::Kind::Started);
   if (mode_ == Mode::Synchronous) {
-    if (!p.waitForFinished(timeLimit_) && p.state() != QProcess::NotRunning) {
-      Stop(1000);
+    if (!waitDraining(timeLimit_)) {
       timedOut_ = true;
       errorText_ = "still running after " + std::to_string(timeLimit_) + " ms: stopped";
+      Stop(1000);
       return true;
     }
-    output_ += p.readAll().toStdString();
     collectStatus();
   }
   return true;
 }
 
+bool Shell::waitDraining(int milliseconds) {
+  QProcess& p = impl_->process;
+  // Read piece by piece while it runs: waiting for the end would gather all of it first.
+  const QDeadlineTimer deadline = milliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(milliseconds);
+  while (p.state() != QProcess::NotRunning) {
+    const int wait = deadline.isForever() ? -1 : static_cast<int>(std::min<qint64>(deadline.remainingTime(), INT_MAX));
+    if (p.waitForReadyRead(wait)) {
+      drain();
+      continue;
+    }
+    if (p.state() == QProcess::NotRunning) break;
+    if (deadline.hasExpired()) {
+      drain();
+      return false;
+    }
+    // Its output closed while it runs on: only its end is left to wait for.
+    p.waitForFinished(wait < 0 ? 100 : std::min(wait, 100));
+  }
+  drain();
+  return true;
+}
+
 void Shell::collectStatus() {
+  if (impl_->finished) return;
   QProcess& p = impl_->process;
   impl_->finished = true;
   if (p.exitStatus() == QProcess::CrashExit) {
     errorCode_ = -2;
-    errorText_ = p.errorString().toStdString();
+    if (!timedOut_) errorText_ = p.errorString().toStdString();
   } else {
     errorCode_ = p.exitCode();
   }
+  tell(ShellRun::Kind::Ended);
 }
 
 std::string Shell::Result() {
   if (mode_ == Mode::Asynchronous) return ReadAll();
-  return output_;
+  return output_.Text();
 }
 
 std::string Shell::ReadAll() {
-  std::string out;
-  out.swap(output_);
-  if (!impl_ || !impl_->started) return out;
-  QProcess& p = impl_->process;
-  if (!impl_->finished) {
+  if (impl_ && impl_->started && !impl_->finished) {
+    QProcess& p = impl_->process;
     p.waitForReadyRead(0);
-    if (p.state() == QProcess::NotRunning || p.waitForFinished(0)) collectStatus();
+    if (p.state() == QProcess::NotRunning || p.waitForFinished(0)) {
+      drain();
+      collectStatus();
+    }
   }
-  out += p.readAll().toStdString();
-  return out;
+  drain();
+  return output_.Take();
 }
 
 bool Shell::IsRunning() {
@@ -135,23 +238,19 @@ int Shell::ExitCode() {
 
 bool Shell::WaitForFinished(int milliseconds) {
   if (!impl_ || !impl_->started || impl_->finished) return true;
-  QProcess& p = impl_->process;
-  if (p.state() == QProcess::NotRunning || p.waitForFinished(milliseconds)) {
-    collectStatus();
-    return true;
-  }
-  return false;
+  if (!waitDraining(milliseconds)) return false;
+  collectStatus();
+  return true;
 }
 
 void Shell::Stop(int graceMilliseconds) {
   if (!impl_ || !impl_->started || impl_->finished) return;
   QProcess& p = impl_->process;
   p.terminate();
-  if (!p.waitForFinished(graceMilliseconds)) {
+  if (!waitDraining(graceMilliseconds)) {
     p.kill();
-    p.waitForFinished(-1);
+    waitDraining(-1);
   }
-  output_ += p.readAll().toStdString();
   collectStatus();
 }
 

@@ -1,12 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "framework/core/OutputTail.h"
+
 namespace fw {
+
+// A run of a program, as the run log is told of it (Shell::SetRunLog).
+struct ShellRun {
+  enum class Kind { Started, NotStarted, Ended };
+  Kind kind = Kind::Started;
+  std::string program;
+  // The command as it really runs, written so that a POSIX shell would run the same: the
+  // variables set on top of the environment, the program and every argument, each quoted when
+  // it needs to be (Shell::CommandLine).
+  std::string command;
+  std::string folder;    // the working folder; "" for this process's
+  int exitCode = 0;      // Ended: as ErrorCode()
+  bool timedOut = false; // Ended: stopped by the time limit
+  std::string error;     // NotStarted: why
+};
 
 // A child process started from a program path and an argument list; no shell is involved, so
 // arguments reach the program exactly as given (blanks, quotes and all). Standard output and
@@ -18,6 +36,11 @@ namespace fw {
 // has written since the last call, IsRunning() tells whether it is still going, ExitCode()
 // gives its status once it has ended, and Stop() ends it.
 //
+// What is kept of the output is bounded (fw::OutputTail): the last lines, at most
+// OutputLimit() bytes of them, each cut to kLineBytes bytes; the rest is read from the
+// program as it writes and dropped, so that a program that writes without end costs no more
+// memory than that.
+//
 // A program that cannot be started (missing, not executable) gives ErrorCode() -1 and
 // ErrorText() the reason; a program that died from a signal gives -2. Destroying a Shell stops
 // a program that is still running.
@@ -28,6 +51,20 @@ namespace fw {
 class Shell {
  public:
   enum class Mode { Synchronous = 0, Asynchronous = 1 };
+
+  static constexpr std::size_t kLineBytes = 1024;
+  // Far more than any tool's listing or report (ffmpeg lists its codecs in some 30 KB).
+  static constexpr std::size_t kDefaultOutputLimit = 256 * 1024;
+
+  // Every run of every Shell is told to `log` (none by default): when its program has started
+  // (before it can have ended), when it could not be started, and once it has ended or been
+  // stopped. Called on the thread that runs the Shell.
+  static void SetRunLog(std::function<void(const ShellRun&)> log);
+  // A command written as a POSIX shell reads it: the variables, the program and the arguments,
+  // separated by blanks, each quoted with single quotes unless it is made only of characters
+  // that need none.
+  static std::string CommandLine(const std::string& program, const std::vector<std::string>& args,
+                                 const std::vector<std::pair<std::string, std::string>>& variables = {});
 
   Shell();
   ~Shell();
@@ -51,14 +88,21 @@ class Shell {
   void SetTimeLimit(int milliseconds) { timeLimit_ = milliseconds; }
   bool TimedOut() const { return timedOut_; }
 
-  // Synchronous mode: the whole output. Asynchronous mode: what ReadAll has not yet returned.
+  // The most output bytes kept (kDefaultOutputLimit by default); lines beyond are dropped,
+  // oldest first.
+  void SetOutputLimit(std::size_t bytes);
+  std::size_t OutputLimit() const { return outputLimit_; }
+  // Output bytes dropped so far by this run (lines cut or dropped).
+  std::uint64_t OmittedBytes() const { return output_.Omitted(); }
+
+  // Synchronous mode: the output kept. Asynchronous mode: what ReadAll has not yet returned.
   std::string Result();
   // The exit status of the last run; -1 when it could not start, -2 when it died from a signal
   // or was stopped; 0 while nothing has run.
   int ErrorCode() const { return errorCode_; }
   std::string ErrorText() const { return errorText_; }
 
-  // Asynchronous mode.
+  // Asynchronous mode. What the program wrote since the last call, as much as is kept.
   std::string ReadAll();
   bool IsRunning();
   // The exit status once ended (as ErrorCode()); -1 while it runs or when it could not start.
@@ -75,11 +119,20 @@ class Shell {
  private:
   struct Impl;
   void collectStatus();
+  // Moves what the program has written into output_.
+  void drain();
+  // Waits up to milliseconds (-1 without limit) for the program to end, taking its output as it
+  // comes; true when it has ended.
+  bool waitDraining(int milliseconds);
+  void tell(ShellRun::Kind kind) const;
   std::unique_ptr<Impl> impl_;
   Mode mode_ = Mode::Synchronous;
   std::string workingDirectory_;
   std::vector<std::pair<std::string, std::string>> environment_;
-  std::string output_;
+  std::string program_;
+  std::vector<std::string> args_;
+  std::size_t outputLimit_ = kDefaultOutputLimit;
+  OutputTail output_{kDefaultOutputLimit, kLineBytes};
   int errorCode_ = 0;
   std::string errorText_;
   int timeLimit_ = -1;

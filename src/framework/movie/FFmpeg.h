@@ -12,7 +12,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -90,14 +92,42 @@ class Progress {
   int last_ = 0;
 };
 
+// The side of long work that the work itself sees (see SetMovieWaitHook): where it reports how
+// far it has come, and whether it must stop. Both may be called from the thread the work runs on.
+class LongWork {
+ public:
+  LongWork() = default;
+  LongWork(const LongWork&) = delete;
+  LongWork& operator=(const LongWork&) = delete;
+  // The share done, 0.0 to 1.0, shown through the progress the work was started with.
+  void Update(double fraction);
+  // Whether the waiting thread asked the work to stop; the work then fails as soon as it can.
+  bool Stopped() const { return stop_.load(std::memory_order_relaxed); }
+
+ private:
+  friend bool RunLongWork(Progress*, bool, const std::function<bool(LongWork&)>&);
+  Progress* direct_ = nullptr;  // the work runs on the thread that shows its progress
+  std::atomic<double> fraction_{-1.0};
+  std::atomic<bool> stop_{false};
+};
+
+// Runs `work` and gives its result. With a wait hook installed and `mayWait`, the work runs on a
+// thread of its own while this thread waits through the hook and reports the work's progress
+// (may be null); an exception the work throws reaches this thread. When the hook asks to stop
+// before the work starts, the work runs here with Stopped() already true. Otherwise the work
+// runs here.
+bool RunLongWork(Progress* progress, bool mayWait, const std::function<bool(LongWork&)>& work);
+
 // A new empty file of a unique name ".<stem>.XXXXXX<suffix>" in `folder`; "" on failure.
 std::string uniqueFileIn(const std::string& folder, const std::string& stem,
                          const std::string& suffix);
 std::string folderOf(const std::string& path);
 std::string nameOf(const std::string& path);
 
-// Writes the movie file `source` into `dest` (see EditableMovie::Flatten).
+// Writes the movie file `source` into `dest` (see EditableMovie::Flatten). On failure `error`
+// says why, and `errorCode` is the system's error number when a system call failed, else 0.
 bool FlattenFile(const std::string& source, const std::string& dest, const std::string& type,
-                 double quality, bool fastStart, bool showProgress, std::string& error);
+                 double quality, bool fastStart, bool showProgress, std::string& error,
+                 int& errorCode);
 
 }  // namespace fw::moviedetail

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,12 @@ struct EncoderChoice {
   std::uint32_t tag = 0;
   int align = 1;  // width and height must be multiples of this
   enum { Crf, QScale, None } quality = None;
+  // Whether a picture that does not change may be written, once the encoder has refined it,
+  // as the packet of its last refinement. True for Cinepak: its frames only replace blocks and
+  // codebook entries with the values they carry, so decoding such a packet again changes
+  // nothing; and it refines a held picture over a few frames, then sends small packets that
+  // no longer improve it, at the full cost of a frame each.
+  bool repeatable = false;
 };
 
 // The compression types and their encoders. "mjpb" has only a decoder in FFmpeg: it is
@@ -30,7 +37,7 @@ bool chooseEncoder(const std::string& type, EncoderChoice& c) {
   } else if (type == "mp4v") {
     c = {"mpeg4", AV_PIX_FMT_YUV420P, MKTAG('m', 'p', '4', 'v'), 2, EncoderChoice::QScale};
   } else if (type == "cvid") {
-    c = {"cinepak", AV_PIX_FMT_RGB24, MKTAG('c', 'v', 'i', 'd'), 4, EncoderChoice::None};
+    c = {"cinepak", AV_PIX_FMT_RGB24, MKTAG('c', 'v', 'i', 'd'), 4, EncoderChoice::None, true};
   } else if (type == "mjpa" || type == "mjpb") {
     c = {"mjpeg", AV_PIX_FMT_YUVJ420P, MKTAG('m', 'j', 'p', 'a'), 1, EncoderChoice::QScale};
   } else {
@@ -54,6 +61,38 @@ void applyQuality(AVCodecContext* c, const EncoderChoice& e, double quality) {
   }
 }
 
+// FFmpeg's Cinepak encoder by default encodes every frame whole with one, two and three strips
+// and keeps the best: three times the work of three strips alone, which give as good a picture
+// in fewer bytes (and three strips are what every Cinepak decoder takes).
+void applyEncoderSettings(AVCodecContext* c, const EncoderChoice& e) {
+  if (std::strcmp(e.encoder, "cinepak") == 0) {
+    av_opt_set_int(c->priv_data, "min_strips", 3, 0);
+    av_opt_set_int(c->priv_data, "max_strips", 3, 0);
+  }
+}
+
+// Whether two decoded pictures are the same, pixel for pixel.
+bool samePicture(const AVFrame& a, const AVFrame& b) {
+  if (a.format != b.format || a.width != b.width || a.height != b.height) return false;
+  const auto format = static_cast<AVPixelFormat>(a.format);
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+  if (!d || (d->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM))) return false;
+  int rowBytes[4] = {0, 0, 0, 0};
+  if (av_image_fill_linesizes(rowBytes, format, a.width) < 0) return false;
+  const int planes = av_pix_fmt_count_planes(format);
+  for (int p = 0; p < planes; ++p) {
+    const int rows = p == 1 || p == 2 ? AV_CEIL_RSHIFT(a.height, d->log2_chroma_h) : a.height;
+    if (!a.data[p] || !b.data[p]) return false;
+    for (int y = 0; y < rows; ++y) {
+      if (std::memcmp(a.data[p] + static_cast<std::ptrdiff_t>(y) * a.linesize[p],
+                      b.data[p] + static_cast<std::ptrdiff_t>(y) * b.linesize[p],
+                      static_cast<std::size_t>(rowBytes[p])) != 0)
+        return false;
+    }
+  }
+  return true;
+}
+
 AVRational frameRateOf(const AVStream* s) {
   // MPEG-4 part 2 takes no time base above 65535 ticks a second.
   for (AVRational r : {s->avg_frame_rate, s->r_frame_rate})
@@ -64,11 +103,12 @@ AVRational frameRateOf(const AVStream* s) {
 class Flattener {
  public:
   Flattener(const std::string& source, const std::string& target, bool fastStart,
-            Progress& progress, std::string& error)
-      : source_(source), target_(target), fastStart_(fastStart), progress_(progress),
-        error_(error) {}
+            LongWork& work, std::string& error, int& errorCode)
+      : source_(source), target_(target), fastStart_(fastStart), work_(work), error_(error),
+        errorCode_(errorCode) {}
 
   bool Run(const std::string& type, double quality) {
+    if (work_.Stopped()) return fail("stopped");
     in_ = OpenInput(source_, error_);
     if (!in_) return false;
     for (unsigned i = 0; i < in_->nb_streams; ++i) {
@@ -108,6 +148,8 @@ class Flattener {
  private:
   bool fail(const std::string& what, int err = 0) {
     error_ = err ? what + ": " + avError(err) : what;
+    // FFmpeg passes the system's errors on as negated errno values; its own codes lie far below.
+    if (err < 0 && err > -4096) errorCode_ = -err;
     return false;
   }
 
@@ -155,6 +197,7 @@ class Flattener {
     enc_->thread_count = 0;
     if (out_->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     applyQuality(enc_.get(), choice_, quality);
+    applyEncoderSettings(enc_.get(), choice_);
     r = avcodec_open2(enc_.get(), ecodec, nullptr);
     if (r < 0) return fail(std::string("cannot open the encoder ") + choice_.encoder, r);
     vOut_ = avformat_new_stream(out_.get(), nullptr);
@@ -168,6 +211,11 @@ class Flattener {
     frame_.reset(av_frame_alloc());
     encPkt_.reset(av_packet_alloc());
     if (!frame_ || !encPkt_) return fail("out of memory");
+    if (choice_.repeatable) {
+      previous_.reset(av_frame_alloc());
+      lastPkt_.reset(av_packet_alloc());
+      if (!previous_ || !lastPkt_) return fail("out of memory");
+    }
     return true;
   }
 
@@ -178,18 +226,75 @@ class Flattener {
 
   bool drainEncoder() {
     for (;;) {
+      // At the end an encoder that holds frames back (x264) encodes them all here.
+      if (work_.Stopped()) return fail("stopped");
       int r = avcodec_receive_packet(enc_.get(), encPkt_.get());
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
       if (r < 0) return fail("video encoding failed", r);
+      ++received_;
       // Every frame lasts one frame of the movie's rate.
       if (encPkt_->duration <= 0) encPkt_->duration = 1;
+      if (lastPkt_) {
+        av_packet_unref(lastPkt_.get());
+        if (av_packet_ref(lastPkt_.get(), encPkt_.get()) < 0) return fail("out of memory");
+        if (refinements_ > 0 && received_ == sent_) noteRefinement(*encPkt_);
+      }
       av_packet_rescale_ts(encPkt_.get(), enc_->time_base, vOut_->time_base);
       encPkt_->stream_index = vOut_->index;
       if (!write(encPkt_.get())) return false;
     }
   }
 
+  // A packet that refined the held picture: once one is no smaller than the refinement before
+  // it (the picture no longer improves), or after kMostRefinements, the next frames of the
+  // picture repeat it. A key frame (the encoder's own rhythm) starts the refinements anew.
+  void noteRefinement(const AVPacket& pkt) {
+    constexpr int kMostRefinements = 8;
+    if (pkt.flags & AV_PKT_FLAG_KEY) {
+      lastRefinementSize_ = 0;
+      return;
+    }
+    if (refinements_ >= kMostRefinements || (lastRefinementSize_ > 0 && pkt.size >= lastRefinementSize_))
+      repeating_ = true;
+    lastRefinementSize_ = pkt.size;
+  }
+
+  // Writes the packet that encoded the previous picture again, as the frame at `pts`.
+  bool repeatLastPacket(std::int64_t pts) {
+    PacketPtr p(av_packet_clone(lastPkt_.get()));
+    if (!p) return fail("out of memory");
+    p->pts = p->dts = pts;
+    p->duration = 1;
+    av_packet_rescale_ts(p.get(), enc_->time_base, vOut_->time_base);
+    p->stream_index = vOut_->index;
+    return write(p.get());
+  }
+
   bool encodeFrame(const AVFrame* in) {
+    // Frames keep their place in time; a frame without one comes right after the last.
+    std::int64_t pts = in->best_effort_timestamp;
+    if (pts != AV_NOPTS_VALUE)
+      pts = av_rescale_q(pts - startPts_, in_->streams[vIn_]->time_base, enc_->time_base);
+    if (pts == AV_NOPTS_VALUE || pts <= lastPts_) pts = lastPts_ + 1;
+    lastPts_ = pts;
+    ++framesDone_;
+    if (totalFrames_ > 0) work_.Update(static_cast<double>(framesDone_) / static_cast<double>(totalFrames_));
+
+    // A slide holds its picture for seconds: once refined, it is not encoded again for every
+    // frame it lasts (Cinepak takes the better part of a second a frame).
+    if (previous_) {
+      if (previous_->data[0] && samePicture(*previous_, *in)) {
+        if (repeating_ && received_ == sent_) return repeatLastPacket(pts);
+        ++refinements_;
+      } else {
+        refinements_ = 0;
+        lastRefinementSize_ = 0;
+        repeating_ = false;
+        av_frame_unref(previous_.get());
+        if (av_frame_ref(previous_.get(), in) < 0) return fail("out of memory");
+      }
+    }
+
     if (!sws_) {
       sws_.reset(sws_getContext(in->width, in->height, static_cast<AVPixelFormat>(in->format),
                                 width_, height_, choice_.format, SWS_BICUBIC, nullptr, nullptr,
@@ -211,21 +316,13 @@ class Flattener {
                           enc_->height);
     }
     sws_scale(sws_.get(), in->data, in->linesize, 0, in->height, f->data, f->linesize);
-    // Frames keep their place in time; a frame without one comes right after the last.
-    std::int64_t pts = in->best_effort_timestamp;
-    if (pts != AV_NOPTS_VALUE)
-      pts = av_rescale_q(pts - startPts_, in_->streams[vIn_]->time_base, enc_->time_base);
-    if (pts == AV_NOPTS_VALUE || pts <= lastPts_) pts = lastPts_ + 1;
-    lastPts_ = pts;
     f->pts = pts;
     f->pict_type = AV_PICTURE_TYPE_NONE;
     // A fixed quantiser is read from each frame, not from the encoder's settings.
     f->quality = enc_->global_quality;
     r = avcodec_send_frame(enc_.get(), f.get());
     if (r < 0) return fail("video encoding failed", r);
-    ++framesDone_;
-    if (totalFrames_ > 0)
-      progress_.Update(static_cast<double>(framesDone_) / static_cast<double>(totalFrames_));
+    ++sent_;
     return drainEncoder();
   }
 
@@ -247,6 +344,7 @@ class Flattener {
     startPts_ = vs && vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
     const std::int64_t fileSize = in_->pb ? avio_size(in_->pb) : -1;
     for (;;) {
+      if (work_.Stopped()) return fail("stopped");
       int r = av_read_frame(in_.get(), pkt.get());
       if (r == AVERROR_EOF) break;
       if (r < 0) return fail("cannot read the movie", r);
@@ -261,7 +359,7 @@ class Flattener {
         pkt->pos = -1;
         if (!encode_ && fileSize > 0 && pkt->stream_index == vOut_->index) {
           // Copying: the share of the file read tells how far along we are.
-          progress_.Update(static_cast<double>(avio_tell(in_->pb)) / static_cast<double>(fileSize));
+          work_.Update(static_cast<double>(avio_tell(in_->pb)) / static_cast<double>(fileSize));
         }
         ok = write(pkt.get());
       }
@@ -279,8 +377,9 @@ class Flattener {
 
   const std::string source_, target_;
   const bool fastStart_;
-  Progress& progress_;
+  LongWork& work_;
   std::string& error_;
+  int& errorCode_;
   InputPtr in_;
   OutputPtr out_;
   int vIn_ = -1, aIn_ = -1;
@@ -292,6 +391,16 @@ class Flattener {
   SwsPtr sws_;
   FramePtr frame_;
   PacketPtr encPkt_;
+  // For an encoder whose packets may be repeated: the picture held, the last packet (in the
+  // encoder's time base), the frames sent to the encoder and the packets received, how many
+  // frames have refined the held picture, the size of the last refinement, and whether its
+  // packet now stands for the picture's further frames.
+  FramePtr previous_;
+  PacketPtr lastPkt_;
+  std::int64_t sent_ = 0, received_ = 0;
+  int refinements_ = 0;
+  int lastRefinementSize_ = 0;
+  bool repeating_ = false;
   int width_ = 0, height_ = 0;
   AVRational rate_{25, 1};
   std::int64_t totalFrames_ = 0, framesDone_ = 0;
@@ -301,25 +410,29 @@ class Flattener {
 }  // namespace
 
 bool FlattenFile(const std::string& source, const std::string& dest, const std::string& type,
-                 double quality, bool fastStart, bool showProgress, std::string& error) {
+                 double quality, bool fastStart, bool showProgress, std::string& error,
+                 int& errorCode) {
   QuietFFmpegLog();
   Progress progress(showProgress);
+  errorCode = 0;
   if (dest.empty()) {
     error = "no destination";
     return false;
   }
   const std::string part = uniqueFileIn(folderOf(dest), nameOf(dest), ".part");
   if (part.empty()) {
-    error = "cannot write in " + folderOf(dest);
+    errorCode = errno;
+    error = "cannot write in " + folderOf(dest) + ": " + std::strerror(errorCode);
     return false;
   }
-  bool ok;
-  {
-    Flattener f(source, part, fastStart, progress, error);
-    ok = f.Run(type, quality);
-  }
+  // The encoder may take minutes (Cinepak); the caller's thread waits through the wait hook.
+  bool ok = RunLongWork(&progress, true, [&](LongWork& work) {
+    Flattener f(source, part, fastStart, work, error, errorCode);
+    return f.Run(type, quality);
+  });
   if (ok && ::rename(part.c_str(), dest.c_str()) != 0) {
-    error = std::string("cannot put the movie in place: ") + std::strerror(errno);
+    errorCode = errno;
+    error = std::string("cannot put the movie in place: ") + std::strerror(errorCode);
     ok = false;
   }
   if (!ok) ::unlink(part.c_str());

@@ -22,7 +22,8 @@ constexpr std::int64_t kAnalyzeMicroseconds = 5'000'000;
 constexpr int kBufferBytes = 64 * 1024;
 // What opening may read in all, whatever the caller's budget: probing stops at kProbeBytes, but
 // a demuxer whose parser finds no frame reads on inside one step (a file of zeros called .mp3
-// is read to its end, with a buffer growing as large as the file).
+// is read to its end, with a buffer growing as large as the file). A movie's index comes on
+// top (indexBoxBytes).
 constexpr std::int64_t kOpenBytes = std::int64_t{32} << 20;
 
 struct InputSource {
@@ -54,6 +55,31 @@ std::int64_t seekSource(void* opaque, std::int64_t offset, int whence) {
   if (whence & AVSEEK_SIZE) return s->file.Size();
   const off_t at = ::lseek(s->file.Descriptor(), static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
   return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+}
+
+// The size of a QuickTime or MP4 file's index (its top-level "moov" box), 0 when the file is
+// not laid out in boxes that end where the file does. Opening reads the whole index, which
+// grows with the movie's length (a movie built here holds 8 bytes a frame of it).
+std::int64_t indexBoxBytes(const RegularFile& file) {
+  const int fd = file.Descriptor();
+  const std::int64_t size = file.Size();
+  std::int64_t at = 0, index = 0;
+  for (int boxes = 0; at < size && boxes < 64; ++boxes) {
+    std::uint8_t head[16];
+    if (at + 8 > size || ::pread(fd, head, 8, at) != 8) return 0;
+    std::int64_t length = (std::int64_t{head[0]} << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+    if (length == 1) {
+      if (at + 16 > size || ::pread(fd, head + 8, 8, at + 8) != 8) return 0;
+      length = 0;
+      for (int i = 8; i < 16; ++i) length = (length << 8) | head[i];
+    } else if (length == 0) {
+      length = size - at;  // to the end of the file
+    }
+    if (length < 8 || length > size - at) return 0;
+    if (head[4] == 'm' && head[5] == 'o' && head[6] == 'o' && head[7] == 'v') index = length;
+    at += length;
+  }
+  return at == size ? index : 0;
 }
 
 InputSource* sourceOf(const AVFormatContext* in) {
@@ -97,7 +123,9 @@ InputPtr OpenInput(const std::string& path, std::string& error, std::int64_t rea
                                                                                  : avError(AVERROR(source->file.LastErrorCode())));
     return nullptr;
   }
-  source->budget = readBudget >= 0 ? std::min(readBudget, kOpenBytes) : kOpenBytes;
+  // A long movie's index is read whole on opening, beyond the fixed allowance.
+  const std::int64_t openBytes = kOpenBytes + indexBoxBytes(source->file);
+  source->budget = readBudget >= 0 ? std::min(readBudget, openBytes) : openBytes;
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferBytes));
   if (!buffer) {
     error = "out of memory";

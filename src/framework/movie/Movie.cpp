@@ -15,9 +15,12 @@
 #include <QImage>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -55,6 +58,10 @@ MovieProgressHook& progressHook() {
   static MovieProgressHook h;
   return h;
 }
+MovieWaitHook& waitHook() {
+  static MovieWaitHook h;
+  return h;
+}
 
 
 }  // namespace
@@ -76,6 +83,68 @@ void Progress::Update(double fraction) {
   if (percent <= last_) return;
   last_ = percent;
   hook_(percent / 100.0);
+}
+
+void LongWork::Update(double fraction) {
+  if (direct_) direct_->Update(fraction);
+  else fraction_.store(fraction, std::memory_order_relaxed);
+}
+
+bool RunLongWork(Progress* progress, bool mayWait, const std::function<bool(LongWork&)>& work) {
+  LongWork control;
+  MovieWaitHook wait;
+  if (mayWait) {
+    std::lock_guard<std::mutex> lock(hookMutex());
+    wait = waitHook();
+  }
+  if (wait && wait()) control.stop_ = true;
+  if (!wait || control.Stopped()) {
+    control.direct_ = progress;
+    return work(control);
+  }
+
+  // The work's thread says when it is over; this one wakes at least that often to let the
+  // hook run the program's events.
+  constexpr auto kWaitStep = std::chrono::milliseconds(25);
+  std::mutex m;
+  std::condition_variable over;
+  bool done = false;
+  bool result = false;
+  std::exception_ptr error;
+  std::thread worker([&] {
+    try {
+      result = work(control);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+    over.notify_one();
+  });
+  std::exception_ptr waitError;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(m);
+      if (over.wait_for(lock, kWaitStep, [&] { return done; })) break;
+    }
+    const double fraction = control.fraction_.load(std::memory_order_relaxed);
+    try {
+      if (progress && fraction >= 0) progress->Update(fraction);
+      if (!control.Stopped() && wait()) control.stop_ = true;
+    } catch (...) {
+      // The work cannot be left running with this thread gone: it is stopped, and the error
+      // goes on once it has ended.
+      waitError = std::current_exception();
+      control.stop_ = true;
+      std::unique_lock<std::mutex> lock(m);
+      over.wait(lock, [&] { return done; });
+      break;
+    }
+  }
+  worker.join();
+  if (waitError) std::rethrow_exception(waitError);
+  if (error) std::rethrow_exception(error);
+  return result;
 }
 
 std::string uniqueFileIn(const std::string& folder, const std::string& stem,
@@ -360,7 +429,7 @@ struct VideoWriter {
   bool haveLast = false;
   // The transition frame appended last (null when the last frame was a picture).
   std::shared_ptr<SequenceState> lastSequence;
-  int lastSequenceFrame = 0;
+  int lastSequenceLevel = 0;
   qint64 lastKeyA = 0, lastKeyB = 0;
   // The pictures converted last, newest last: a slide and the slide that follows it are what a
   // slideshow's frames and transitions are made of, and each is converted once for all of them.
@@ -398,6 +467,7 @@ struct MovieState {
   // Set by the first failed write: from then on the movie can only fail.
   bool failed = false;
   std::string error;
+  int errorCode = 0;  // of the last Flatten
   std::shared_ptr<TrackState> video;
   std::shared_ptr<TrackState> sound;
   // Opened files: every video and sound track, in stream order.
@@ -412,7 +482,7 @@ struct MovieOwner {
 
 namespace {
 
-bool finishMovie(MovieState& m);
+bool finishMovie(MovieState& m, bool mayWait);
 
 // The side files and the encoder go once a movie is finished or abandoned, whatever happened.
 void releaseSideFiles(MovieState& m) {
@@ -432,7 +502,8 @@ void releaseSideFiles(MovieState& m) {
 }  // namespace
 
 MovieOwner::~MovieOwner() {
-  if (state && state->building && !state->closed) finishMovie(*state);
+  // A destructor runs no one's event loop: the movie is finished on this thread.
+  if (state && state->building && !state->closed) finishMovie(*state, false);
 }
 
 // ---------------------------------------------------------------- video writing
@@ -636,12 +707,19 @@ int countBelow(const std::uint16_t* __restrict map, std::uint16_t t, int n) {
 // A pattern takes each luma sample from the picture its pixel shows; a chroma sample whose four
 // pixels all show one picture is that picture's, and one on the pattern's edge is computed
 // from the four pixels shown, so the frame is exactly the conversion of the pattern's picture.
+// What step j of a transition draws: the cross-fade's weight of the second picture in 256ths,
+// or the threshold a pattern's pixels are compared with. Steps of the same level draw the same
+// frame (a transition of more steps than levels repeats each).
+int effectLevel(const SequenceState& s, int j) {
+  const double p = static_cast<double>(j) / (s.frames + 1);
+  return static_cast<int>(std::lround(p * (s.pattern == 0 || s.map.empty() ? 256 : 65535)));
+}
+
 void blendEffectFrame(const SequenceState& s, int j, const AVFrame* ya, const AVFrame* yb,
                       AVFrame* out) {
   const int w = out->width, h = out->height, cw = (w + 1) / 2;
-  const double p = static_cast<double>(j) / (s.frames + 1);
   if (s.pattern == 0 || s.map.empty()) {
-    const auto wb = static_cast<unsigned>(std::lround(p * 256));
+    const auto wb = static_cast<unsigned>(effectLevel(s, j));
     ForFrameRows(h, [&](int y0, int y1) {
       for (int y = y0; y < y1; ++y) {
         const auto row = [&](const AVFrame* f, int plane, int r) {
@@ -656,7 +734,7 @@ void blendEffectFrame(const SequenceState& s, int j, const AVFrame* ya, const AV
     });
     return;
   }
-  const auto t = static_cast<std::uint16_t>(std::lround(p * 65535));
+  const auto t = static_cast<std::uint16_t>(effectLevel(s, j));
   const auto plane = [](const AVFrame* f, int c, int r) {
     return f->data[c] + static_cast<std::ptrdiff_t>(r) * f->linesize[c];
   };
@@ -709,8 +787,9 @@ void blendEffectFrame(const SequenceState& s, int j, const AVFrame* ya, const AV
 bool appendEffectFrame(TrackState& t, const std::shared_ptr<SequenceState>& s, std::string& error) {
   auto& v = *t.video;
   const int j = std::clamp(s->frame, 0, s->frames + 1);
+  const int level = effectLevel(*s, j);
   const qint64 keyA = s->a.qimage()->cacheKey(), keyB = s->b.qimage()->cacheKey();
-  if (v.lastSequence == s && v.lastSequenceFrame == j && v.lastKeyA == keyA && v.lastKeyB == keyB) {
+  if (v.lastSequence == s && v.lastSequenceLevel == level && v.lastKeyA == keyA && v.lastKeyB == keyB) {
     v.samples.push_back(v.samples.back());
     return true;
   }
@@ -724,7 +803,7 @@ bool appendEffectFrame(TrackState& t, const std::shared_ptr<SequenceState>& s, s
   v.haveLast = false;
   v.last = Picture();
   v.lastSequence = s;
-  v.lastSequenceFrame = j;
+  v.lastSequenceLevel = level;
   v.lastKeyA = keyA;
   v.lastKeyB = keyB;
   return true;
@@ -732,7 +811,7 @@ bool appendEffectFrame(TrackState& t, const std::shared_ptr<SequenceState>& s, s
 
 // ---------------------------------------------------------------- joining
 
-bool joinMovie(MovieState& m, const std::string& target, std::string& error) {
+bool joinMovie(MovieState& m, const std::string& target, LongWork& work, std::string& error) {
   TrackState* vt = m.video.get();
   TrackState* stk = m.sound.get();
   VideoWriter* v = vt ? vt->video.get() : nullptr;
@@ -740,6 +819,10 @@ bool joinMovie(MovieState& m, const std::string& target, std::string& error) {
 
   if (!vt && !s) {
     error = "the movie has no track";
+    return false;
+  }
+  if (work.Stopped()) {
+    error = "stopped";
     return false;
   }
   // The frames the encoder still holds (it opens with the first frame).
@@ -763,10 +846,6 @@ bool joinMovie(MovieState& m, const std::string& target, std::string& error) {
     video.fd = v->side.fd();
     video.frames = &v->frames;
     video.samples = &v->samples;
-    video.soundBy.reserve(v->samples.size());
-    for (std::size_t k = 0; k < v->samples.size(); ++k)
-      video.soundBy.push_back(
-          samplesForVideo(static_cast<std::int64_t>(k) + 1, vt->frameDuration, vt->timeScale));
   }
   QuickTimeSound sound;
   if (s) {
@@ -775,10 +854,11 @@ bool joinMovie(MovieState& m, const std::string& target, std::string& error) {
     sound.rate = kSoundRate;
     sound.channels = kSoundChannels;
   }
-  return WriteQuickTime(target, v ? &video : nullptr, s ? &sound : nullptr, error);
+  return WriteQuickTime(target, v ? &video : nullptr, s ? &sound : nullptr, error,
+                        [&work] { return work.Stopped(); });
 }
 
-bool finishMovie(MovieState& m) {
+bool finishMovie(MovieState& m, bool mayWait) {
   std::lock_guard<std::mutex> lock(m.lock);
   if (!m.building || m.closed) return false;
   m.closed = true;
@@ -788,7 +868,9 @@ bool finishMovie(MovieState& m) {
   bool ok = !part.empty() && !m.failed;
   if (m.failed) error = m.error;
   else if (!ok) error = "cannot write in " + folder;
-  if (ok) ok = joinMovie(m, part, error);
+  // The frames still being compressed and the copy of every frame into the movie file: long
+  // for a long slideshow, so the caller's thread may wait through the wait hook.
+  if (ok) ok = RunLongWork(nullptr, mayWait, [&](LongWork& work) { return joinMovie(m, part, work, error); });
   if (ok && ::rename(part.c_str(), m.path.c_str()) != 0) {
     ok = false;
     error = std::string("cannot put the movie in place: ") + std::strerror(errno);
@@ -813,6 +895,11 @@ using moviedetail::TrackState;
 void SetCompressionDialogHook(CompressionDialogHook hook) {
   std::lock_guard<std::mutex> lock(moviedetail::hookMutex());
   moviedetail::dialogHook() = std::move(hook);
+}
+
+void SetMovieWaitHook(MovieWaitHook hook) {
+  std::lock_guard<std::mutex> lock(moviedetail::hookMutex());
+  moviedetail::waitHook() = std::move(hook);
 }
 
 void SetMovieProgressHook(MovieProgressHook hook) {
@@ -870,6 +957,11 @@ bool QTVideoTrack::AppendFrameWith(Append&& append) {
   if (!movie) return false;
   std::lock_guard<std::mutex> lock(movie->lock);
   if (movie->closed || movie->failed) return false;
+  if (d_->video->samples.size() >= moviedetail::MostVideoFrames()) {
+    movie->error = "the movie has more frames than its index can hold";
+    movie->failed = true;
+    return false;
+  }
   if (!d_->video->enc && !moviedetail::openFrameEncoder(*d_, movie->error)) {
     movie->failed = true;
     return false;
@@ -944,122 +1036,135 @@ bool QTSoundTrack::AppendSoundTrackSegment(const QTSoundTrack& source, double so
       sourcePosition > 0 ? std::llround(std::min(sourcePosition, kMaxSeconds) * kSoundRate) : std::int64_t{0};
 
   Progress progress(showProgress);
-  SwrPtr swr;
-  int swrRate = 0, swrFormat = -1;
-  AVChannelLayout swrLayout{};
-  int outChannels = 0;
-  std::int64_t written = 0;
-  std::vector<std::uint8_t> buf;
-  std::vector<std::uint8_t> stereo;
-  bool writeFailed = false;
-
-  // Takes converted samples: drops the ones before the position, keeps at most `want`.
-  auto take = [&](const std::uint8_t* data, int n) -> bool {
-    if (skip > 0) {
-      const int drop = static_cast<int>(std::min<std::int64_t>(skip, n));
-      skip -= drop;
-      data += static_cast<std::size_t>(drop) * 2 * outChannels;
-      n -= drop;
-    }
-    n = static_cast<int>(std::min<std::int64_t>(n, want - written));
-    if (n <= 0) return written < want;
-    const std::uint8_t* out = data;
-    if (outChannels == 1) {
-      // Mono goes unchanged to both channels.
-      stereo.resize(static_cast<std::size_t>(n) * kSoundFrameBytes);
-      const auto* m = reinterpret_cast<const std::int16_t*>(data);
-      auto* st = reinterpret_cast<std::int16_t*>(stereo.data());
-      for (int i = 0; i < n; ++i) st[2 * i] = st[2 * i + 1] = m[i];
-      out = stereo.data();
-    }
-    if (!sw.side.Append(out, static_cast<std::size_t>(n) * kSoundFrameBytes)) {
-      writeFailed = true;
-      return false;
-    }
-    written += n;
-    progress.Update(static_cast<double>(written) / static_cast<double>(want));
-    return written < want;
-  };
-  // Converts a frame (none: what the converter still holds, at the end), in pieces whose output
-  // stays below kMaxConvertSamples: the output of one input sample grows with the ratio of the
-  // rates, 48,000 for a file that declares 1 Hz, so a whole frame's output is never asked for.
-  auto convertPiece = [&](const std::uint8_t* const* in, int inSamples) -> int {
-    const int room = std::min(swr_get_out_samples(swr.get(), inSamples), kMaxConvertSamples);
-    if (room <= 0) return 0;
-    buf.resize(static_cast<std::size_t>(room) * 2 * outChannels);
-    std::uint8_t* outPlanes[1] = {buf.data()};
-    const int n = swr_convert(swr.get(), outPlanes, room, const_cast<const std::uint8_t**>(in), inSamples);
-    if (n < 0) return -1;
-    return take(buf.data(), n) ? n : -2;
-  };
-  std::vector<const std::uint8_t*> planes;
-  auto convert = [&](const AVFrame* f) -> bool {
-    if (!f) {
-      for (;;) {
-        const int n = convertPiece(nullptr, 0);
-        if (n == -1) return false;
-        if (n <= 0) return true;
-      }
-    }
-    const auto format = static_cast<AVSampleFormat>(f->format);
-    const int bytesPerSample = av_get_bytes_per_sample(format);
-    const bool planar = av_sample_fmt_is_planar(format) != 0;
-    const int channels = f->ch_layout.nb_channels;
-    if (bytesPerSample <= 0 || channels <= 0) return false;
-    const std::int64_t perPiece =
-        std::max<std::int64_t>(1, std::int64_t{kMaxConvertSamples / 2} * std::max(f->sample_rate, 1) / kSoundRate);
-    planes.assign(static_cast<std::size_t>(planar ? channels : 1), nullptr);
-    for (int done = 0; done < f->nb_samples;) {
-      const int count = static_cast<int>(std::min<std::int64_t>(perPiece, f->nb_samples - done));
-      const std::size_t offset = static_cast<std::size_t>(done) * static_cast<std::size_t>(bytesPerSample) *
-                                 static_cast<std::size_t>(planar ? 1 : channels);
-      for (std::size_t c = 0; c < planes.size(); ++c) planes[c] = f->extended_data[c] + offset;
-      const int n = convertPiece(planes.data(), count);
-      if (n == -1) return false;
-      if (n == -2) return true;  // as much as wanted, or the write failed: the caller stops
-      done += count;
-    }
-    return true;
-  };
   std::string error;
-  bool stopped = false;
-  const bool ok = decodeAudio(source.d_->path, source.d_->stream, error, [&](const AVFrame* f) {
-    if (!swr || f->sample_rate != swrRate || f->format != swrFormat ||
-        av_channel_layout_compare(&f->ch_layout, &swrLayout) != 0) {
-      if (swr && !convert(nullptr)) return stopped = true, false;
-      av_channel_layout_uninit(&swrLayout);
-      if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&swrLayout, f->ch_layout.nb_channels);
-      else
-        av_channel_layout_copy(&swrLayout, &f->ch_layout);
-      swrRate = f->sample_rate;
-      swrFormat = f->format;
-      outChannels = swrLayout.nb_channels == 1 ? 1 : 2;
-      AVChannelLayout outLayout{};
-      av_channel_layout_default(&outLayout, outChannels);
-      SwrContext* raw = nullptr;
-      if (swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, kSoundRate, &swrLayout,
-                              static_cast<AVSampleFormat>(f->format), f->sample_rate, 0,
-                              nullptr) < 0 ||
-          swr_init(raw) < 0) {
-        swr_free(&raw);
-        error = "cannot convert the sound";
+  bool interrupted = false;
+  bool writeFailed = false;
+  std::int64_t written = 0;
+  // Decoding a long piece of music takes seconds: the caller's thread may wait through the wait
+  // hook meanwhile.
+  const bool ok = RunLongWork(&progress, true, [&](LongWork& work) -> bool {
+    SwrPtr swr;
+    int swrRate = 0, swrFormat = -1;
+    AVChannelLayout swrLayout{};
+    int outChannels = 0;
+    std::vector<std::uint8_t> buf;
+    std::vector<std::uint8_t> stereo;
+
+    // Takes converted samples: drops the ones before the position, keeps at most `want`.
+    auto take = [&](const std::uint8_t* data, int n) -> bool {
+      if (skip > 0) {
+        const int drop = static_cast<int>(std::min<std::int64_t>(skip, n));
+        skip -= drop;
+        data += static_cast<std::size_t>(drop) * 2 * outChannels;
+        n -= drop;
+      }
+      n = static_cast<int>(std::min<std::int64_t>(n, want - written));
+      if (n <= 0) return written < want;
+      const std::uint8_t* out = data;
+      if (outChannels == 1) {
+        // Mono goes unchanged to both channels.
+        stereo.resize(static_cast<std::size_t>(n) * kSoundFrameBytes);
+        const auto* m = reinterpret_cast<const std::int16_t*>(data);
+        auto* st = reinterpret_cast<std::int16_t*>(stereo.data());
+        for (int i = 0; i < n; ++i) st[2 * i] = st[2 * i + 1] = m[i];
+        out = stereo.data();
+      }
+      if (!sw.side.Append(out, static_cast<std::size_t>(n) * kSoundFrameBytes)) {
+        writeFailed = true;
         return false;
       }
-      swr.reset(raw);
-    }
-    if (!convert(f) || writeFailed || written >= want) return stopped = true, false;
-    return true;
+      written += n;
+      work.Update(static_cast<double>(written) / static_cast<double>(want));
+      return written < want;
+    };
+    // Converts a frame (none: what the converter still holds, at the end), in pieces whose output
+    // stays below kMaxConvertSamples: the output of one input sample grows with the ratio of the
+    // rates, 48,000 for a file that declares 1 Hz, so a whole frame's output is never asked for.
+    auto convertPiece = [&](const std::uint8_t* const* in, int inSamples) -> int {
+      const int room = std::min(swr_get_out_samples(swr.get(), inSamples), kMaxConvertSamples);
+      if (room <= 0) return 0;
+      buf.resize(static_cast<std::size_t>(room) * 2 * outChannels);
+      std::uint8_t* outPlanes[1] = {buf.data()};
+      const int n = swr_convert(swr.get(), outPlanes, room, const_cast<const std::uint8_t**>(in), inSamples);
+      if (n < 0) return -1;
+      return take(buf.data(), n) ? n : -2;
+    };
+    std::vector<const std::uint8_t*> planes;
+    auto convert = [&](const AVFrame* f) -> bool {
+      if (!f) {
+        for (;;) {
+          const int n = convertPiece(nullptr, 0);
+          if (n == -1) return false;
+          if (n <= 0) return true;
+        }
+      }
+      const auto format = static_cast<AVSampleFormat>(f->format);
+      const int bytesPerSample = av_get_bytes_per_sample(format);
+      const bool planar = av_sample_fmt_is_planar(format) != 0;
+      const int channels = f->ch_layout.nb_channels;
+      if (bytesPerSample <= 0 || channels <= 0) return false;
+      const std::int64_t perPiece =
+          std::max<std::int64_t>(1, std::int64_t{kMaxConvertSamples / 2} * std::max(f->sample_rate, 1) / kSoundRate);
+      planes.assign(static_cast<std::size_t>(planar ? channels : 1), nullptr);
+      for (int done = 0; done < f->nb_samples;) {
+        const int count = static_cast<int>(std::min<std::int64_t>(perPiece, f->nb_samples - done));
+        const std::size_t offset = static_cast<std::size_t>(done) * static_cast<std::size_t>(bytesPerSample) *
+                                   static_cast<std::size_t>(planar ? 1 : channels);
+        for (std::size_t c = 0; c < planes.size(); ++c) planes[c] = f->extended_data[c] + offset;
+        const int n = convertPiece(planes.data(), count);
+        if (n == -1) return false;
+        if (n == -2) return true;  // as much as wanted, or the write failed: the caller stops
+        done += count;
+      }
+      return true;
+    };
+    bool stopped = false;
+    const bool decoded = decodeAudio(source.d_->path, source.d_->stream, error, [&](const AVFrame* f) {
+      if (work.Stopped()) return interrupted = true, false;
+      if (!swr || f->sample_rate != swrRate || f->format != swrFormat ||
+          av_channel_layout_compare(&f->ch_layout, &swrLayout) != 0) {
+        if (swr && !convert(nullptr)) return stopped = true, false;
+        av_channel_layout_uninit(&swrLayout);
+        if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+          av_channel_layout_default(&swrLayout, f->ch_layout.nb_channels);
+        else
+          av_channel_layout_copy(&swrLayout, &f->ch_layout);
+        swrRate = f->sample_rate;
+        swrFormat = f->format;
+        outChannels = swrLayout.nb_channels == 1 ? 1 : 2;
+        AVChannelLayout outLayout{};
+        av_channel_layout_default(&outLayout, outChannels);
+        SwrContext* raw = nullptr;
+        if (swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, kSoundRate, &swrLayout,
+                                static_cast<AVSampleFormat>(f->format), f->sample_rate, 0,
+                                nullptr) < 0 ||
+            swr_init(raw) < 0) {
+          swr_free(&raw);
+          error = "cannot convert the sound";
+          return false;
+        }
+        swr.reset(raw);
+      }
+      if (!convert(f) || writeFailed || written >= want) return stopped = true, false;
+      return true;
+    });
+    if (decoded && !stopped && !interrupted && swr && written < want) convert(nullptr);
+    av_channel_layout_uninit(&swrLayout);
+    return decoded || stopped;
   });
-  if (ok && !stopped && swr && written < want) convert(nullptr);
-  av_channel_layout_uninit(&swrLayout);
   sw.samples += written;
   if (writeFailed) {
     movie->failed = true;
     movie->error = "cannot write the sound";
     return false;
   }
-  if (!ok && !stopped) {
+  if (interrupted) {
+    // A build asked to stop: the movie can no longer be finished.
+    movie->failed = true;
+    movie->error = "stopped";
+    return false;
+  }
+  if (!ok) {
     // An unreadable source adds nothing more; what it gave before the fault stays.
     movie->error = error;
     return false;
@@ -1152,7 +1257,7 @@ double EditableMovie::Duration() const {
 
 bool EditableMovie::Close() {
   if (!d_ || !d_->state->building) return false;
-  return moviedetail::finishMovie(*d_->state);
+  return moviedetail::finishMovie(*d_->state, true);
 }
 
 bool EditableMovie::Discard() {
@@ -1173,19 +1278,22 @@ bool EditableMovie::Flatten(const std::string& dest, bool resourceFork, bool fas
   auto& m = *d_->state;
   if (m.building) {
     m.error = "a movie being built cannot be flattened";
+    m.errorCode = 0;
     return false;
   }
   const QTVideoTrack v = VideoTrack(1);
   const std::string type = v ? v.CompressionType() : "";
   const double quality = v ? v.CompressionQuality() : 100;
   std::string error;
-  const bool ok =
-      moviedetail::FlattenFile(m.path, dest, type, quality, fastStart, showProgress, error);
+  const bool ok = moviedetail::FlattenFile(m.path, dest, type, quality, fastStart, showProgress,
+                                           error, m.errorCode);
   m.error = ok ? "" : error;
   return ok;
 }
 
 std::string EditableMovie::LastError() const { return d_ ? d_->state->error : ""; }
+
+int EditableMovie::LastErrorCode() const { return d_ ? d_->state->errorCode : 0; }
 
 EditableMovie CreateMovie(const std::string& path, const std::string& sideFolder) {
   moviedetail::QuietFFmpegLog();

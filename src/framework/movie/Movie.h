@@ -58,6 +58,19 @@ void SetCompressionDialogHook(CompressionDialogHook hook);
 using MovieProgressHook = std::function<void(double fraction)>;
 void SetMovieProgressHook(MovieProgressHook hook);
 
+// Waiting for long movie work. Flatten, closing a movie being built (Close) and
+// AppendSoundTrackSegment do their work on a thread of the layer's own while the calling thread
+// waits; with a hook installed, the waiting thread calls it once before the work starts and
+// then about every 25 ms until the work ends, so that it can keep the program's windows alive
+// (run its event loop); the progress hook's figures come on that thread too. The hook returns
+// true to stop the work: the work then ends at its next frame or piece of sound and fails, as
+// a failed write does: Flatten and Close leave no file and touch no earlier one, and
+// AppendSoundTrackSegment leaves its movie failed, so that closing it writes no file;
+// LastError says "stopped". Without a hook, and when a movie is finished by dropping its last
+// handle, the work runs on the calling thread and is never stopped.
+using MovieWaitHook = std::function<bool()>;
+void SetMovieWaitHook(MovieWaitHook hook);
+
 // The four-character compression types that Flatten can write, in menu order.
 std::vector<std::string> CompressionTypes();
 
@@ -101,9 +114,11 @@ class QTVideoTrack : public QTTrack {
   // blended straight in the compressor's pixels from its two pictures, each converted once
   // (a picture appended as a frame and used by a transition is converted once for both). A
   // pattern's frames are exactly those of Image(); a cross-fade's are within a step of
-  // rounding. Appending the same frame of the same sequence twice in a row, its pictures
-  // untouched, repeats the frame. False, with nothing appended, as for AppendPicture, and for
-  // a sequence without pictures.
+  // rounding. Appending a frame of the same sequence that draws as the last one did, its
+  // pictures untouched, repeats that frame: the same step, or the next steps of a transition
+  // longer than its levels (a cross-fade has 257, a pattern 65,536), which costs no more
+  // than its levels however long it lasts. False, with nothing appended, as for AppendPicture,
+  // and for a sequence without pictures.
   bool AppendEffectFrame(const QTEffectSequence& sequence);
 
   // Settings that Flatten applies when it writes a movie file. A type of "" (the default)
@@ -197,6 +212,10 @@ class EditableMovie {
   bool Discard();
   // Why the last operation failed ("" when it did not).
   std::string LastError() const;
+  // When the last Flatten failed on a system call (a full disk, a folder it may not write
+  // in...): that call's errno (ENOSPC, EFBIG, EACCES, EROFS...). 0 after a success, and for a
+  // failure of another kind (a movie that cannot be read or encoded).
+  int LastErrorCode() const;
 
  private:
   friend EditableMovie CreateMovie(const std::string&, const std::string&);
@@ -213,6 +232,11 @@ EditableMovie CreateMovie(const std::string& path, const std::string& sideFolder
 // A movie file, or any file FFmpeg reads (an MP3, a WAV), opened for reading its tracks and
 // for Flatten. Null when the file cannot be read as a movie.
 EditableMovie OpenEditableMovie(const std::string& path);
+
+// Whether the file is a movie whose first video picture FFmpeg's reader decodes: what a file
+// made by an outside encoder must be before it counts as made. False for a missing, empty or
+// damaged file, a file with sound only, and one that shows no picture in its first 48 MB.
+bool MovieHasVideoFrame(const std::string& path);
 
 // ---------------------------------------------------------------- transitions
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -31,9 +32,11 @@ class Boxes {
     u8(static_cast<std::uint8_t>(v));
   }
   void u32(std::uint32_t v) {
-    u16(static_cast<std::uint16_t>(v >> 16));
-    u16(static_cast<std::uint16_t>(v));
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                                   static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+    b_.insert(b_.end(), bytes, bytes + 4);
   }
+  void reserve(std::size_t bytes) { b_.reserve(bytes); }
   void u64(std::uint64_t v) {
     u32(static_cast<std::uint32_t>(v >> 32));
     u32(static_cast<std::uint32_t>(v));
@@ -284,13 +287,26 @@ void writeTrack(Boxes& b, const TrackHead& h, Tables&& tables) {
 
 }  // namespace
 
+namespace {
+std::atomic<std::size_t> g_mostVideoFrames{0};
+}  // namespace
+
+std::size_t MostVideoFrames() {
+  const std::size_t set = g_mostVideoFrames.load();
+  return set > 0 ? set : kMostIndexedFrames;
+}
+
+void SetMostVideoFramesForTesting(std::size_t frames) { g_mostVideoFrames.store(frames); }
+
 bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
-                    const QuickTimeSound* sound, std::string& error) {
+                    const QuickTimeSound* sound, std::string& error,
+                    const std::function<bool()>& stopped) {
   const std::size_t frameCount = video && video->samples ? video->samples->size() : 0;
   if (video && frameCount == 0) video = nullptr;  // a track without samples is left out
   if (sound && sound->samples <= 0) sound = nullptr;
-  if (video && (!video->frames || video->soundBy.size() != frameCount))
-    return error = "the movie's frames are not described", false;
+  if (video && !video->frames) return error = "the movie's frames are not described", false;
+  // The index holds 32-bit counts and sizes: a movie it cannot describe is not written.
+  if (frameCount > MostVideoFrames()) return error = "the movie has more frames than its index can hold", false;
   const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0) return error = "cannot write " + target + ": " + systemError(), false;
   struct Closer {
@@ -330,7 +346,7 @@ bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
 
   Copier copy(out);
   copy.Start(static_cast<std::int64_t>(head.bytes().size()));
-  TrackTables videoTables, soundTables;
+  TrackTables soundTables;
   std::vector<std::int64_t> placed;  // where each distinct frame went, -1 until written
   if (video) placed.assign(video->frames->size(), -1);
 
@@ -364,30 +380,40 @@ bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
     }
     return true;
   };
+  // Sound samples laid down by the end of frame k (counted from 0), rounded to nearest.
+  auto soundBy = [&](std::int64_t k) -> std::int64_t {
+    if (!sound || video->timeScale <= 0) return 0;
+    return av_rescale_rnd((k + 1) * video->frameDuration, sound->rate, video->timeScale, AV_ROUND_NEAR_INF);
+  };
+  // Every sample of the video is a chunk of its own (its frame's bytes, where they were placed
+  // once): its tables are written from the samples themselves, nothing per sample is gathered
+  // here, so that a long slide costs its index and no more.
+  bool wideVideo = false;
   if (video) {
     const auto& frames = *video->frames;
     const auto& samples = *video->samples;
-    videoTables.sizes.reserve(frameCount);
-    videoTables.chunks.reserve(frameCount);
     for (std::size_t k = 0; k < frameCount; ++k) {
+      if (stopped && stopped()) return error = "stopped", false;
       const auto frame = static_cast<std::int64_t>(k);
       // The rest of the last frame's sound, and this frame's if it starts before the frame.
-      if (k > 0 && !laySound(video->soundBy[k - 1], frame)) return false;
-      if (!laySound(video->soundBy[k], frame)) return false;
+      if (sound) {
+        if (k > 0 && !laySound(soundBy(frame - 1), frame)) return false;
+        if (!laySound(soundBy(frame), frame)) return false;
+      }
       const std::uint32_t id = samples[k];
       if (id >= frames.size() || frames[id].second < 0)
         return error = "a frame was lost by the encoder", false;
       if (placed[id] < 0) {
         placed[id] = copy.End();
+        wideVideo = wideVideo || placed[id] > std::numeric_limits<std::uint32_t>::max();
         if (!copy.Add(video->fd, frames[id].first, frames[id].second, error)) return false;
       }
-      videoTables.chunks.push_back({placed[id], 1, frames[id].second});
-      videoTables.sizes.push_back(static_cast<std::uint32_t>(frames[id].second));
       lastWasSound = false;
     }
-    if (!laySound(video->soundBy[frameCount - 1], -1)) return false;
+    if (!laySound(soundBy(static_cast<std::int64_t>(frameCount) - 1), -1)) return false;
   }
   if (sound && !laySound(sound->samples, -1)) return false;
+  if (stopped && stopped()) return error = "stopped", false;
   if (!copy.Flush(error)) return false;
 
   const std::int64_t end = copy.End();
@@ -406,7 +432,13 @@ bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
       return error = "cannot write the movie: " + systemError(), false;
   }
 
+  // The index, built in memory: a size that its 32-bit box sizes cannot give is refused.
+  const std::uint64_t indexBytes = 4096 + static_cast<std::uint64_t>(frameCount) * (wideVideo ? 12 : 8) +
+                                   soundTables.chunks.size() * (wideVideo ? 20 : 16);
+  if (indexBytes > std::numeric_limits<std::uint32_t>::max())
+    return error = "the movie has more frames than its index can hold", false;
   Boxes m;
+  m.reserve(static_cast<std::size_t>(indexBytes));
   const auto moov = m.begin("moov");
   std::uint32_t tracks = 0;
   std::int64_t longest = 0;
@@ -462,14 +494,31 @@ bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
       m.u32(static_cast<std::uint32_t>(frameCount));
       m.u32(static_cast<std::uint32_t>(videoFrame));
       m.end(a);
-      writeChunkTables(m, videoTables);
+      // One sample per chunk.
+      a = m.begin("stsc");
+      m.u32(0);
+      m.u32(1);
+      m.u32(1);
+      m.u32(1);
+      m.u32(1);
+      m.end(a);
+      const auto& frames = *video->frames;
+      const auto& samples = *video->samples;
       a = m.begin("stsz");
       m.u32(0);
       m.u32(0);
       m.u32(static_cast<std::uint32_t>(frameCount));
-      for (auto s : videoTables.sizes) m.u32(s);
+      for (std::size_t k = 0; k < frameCount; ++k) m.u32(static_cast<std::uint32_t>(frames[samples[k]].second));
       m.end(a);
-      writeOffsets(m, videoTables);
+      a = m.begin(wideVideo ? "co64" : "stco");
+      m.u32(0);
+      m.u32(static_cast<std::uint32_t>(frameCount));
+      for (std::size_t k = 0; k < frameCount; ++k) {
+        const std::int64_t at = placed[samples[k]];
+        if (wideVideo) m.u64(static_cast<std::uint64_t>(at));
+        else m.u32(static_cast<std::uint32_t>(at));
+      }
+      m.end(a);
     });
   }
   if (sound) {

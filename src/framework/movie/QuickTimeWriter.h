@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,10 +17,15 @@ struct QuickTimeVideo {
   // Where each distinct frame lies in `fd` (offset, size), and which one each sample shows.
   const std::vector<std::pair<std::int64_t, int>>* frames = nullptr;
   const std::vector<std::uint32_t>* samples = nullptr;
-  // Sound samples laid down by the end of each frame: the sound beside frame k is
-  // [soundBy[k - 1], soundBy[k]).
-  std::vector<std::int64_t> soundBy;
 };
+
+// The most frames a built movie's video holds: its index has 32-bit counts and box sizes, and
+// at 12 bytes a frame (a size and a 64-bit offset) this many keep it within them; some 138
+// days at 25 frames a second.
+inline constexpr std::size_t kMostIndexedFrames = 300'000'000;
+// The most in force: kMostIndexedFrames, or what a test set (0 gives the constant back).
+std::size_t MostVideoFrames();
+void SetMostVideoFramesForTesting(std::size_t frames);
 
 struct QuickTimeSound {
   int fd = -1;  // 16-bit little-endian PCM, interleaved
@@ -27,9 +33,12 @@ struct QuickTimeSound {
   int rate = 48000, channels = 2;
 };
 
-// Writes `target` (created or truncated). Either part may be null. False with `error` set on
-// failure; the file is then incomplete.
+// Writes `target` (created or truncated). Either part may be null. The sound beside frame k
+// (from 0) is what reaches the end of that frame at the sound's rate. False with `error` set
+// on failure (a video of more than MostVideoFrames() frames included), and with "stopped" once
+// `stopped` (asked between frames, when given) says so; the file is then incomplete.
 bool WriteQuickTime(const std::string& target, const QuickTimeVideo* video,
-                    const QuickTimeSound* sound, std::string& error);
+                    const QuickTimeSound* sound, std::string& error,
+                    const std::function<bool()>& stopped = {});
 
 }  // namespace fw::moviedetail

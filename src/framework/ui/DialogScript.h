@@ -21,6 +21,8 @@ struct DialogAnswer {
   enum class Kind { Button, Color, Path, Cancel, Window, Menu };
   Kind kind = Kind::Cancel;
   DialogButton button = DialogButton::Action;
+  // The Return key rather than a button named: the dialog's default button answers.
+  bool returnKey = false;
   Color color = 0;
   std::string path;
   std::string menuChoice;
@@ -32,6 +34,12 @@ struct DialogAnswer {
     DialogAnswer a;
     a.kind = Kind::Button;
     a.button = b;
+    return a;
+  }
+  // Return pressed in a message box or question: whichever button is its default.
+  static DialogAnswer PressReturn() {
+    DialogAnswer a = Press(DialogButton::Action);
+    a.returnKey = true;
     return a;
   }
   // Any dialog dismissed by the user (cancel button, Escape, close box).

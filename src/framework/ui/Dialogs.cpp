@@ -118,6 +118,7 @@ DialogButton Dialogs::Question(const MessageDialog& d) {
   DialogAnswer scripted;
   if (DialogScript::Take("question", d.Message, scripted)) {
     if (scripted.kind != DialogAnswer::Kind::Button) return DialogButton::Cancel;
+    if (scripted.returnKey) return d.CancelDefault && !d.CancelCaption.empty() ? DialogButton::Cancel : DialogButton::Action;
     // A button that the dialog does not show cannot be pressed.
     if (scripted.button == DialogButton::Alternate && d.AlternateCaption.empty()) return DialogButton::Cancel;
     return scripted.button;

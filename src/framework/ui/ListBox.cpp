@@ -25,6 +25,7 @@ using detail::ToQ;
 
 struct ListBox::CellData {
   std::string text;
+  std::string helpTag;
   fw::Tag tag;
   int type = TypeDefault;
   bool check = false;
@@ -51,6 +52,10 @@ class ListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return ToQ(owner_.Cell(index.row(), index.column()));
+    if (role == Qt::ToolTipRole) {
+      const std::string tip = owner_.CellToolTip(index.row(), index.column());
+      return tip.empty() ? QVariant() : QVariant(ToQ(tip));
+    }
     if (role == Qt::CheckStateRole && owner_.CellType(index.row(), index.column()) == ListBox::TypeCheckbox)
       return owner_.CellCheck(index.row(), index.column()) ? Qt::Checked : Qt::Unchecked;
     return {};
@@ -120,6 +125,14 @@ class ListDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+  // Where the list's own text of a cell starts, and the width it has there.
+  static int TextLeft(bool isCheck, const QStyleOptionViewItem& option, const QWidget* widget) {
+    return isCheck ? CheckRect(option, widget).right() + 5 : 4;
+  }
+  static int TextRoom(const QStyleOptionViewItem& option, int textLeft) {
+    return std::max(0, option.rect.width() - textLeft - 4);
+  }
+
   static QRect CheckRect(const QStyleOptionViewItem& option, const QWidget* widget) {
     QStyle* style = widget ? widget->style() : QApplication::style();
     int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, widget);
@@ -187,7 +200,7 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optionIn
   const QColor textColor = selected ? pal.color(QPalette::Active, QPalette::HighlightedText) : pal.color(QPalette::Text);
   const bool isCheck = owner_.CellType(row, column) == ListBox::TypeCheckbox;
   const QRect check = isCheck ? CheckRect(option, option.widget) : QRect();
-  const int textLeft = isCheck ? check.right() + 5 : 4;
+  const int textLeft = TextLeft(isCheck, option, option.widget);
   QFontMetrics fm(option.font);
   const int baseline = (r.height() + fm.ascent() - fm.descent()) / 2;
 
@@ -228,7 +241,7 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optionIn
     if (!text.isEmpty()) {
       int align = owner_.CellAlignment(row, column);
       Qt::Alignment h = align == 2 ? Qt::AlignHCenter : align == 3 ? Qt::AlignRight : Qt::AlignLeft;
-      QRect textRect(r.left() + textLeft, r.top(), std::max(0, r.width() - textLeft - 4), r.height());
+      QRect textRect(r.left() + textLeft, r.top(), TextRoom(option, textLeft), r.height());
       painter->save();
       painter->setPen(textColor);
       painter->setFont(option.font);
@@ -588,6 +601,40 @@ const fw::Tag& ListBox::CellTag(int row, int column) const {
 void ListBox::SetCellTag(int row, int column, fw::Tag tag) {
   CellAt(row, column, "SetCellTag").tag = std::move(tag);
   InvalidateCell(row, column);
+}
+
+const std::string& ListBox::CellHelpTag(int row, int column) const {
+  static const std::string kNone;
+  const CellData* c = FindCell(row, column, "CellHelpTag");
+  return c ? c->helpTag : kNone;
+}
+
+void ListBox::SetCellHelpTag(int row, int column, const std::string& text) {
+  CellAt(row, column, "SetCellHelpTag").helpTag = text;
+}
+
+std::string ListBox::CellToolTip(int row, int column) const {
+  const std::string& tag = CellHelpTag(row, column);
+  if (!tag.empty() || column >= columnCount_) return tag;
+  const std::string text = Cell(row, column);
+  if (text.empty()) return text;
+  const QStyleOptionViewItem option = impl_->view->OptionFor(impl_->model->index(row, column));
+  const int textLeft = ListDelegate::TextLeft(CellType(row, column) == TypeCheckbox, option, impl_->view);
+  const int room = ListDelegate::TextRoom(option, textLeft);
+  return QFontMetrics(option.font).horizontalAdvance(ToQ(text)) > room ? text : std::string();
+}
+
+int ListBox::ColumnTextWidth(int column) const {
+  const QFontMetrics fm(impl_->view->font());
+  int widest = 0;
+  bool check = false;
+  for (int row = 0; row < ListCount(); ++row) {
+    widest = std::max(widest, fm.horizontalAdvance(ToQ(Cell(row, column))));
+    check = check || CellType(row, column) == TypeCheckbox;
+  }
+  QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, 0, RowHeight());
+  return widest + ListDelegate::TextLeft(check, option, impl_->view) + 4 + 1;
 }
 
 const fw::Tag& ListBox::RowTag(int row) const { return RowAt(row, "RowTag").tag; }

@@ -83,6 +83,15 @@ class ListBox : public Control {
   void SetCellAlignment(int row, int column, int alignment);
   const fw::Tag& CellTag(int row, int column) const;
   void SetCellTag(int row, int column, fw::Tag tag);
+  // Help tags (tool tips): the text shown when the pointer rests on a cell. A cell without one
+  // whose text the list shows cut shows its whole text. CellToolTip is what the cell shows, ""
+  // for nothing. Setting a help tag redraws nothing, so a CellTextPaint handler may set it.
+  const std::string& CellHelpTag(int row, int column) const;
+  void SetCellHelpTag(int row, int column, const std::string& text);
+  std::string CellToolTip(int row, int column) const;
+  // The width in pixels a column needs to show its widest text whole, the cell's margins and
+  // check box included.
+  int ColumnTextWidth(int column) const;
   const fw::Tag& RowTag(int row) const;
   void SetRowTag(int row, fw::Tag tag);
 

@@ -109,6 +109,14 @@ void PopupMenu::SetListIndex(int index) {
 
 std::string PopupMenu::Text() const { return listIndex_ >= 0 ? rows_[listIndex_].text : std::string(); }
 
+std::string PopupMenu::FaceText() const {
+  return detail::FromQ(static_cast<const detail::WideListCombo*>(widget_)->FaceText());
+}
+
+std::string PopupMenu::ToolTipText() const {
+  return detail::FromQ(static_cast<const detail::WideListCombo*>(widget_)->ToolTipText());
+}
+
 void PopupMenu::UserPicked(int index) {
   if (index == listIndex_ || index < -1 || index >= ListCount()) return;
   listIndex_ = index;

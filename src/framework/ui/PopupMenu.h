@@ -37,6 +37,11 @@ class PopupMenu : public Control {
   void SetListIndex(int index);
   // Text of the selected row, "" when none.
   std::string Text() const;
+  // That text as the closed popup shows it: shortened with "…" when it is wider than the face.
+  std::string FaceText() const;
+  // What resting the pointer on the popup shows: its help tag, else the whole text when the
+  // face shows it shortened, else "" (nothing).
+  std::string ToolTipText() const;
 
   std::function<void()> Change;
 

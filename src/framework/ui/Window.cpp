@@ -385,6 +385,49 @@ bool Window::TypeKey(const std::string& key) {
 
 void Window::SetFocus() { impl_->content->setFocus(Qt::OtherFocusReason); }
 
+namespace {
+
+// Siblings in reading order: by tab page, then row by row, then from the left.
+std::vector<fw::Control*> InReadingOrder(std::vector<fw::Control*> siblings) {
+  std::stable_sort(siblings.begin(), siblings.end(), [](const fw::Control* a, const fw::Control* b) {
+    if (a->PanelIndex() != b->PanelIndex()) return a->PanelIndex() < b->PanelIndex();
+    return a->Top() < b->Top();
+  });
+  auto middle = [](const fw::Control* c) { return c->Top() + c->Height() / 2; };
+  auto within = [](int y, const fw::Control* c) { return y >= c->Top() && y < c->Top() + c->Height(); };
+  std::vector<fw::Control*> ordered;
+  for (std::size_t first = 0; first < siblings.size();) {
+    const fw::Control* head = siblings[first];
+    std::size_t end = first + 1;
+    while (end < siblings.size() && siblings[end]->PanelIndex() == head->PanelIndex() &&
+           within(middle(siblings[end]), head) && within(middle(head), siblings[end]))
+      ++end;
+    std::stable_sort(siblings.begin() + static_cast<long>(first), siblings.begin() + static_cast<long>(end),
+                     [](const fw::Control* a, const fw::Control* b) { return a->Left() < b->Left(); });
+    ordered.insert(ordered.end(), siblings.begin() + static_cast<long>(first), siblings.begin() + static_cast<long>(end));
+    first = end;
+  }
+  return ordered;
+}
+
+void AppendFocusChain(const std::vector<fw::Control*>& siblings, std::vector<QWidget*>& chain) {
+  for (fw::Control* c : InReadingOrder(siblings)) {
+    if (c->Widget() && c->AcceptFocus() && (c->Widget()->focusPolicy() & Qt::TabFocus)) chain.push_back(c->Widget());
+    AppendFocusChain(c->Children(), chain);
+  }
+}
+
+}  // namespace
+
+void Window::OrderFocusByPlace() {
+  std::vector<fw::Control*> topLevel;
+  for (const auto& c : controls_)
+    if (!c->Parent()) topLevel.push_back(c.get());
+  std::vector<QWidget*> chain;
+  AppendFocusChain(topLevel, chain);
+  for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
 void Window::Refresh() { impl_->widget->update(); }
 
 void Window::UpdateNow() { impl_->widget->repaint(); }

@@ -128,6 +128,12 @@ class Window {
   bool TypeKey(const std::string& key);
   // Gives the keyboard focus to the window itself: the control that had it loses it.
   void SetFocus();
+  // Makes the Tab key go through the controls in reading order rather than in their order of
+  // creation: within each container (the window, a group box, each page of a tab panel), row
+  // by row from the top, left to right within a row, a container's own controls right after
+  // it. Controls side by side count as one row when each one's middle lies within the other's
+  // height. Call it once the controls are made and placed.
+  void OrderFocusByPlace();
   void Refresh();
   void UpdateNow();
 

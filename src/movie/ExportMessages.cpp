@@ -1,0 +1,61 @@
+#include "movie/ExportMessages.h"
+
+#include <cerrno>
+#include <string>
+
+#include "framework/core/Picture.h"
+
+namespace movie {
+
+std::string BadFrameSizeMessage(const std::string& width, const std::string& height) {
+  return "La taille d'image « " + width + " x " + height +
+         " » ne convient pas : indiquez une largeur et une hauteur d'au moins 1 pixel.";
+}
+
+std::string FrameSizeRefusal(std::int64_t width, std::int64_t height) {
+  if (width < 1 || height < 1) return BadFrameSizeMessage(std::to_string(width), std::to_string(height));
+  if (fw::WithinPictureLimits(width, height)) return "";
+  return "La taille d'image « " + std::to_string(width) + " x " + std::to_string(height) +
+         " » est trop grande : une image du diaporama a au plus " + std::to_string(fw::kMaxPictureSide) +
+         " pixels de côté et " + std::to_string(fw::kMaxPicturePixels / 1000000) + " millions de pixels en tout.";
+}
+
+std::string PreparationFailedMessage(const std::string& run) {
+  return run + " a échoué : le film du diaporama n'a pas pu être préparé (dossier temporaire plein ou "
+               "inaccessible ?).";
+}
+
+std::string WriteFailureCause(int code) {
+  switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+      return "le disque est plein";
+    case EFBIG:
+      return "le fichier dépasse la taille permise sur ce disque";
+    case EACCES:
+    case EPERM:
+      return "vous n'avez pas le droit d'écrire dans ce dossier";
+    case EROFS:
+      return "le disque est en lecture seule";
+    case ENOENT:
+      return "le dossier n'existe plus";
+    case EISDIR:
+    case ENOTEMPTY:
+    case EEXIST:
+      return "un dossier porte ce nom";
+    case EIO:
+      return "le disque a signalé une erreur d'écriture";
+    default:
+      return "";
+  }
+}
+
+std::string MovieNotWrittenMessage(const std::string& run, const std::string& path, int code, bool previousKept) {
+  const std::string cause = WriteFailureCause(code);
+  std::string text = run + " a échoué : le film « " + path + " » n'a pas pu être écrit" +
+                     (cause.empty() ? "." : " : " + cause + ".");
+  if (previousKept) text += "\n\nLe fichier qui portait déjà ce nom est resté tel quel.";
+  return text;
+}
+
+}  // namespace movie

@@ -1,0 +1,31 @@
+// What every export of the slideshow (QuickTime, ffmpeg, DVD, every profile) says when it
+// cannot be carried out, in one wording: a run names itself as a sentence starts
+// ("L'exportation", "La création du DVD"), then says what failed and, where it can tell, why.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace movie {
+
+// A frame size typed or computed that is no size at all (below 1 pixel a side); the texts are
+// shown as they stand.
+std::string BadFrameSizeMessage(const std::string& width, const std::string& height);
+
+// Why the slideshow cannot be rendered at w x h, or "" when it can: below 1 pixel a side, or
+// beyond the largest picture the program makes.
+std::string FrameSizeRefusal(std::int64_t width, std::int64_t height);
+
+// The slideshow's temporary movie could not be made or flattened (its folder full or closed
+// to writing).
+std::string PreparationFailedMessage(const std::string& run);
+
+// The likely cause of a write that failed with the system's error number `code` ("le disque
+// est plein"...); "" when the number says nothing the user can act on.
+std::string WriteFailureCause(int code);
+
+// The finished movie could not be written into `path`, with the cause when `code` gives one;
+// `previousKept` adds that the file already there is as it was.
+std::string MovieNotWrittenMessage(const std::string& run, const std::string& path, int code, bool previousKept);
+
+}  // namespace movie
