@@ -57,22 +57,26 @@ class ShownThumbnails {
   static Shown Make(const fw::PackedPicture& packed, double angle, int h) {
     Shown s{packed, angle, h, false, {}, {}};
     const double a = angle < 0 ? angle + 360 : angle;
-    fw::Picture thumb;
     if (a == 0 || a == 90 || a == 180 || a == 270 || a == 360) {
-      // A quarter turn keeps the sides: the box is known before unpacking, which then needs no
-      // more pixels than the box has (a row is far smaller than the thumbnail).
+      // A quarter turn keeps the sides: the box is known before unpacking, which then makes the
+      // box's pixels alone (a row is far smaller than the thumbnail), turned afterwards.
       const bool across = a == 90 || a == 270;
       const int w = across ? packed.Height() : packed.Width(), th = across ? packed.Width() : packed.Height();
       s.box = PhotoList::ThumbnailBox(static_cast<double>(w) / static_cast<double>(th), h);
-      thumb = packed.Unpack(across ? s.box.height : s.box.width, across ? s.box.width : s.box.height);
-      if (thumb && angle != 0.0) thumb = ImageEffects::Rotate(thumb, angle, fw::RGB(0, 0, 0), 1);
-    } else {
-      thumb = packed.Unpack();
-      if (thumb) thumb = ImageEffects::Rotate(thumb, angle, fw::RGB(0, 0, 0), 1);
-      if (thumb) s.box = PhotoList::ThumbnailBox(static_cast<double>(thumb.Width()) / thumb.Height(), h);
+      if (s.box.width < 1 || s.box.height < 1) {
+        s.unpacked = true;
+        return s;
+      }
+      s.picture = packed.UnpackAt(across ? s.box.height : s.box.width, across ? s.box.width : s.box.height);
+      if (s.picture && angle != 0.0) s.picture = ImageEffects::Rotate(s.picture, angle, fw::RGB(0, 0, 0), 1);
+      s.unpacked = static_cast<bool>(s.picture);
+      return s;
     }
+    fw::Picture thumb = packed.Unpack();
+    if (thumb) thumb = ImageEffects::Rotate(thumb, angle, fw::RGB(0, 0, 0), 1);
     if (!thumb) return s;
     s.unpacked = true;
+    s.box = PhotoList::ThumbnailBox(static_cast<double>(thumb.Width()) / thumb.Height(), h);
     if (s.box.width < 1 || s.box.height < 1) return s;
     s.picture = fw::Picture(s.box.width, s.box.height);
     if (s.picture)

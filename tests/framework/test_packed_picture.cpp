@@ -122,6 +122,40 @@ TEST(PackedPicture, ReducedUnpackingGivesTheSmallestScaleThatCoversTheRequest) {
   }
 }
 
+// Unpacking at a size: what drawing the picture unpacked at the reduced scale gives, whether the
+// size is a shrink made as that scale is decoded, the reduced scale itself, or not a shrink on
+// both sides (then scaled once unpacked); close to the original drawn at that size.
+TEST(PackedPicture, UnpackingAtASizeGivesThePictureDrawnAtThatSize) {
+  struct Case {
+    int w, h;
+  };
+  const Case cases[] = {{171, 128}, {180, 135}, {85, 64}, {43, 32}, {21, 16}, {1, 1},
+                        {359, 269}, {360, 100}, {100, 270}, {360, 270}, {400, 300}};
+  const Picture original = picdiff::PhotoLike(360, 270, 6);
+  const PackedPicture packed(original);
+  for (const Case& c : cases) {
+    const Picture unpacked = packed.Unpack(c.w, c.h);
+    const Picture at = packed.UnpackAt(c.w, c.h);
+    ASSERT_FALSE(at.IsNull()) << c.w << "x" << c.h;
+    EXPECT_EQ(at.Width(), c.w);
+    EXPECT_EQ(at.Height(), c.h);
+    Picture drawn(c.w, c.h);
+    drawn.Graphics().DrawPicture(unpacked, 0, 0, c.w, c.h, 0, 0, unpacked.Width(), unpacked.Height());
+    EXPECT_EQ(picdiff::Of(at, drawn).most, 0) << c.w << "x" << c.h;
+    Picture fromOriginal(c.w, c.h);
+    fromOriginal.Graphics().DrawPicture(original, 0, 0, c.w, c.h, 0, 0, 360, 270);
+    EXPECT_TRUE(picdiff::Within(at, fromOriginal, 6.0, 64)) << c.w << "x" << c.h;
+  }
+  EXPECT_TRUE(packed.UnpackAt(0, 10).IsNull());
+  EXPECT_TRUE(PackedPicture().UnpackAt(10, 10).IsNull());
+  Picture plain(90, 60);
+  plain.Graphics().SetForeColor(fw::RGB(10, 20, 30));
+  plain.Graphics().FillRect(0, 0, 90, 60);
+  const Picture small = PackedPicture(plain).UnpackAt(7, 5);
+  ASSERT_EQ(small.Width(), 7);
+  EXPECT_EQ(small.RGBSurface().Pixel(6, 4), fw::RGB(10, 20, 30));
+}
+
 // The folder import packs on the layer's workers while the list unpacks on the main thread.
 TEST(PackedPicture, PacksAndUnpacksOnSeveralThreadsAtOnce) {
   const Picture original = picdiff::PhotoLike(200, 150, 5);

@@ -225,11 +225,12 @@ bool decodeBandShrunk(JpegRows& jpeg, const AreaShrink& shrink, Picture& picture
 }
 
 // How the decoded size is chosen: as Qt's reader would for a reduced size asked for, or at the
-// decoder's own scale 1/denominator.
+// decoder's own scale 1/denominator, then shrunk to a size of the caller's when it gives one.
 struct Scale {
   bool reduce = false;
   int minWidth = 0, minHeight = 0;
   int ownDenominator = 0;  // 1, 2, 4 or 8: this scale, as libjpeg rounds it (0: as Qt's reader)
+  int shrunkWidth = 0, shrunkHeight = 0;  // 0: none
 };
 
 // False when the file is not ours to decode; otherwise `out` is the picture or null.
@@ -258,6 +259,10 @@ bool decode(JpegRows& jpeg, const Scale& scale, const Picture::RowsToDecode& row
     width = static_cast<int>((W + denom - 1) / denom);
     height = static_cast<int>((H + denom - 1) / denom);
     num = qtScaleNumerator(W, H, width, height);
+  }
+  if (scale.shrunkWidth > 0) {
+    width = scale.shrunkWidth;
+    height = scale.shrunkHeight;
   }
   // The decoded size at num/8, as libjpeg rounds it (up).
   const int decodedWidth = static_cast<int>((W * num + 7) / 8), decodedHeight = static_cast<int>((H * num + 7) / 8);
@@ -302,7 +307,7 @@ bool ReadJpeg(QIODevice& device, bool reduce, int minWidth, int minHeight, const
     return false;
   const qint64 start = device.pos();
   JpegRows jpeg(&device, nullptr, 0);
-  if (decode(jpeg, Scale{reduce, minWidth, minHeight, 0}, rows, out)) return true;
+  if (decode(jpeg, Scale{reduce, minWidth, minHeight, 0, 0, 0}, rows, out)) return true;
   device.seek(start);
   return false;
 }
@@ -311,14 +316,22 @@ bool ReadJpeg(const void* data, std::size_t size, bool reduce, int minWidth, int
               const Picture::RowsToDecode& rows, Picture& out) {
   if (!data || size < 2 || !startsLikeJpeg(static_cast<const unsigned char*>(data))) return false;
   JpegRows jpeg(nullptr, data, size);
-  return decode(jpeg, Scale{reduce, minWidth, minHeight, 0}, rows, out);
+  return decode(jpeg, Scale{reduce, minWidth, minHeight, 0, 0, 0}, rows, out);
 }
 
 bool ReadJpegAtScale(const void* data, std::size_t size, int denominator, Picture& out) {
   if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) return false;
   if (!data || size < 2 || !startsLikeJpeg(static_cast<const unsigned char*>(data))) return false;
   JpegRows jpeg(nullptr, data, size);
-  return decode(jpeg, Scale{false, 0, 0, denominator}, {}, out);
+  return decode(jpeg, Scale{false, 0, 0, denominator, 0, 0}, {}, out);
+}
+
+bool ReadJpegAtScale(const void* data, std::size_t size, int denominator, int width, int height, Picture& out) {
+  if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) return false;
+  if (width < 1 || height < 1) return false;
+  if (!data || size < 2 || !startsLikeJpeg(static_cast<const unsigned char*>(data))) return false;
+  JpegRows jpeg(nullptr, data, size);
+  return decode(jpeg, Scale{false, 0, 0, denominator, width, height}, {}, out);
 }
 
 }  // namespace fw::detail

@@ -132,18 +132,38 @@ std::size_t PackedPicture::ByteSize() const { return d_ ? sizeof(Data) + d_->jpe
 
 Picture PackedPicture::Unpack() const { return Unpack(Width(), Height()); }
 
+namespace {
+
+Picture Filled(int width, int height, std::uint32_t colour) {
+  Picture out = Picture::Unfilled(width, height);
+  for (int y = 0; out && y < height; ++y) {
+    std::uint32_t* row = out.ScanLine(y);
+    for (int x = 0; x < width; ++x) row[x] = colour;
+  }
+  return out;
+}
+
+}  // namespace
+
+Picture PackedPicture::UnpackAt(int width, int height) const {
+  if (!d_ || width < 1 || height < 1) return Picture();
+  if (d_->plain) return Filled(width, height, d_->colour);
+  const int denom = detail::ReducedJpegDenominator(d_->width, d_->height, width, height);
+  Picture out;
+  if (detail::ReadJpegAtScale(d_->jpeg.data(), d_->jpeg.size(), denom, width, height, out)) return out;
+  // Not a shrink on both sides: scaled once unpacked.
+  const Picture unpacked = Unpack(width, height);
+  if (!unpacked) return unpacked;
+  out = Picture(width, height);
+  if (out) out.Graphics().DrawPicture(unpacked, 0, 0, width, height, 0, 0, unpacked.Width(), unpacked.Height());
+  return out;
+}
+
 Picture PackedPicture::Unpack(int minWidth, int minHeight) const {
   if (!d_) return Picture();
   const int denom = detail::ReducedJpegDenominator(d_->width, d_->height, minWidth, minHeight);
   const int width = (d_->width + denom - 1) / denom, height = (d_->height + denom - 1) / denom;
-  if (d_->plain) {
-    Picture out = Picture::Unfilled(width, height);
-    for (int y = 0; out && y < height; ++y) {
-      std::uint32_t* row = out.ScanLine(y);
-      for (int x = 0; x < width; ++x) row[x] = d_->colour;
-    }
-    return out;
-  }
+  if (d_->plain) return Filled(width, height, d_->colour);
   Picture out;
   if (!detail::ReadJpegAtScale(d_->jpeg.data(), d_->jpeg.size(), denom, out)) return Picture();
   // What this layer compressed comes back at the size worked out above; anything else would be

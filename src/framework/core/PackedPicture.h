@@ -37,6 +37,10 @@ class PackedPicture {
   // caller that shrinks the picture further anyway, at a fraction of the cost. A side below 1
   // places no bound on that side.
   Picture Unpack(int minWidth, int minHeight) const;
+  // The picture scaled to width x height as Graphics::DrawPicture scales it (null when a side is
+  // below 1): a shrink is made as the smallest scale above is decoded, with no picture of that
+  // scale in between, for a caller that draws it at that size.
+  Picture UnpackAt(int width, int height) const;
 
   // Copies of one packing are equal; two packings of the same picture are not.
   bool operator==(const PackedPicture& o) const { return d_ == o.d_; }
