@@ -199,26 +199,27 @@ bool decodeBand(JpegRows& jpeg, Picture& picture, int first, int last) {
   return jpeg.Read(rows.data(), last - first) && jpeg.End();
 }
 
-// Rows [first, last) of `shrink`'s result, from the decoded rows they gather, kept in a ring.
+// Rows [first, last) of `shrink`'s result, from the horizontal sums of the decoded rows they
+// gather, each made once and kept in a ring.
 bool decodeBandShrunk(JpegRows& jpeg, const AreaShrink& shrink, Picture& picture, int first, int last) {
-  const int width = shrink.SourceWidth();
   int window = 1;
   for (int d = first; d < last; ++d) window = std::max(window, shrink.LastRow(d) - shrink.FirstRow(d) + 1);
-  std::vector<std::uint32_t> ring(static_cast<std::size_t>(window) * static_cast<std::size_t>(width));
+  const std::size_t across = 3 * static_cast<std::size_t>(shrink.Width());
+  std::vector<std::uint32_t> decoded(static_cast<std::size_t>(shrink.SourceWidth()));
+  std::vector<std::uint32_t> ring(static_cast<std::size_t>(window) * across);
   std::vector<const std::uint32_t*> gathered(static_cast<std::size_t>(window));
-  auto slot = [&](int y) {
-    return ring.data() + static_cast<std::size_t>(y % window) * static_cast<std::size_t>(width);
-  };
+  auto slot = [&](int y) { return ring.data() + static_cast<std::size_t>(y % window) * across; };
   const int from = shrink.FirstRow(first), to = shrink.LastRow(last - 1) + 1;
   if (from > 0 && !jpeg.Skip(from)) return false;
   int d = first;
   for (int y = from; y < to; ++y) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(slot(y));
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(decoded.data());
     if (!jpeg.Read(&row, 1)) return false;
+    shrink.Across(decoded.data(), slot(y));
     for (; d < last && shrink.LastRow(d) == y; ++d) {
       for (int k = 0; k <= shrink.LastRow(d) - shrink.FirstRow(d); ++k)
         gathered[static_cast<std::size_t>(k)] = slot(shrink.FirstRow(d) + k);
-      shrink.Row(d, gathered.data(), picture.ScanLine(d));
+      shrink.Down(d, gathered.data(), picture.ScanLine(d));
     }
   }
   return d == last && jpeg.End();
