@@ -179,6 +179,9 @@ class AreaShrink {
   void Down(int dstRow, const std::uint32_t* const* sums, std::uint32_t* out) const;
 
  private:
+  // Source row `row`'s horizontal sums for destination column x (red, green, blue).
+  void SumAcross(int x, const std::uint32_t* row, std::uint32_t* sums) const;
+
   bool valid_ = false;
   int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;
   std::vector<int> xpoints_, xapoints_, xcount_, ypoints_, yapoints_, ylast_;
