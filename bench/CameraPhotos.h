@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../tests/metadata/MetadataFixtures.h"
 #include "framework/core/Picture.h"
@@ -72,6 +76,25 @@ inline void WriteCameraJpeg(int index, int orientation, const std::string& path,
   }
   bytes.insert(2, ExifSegment(orientation));
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Photos 0 .. count-1 of WriteCameraJpeg (orientation 1) as IMG_1000.jpg, IMG_1001.jpg ... in
+// `dir`, written on `threads` threads.
+inline void WriteCameraPhotos(const std::filesystem::path& dir, int count, int threads = 1) {
+  std::filesystem::create_directories(dir);
+  std::vector<std::thread> writers;
+  for (int t = 0; t < threads; ++t) {
+    writers.emplace_back([&dir, count, threads, t] {
+      const std::string temp = (dir / ("writing" + std::to_string(t) + ".jpg.tmp")).string();
+      for (int i = t; i < count; i += threads) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.jpg", 1000 + i);
+        WriteCameraJpeg(i, 1, (dir / name).string(), temp);
+      }
+      std::filesystem::remove(temp);
+    });
+  }
+  for (std::thread& w : writers) w.join();
 }
 
 }  // namespace benchphotos

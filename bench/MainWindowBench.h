@@ -5,7 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -17,6 +21,18 @@
 #include "movie/Tables.h"
 
 namespace benchmain {
+
+// The scratch folder of one run, `name`-PID in the temporary folder, with its config and bin
+// folders: the main window keeps its settings, its log and its temporary movies in config. Qt
+// draws off screen unless told otherwise.
+inline std::filesystem::path MakeScratchRoot(const std::string& name) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "config");
+  std::filesystem::create_directories(root / "bin");
+  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  return root;
+}
 
 // `prepare` runs once the application is up, before the benchmarks (it makes the photos, opens
 // the window, fills the list). `root` is removed at the end.

@@ -44,16 +44,6 @@ constexpr int kWipe = 1;
 
 std::filesystem::path g_photos;
 
-void WritePhotos(const std::filesystem::path& dir, int count) {
-  std::filesystem::create_directories(dir);
-  for (int i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "IMG_%04d.jpg", 1000 + i);
-    benchphotos::WriteCameraJpeg(i, 1, (dir / name).string(), (dir / "writing.jpg.tmp").string());
-  }
-  std::filesystem::remove(dir / "writing.jpg.tmp");
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -110,21 +100,15 @@ BENCHMARK(BM_WholeShow)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--write-photos") == 0) {
-    WritePhotos(argv[2], std::atoi(argv[3]));
+    benchphotos::WriteCameraPhotos(argv[2], std::atoi(argv[3]));
     return 0;
   }
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("whole-show-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(root / "config");
-  std::filesystem::create_directories(root / "bin");
-  // The main window keeps its settings, its log and the temporary movie here.
-  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  const std::filesystem::path root = benchmain::MakeScratchRoot("whole-show-bench");
   if (const char* dir = std::getenv("WHOLE_SHOW_PHOTOS")) {
     g_photos = dir;
   } else {
     g_photos = root / "photos";
-    WritePhotos(g_photos, 20);
+    benchphotos::WriteCameraPhotos(g_photos, 20);
   }
   return benchmain::RunWithMainWindow(argc, argv, root, [] { Window1::instance(); });
 }

@@ -10,10 +10,21 @@
 namespace Module1 {
 
 template <std::size_t N>
+void FixedText<N>::Hold(std::string_view bytes) {
+  std::size_t n = std::min(bytes.size(), N);
+  while (n > 0 && bytes[n - 1] == '\0') --n;
+  held_.assign(bytes.data(), n);
+  held_.shrink_to_fit();
+}
+
+template <std::size_t N>
 void FixedText<N>::Set(std::string_view value) {
-  const std::string cut = fw::CutUtf8(value, N);
-  bytes_.fill('\0');
-  std::memcpy(bytes_.data(), cut.data(), cut.size());
+  Hold(fw::CutUtf8(value, N));
+}
+
+template <std::size_t N>
+void FixedText<N>::SetBytes(const char* bytes) {
+  Hold(std::string_view(bytes, N));
 }
 
 template <std::size_t Slots, std::size_t N>
@@ -89,7 +100,7 @@ class Writer {
 
   template <std::size_t N>
   void operator()(const FixedText<N>& t) {
-    out_.append(t.Bytes().data(), N);
+    t.AppendBytes(out_);
   }
   void operator()(bool b) { out_.push_back(b ? '\1' : '\0'); }
   void operator()(std::int16_t v) { number(static_cast<std::uint16_t>(v), 2); }
@@ -115,7 +126,9 @@ class Reader {
 
   template <std::size_t N>
   void operator()(FixedText<N>& t) {
-    take(t.Bytes().data(), N);
+    char bytes[N];
+    take(bytes, N);
+    t.SetBytes(bytes);
   }
   void operator()(bool& b) {
     char c = 0;

@@ -11,25 +11,29 @@
 namespace Module1 {
 
 // A text field of N bytes. It holds the bytes last written, cut to N bytes without splitting a
-// UTF-8 character, followed by zero bytes; it reads back up to the first zero byte.
+// UTF-8 character, followed by zero bytes; it reads back up to the first zero byte. Only the
+// bytes before the trailing zeros take memory: a record of short texts stays small, however
+// wide its fields.
 template <std::size_t N>
 class FixedText {
  public:
   static constexpr std::size_t kWidth = N;
 
-  std::string Get() const {
-    std::size_t n = 0;
-    while (n < N && bytes_[n] != '\0') ++n;
-    return std::string(bytes_.data(), n);
-  }
+  std::string Get() const { return held_.substr(0, held_.find('\0')); }
   void Set(std::string_view text);
 
-  // The field's raw bytes, as they stand in the record's byte image.
-  const std::array<char, N>& Bytes() const { return bytes_; }
-  std::array<char, N>& Bytes() { return bytes_; }
+  // The field's N bytes as they stand in the record's byte image: appended to `image`, or
+  // taken from N bytes at `bytes`.
+  void AppendBytes(std::string& image) const {
+    image.append(held_);
+    image.append(N - held_.size(), '\0');
+  }
+  void SetBytes(const char* bytes);
 
  private:
-  std::array<char, N> bytes_{};
+  void Hold(std::string_view bytes);
+
+  std::string held_;  // at most N bytes, the last one never zero
 };
 
 // Slots 0..Slots-1 of N-byte text fields. A slot number outside that range is an error

@@ -144,10 +144,10 @@ bool Window1::CustomButton1_MouseDown(int /*x*/, int /*y*/) {
     // A colour slide's thumbnail is its colour: the row shows the new one at once.
     auto& list = Control<fw::ListBox>("Listbox1");
     const int row = Module1::photo_active;
-    if (const fw::Picture* thumbnail = list.CellTag(row, 0).TryAs<fw::Picture>()) {
-      const fw::Picture plain = ImageEffects::Generator_Basic(thumbnail->Width(), thumbnail->Height(), colour);
+    if (const fw::Picture thumbnail = PhotoList::Thumbnail(list, row)) {
+      const fw::Picture plain = ImageEffects::Generator_Basic(thumbnail.Width(), thumbnail.Height(), colour);
       if (plain) {
-        list.SetCellTag(row, 0, plain);
+        PhotoList::SetThumbnail(list, row, plain);
         list.InvalidateCell(row, 0);
       }
     }

@@ -1,5 +1,7 @@
 // Writing the project file.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -87,38 +89,68 @@ namespace persist {
 
 namespace {
 
-// The music rows and every photo row, ticked or not, as the file holds them.
-void AppendLists(Writer& out, fw::XmlNode root) {
-  Window1& w = Window1::instance();
-  const fw::ListBox& music = w.Control<fw::ListBox>("Listbox3");
+void AppendMusic(Writer& out, fw::XmlNode root) {
+  const fw::ListBox& music = Window1::instance().Control<fw::ListBox>("Listbox3");
   fw::XmlNode musiques = out.Element(root, "musiques");
   musiques.SetAttribute("index", std::to_string(music.ListCount()));  // a count, under this name
   for (int i = 0; i < music.ListCount(); ++i)
     out.Text(musiques, "musique", movie::MusicPath(music, i)).SetAttribute("index", std::to_string(i));
+}
 
-  const fw::ListBox& photos = w.Control<fw::ListBox>("Listbox1");
-  fw::XmlNode images = out.Element(root, "images");
-  images.SetAttribute("nombre", std::to_string(photos.ListCount()));
-  for (int j = 0; j < photos.ListCount(); ++j) {
-    Module1::photo p;
-    if (movie::ReadPhoto(photos, j, p)) {
-      out.Image(images, p, j);
-    } else {
-      // A row without a record (the program makes none) still counts, with no settings.
-      out.Element(images, "image").SetAttribute("index", std::to_string(j));
-    }
+void AppendPhoto(Writer& out, fw::XmlNode images, const fw::ListBox& photos, int j) {
+  Module1::photo p;
+  if (movie::ReadPhoto(photos, j, p)) {
+    out.Image(images, p, j);
+  } else {
+    // A row without a record (the program makes none) still counts, with no settings.
+    out.Element(images, "image").SetAttribute("index", std::to_string(j));
   }
 }
 
-// The lists as the last open, save or Nouveau left them; none until the main window opens.
-std::optional<std::string> g_kept;
+const fw::ListBox& Photos() { return Window1::instance().Control<fw::ListBox>("Listbox1"); }
 
-std::string ListsText() {
-  fw::XmlDocument doc;
-  Writer out(doc);
-  AppendLists(out, doc.AppendChild(doc.CreateElement("root")));
-  return doc.ToString();
+// The music rows and every photo row, ticked or not, as the file holds them.
+void AppendLists(Writer& out, fw::XmlNode root) {
+  AppendMusic(out, root);
+  const fw::ListBox& photos = Photos();
+  fw::XmlNode images = out.Element(root, "images");
+  images.SetAttribute("nombre", std::to_string(photos.ListCount()));
+  for (int j = 0; j < photos.ListCount(); ++j) AppendPhoto(out, images, photos, j);
 }
+
+// What the file would hold of the lists, told by the length and a hash of its text. The text is
+// made one row at a time and never kept: as one document, a list of thousands of photos took
+// more memory than their thumbnails at every open and save.
+struct ListsDigest {
+  std::size_t length = 0;
+  std::size_t hash = 0;
+  bool operator==(const ListsDigest&) const = default;
+
+  void Add(const std::string& text) {
+    length += text.size();
+    hash ^= std::hash<std::string>{}(text) + 0x9e3779b97f4a7c15u + (hash << 6) + (hash >> 2);
+  }
+  template <typename Append>
+  void AddPart(const char* rootName, Append append) {
+    fw::XmlDocument doc;
+    Writer out(doc);
+    append(out, doc.AppendChild(doc.CreateElement(rootName)));
+    Add(doc.ToString());
+  }
+};
+
+ListsDigest ListsNow() {
+  ListsDigest d;
+  d.AddPart("root", [](Writer& out, fw::XmlNode root) { AppendMusic(out, root); });
+  const fw::ListBox& photos = Photos();
+  d.Add(std::to_string(photos.ListCount()));
+  for (int j = 0; j < photos.ListCount(); ++j)
+    d.AddPart("images", [&photos, j](Writer& out, fw::XmlNode images) { AppendPhoto(out, images, photos, j); });
+  return d;
+}
+
+// The lists as the last open, save or Nouveau left them; none until the main window opens.
+std::optional<ListsDigest> g_kept;
 
 }  // namespace
 
@@ -137,12 +169,9 @@ fw::XmlDocument ProjectDocument() {
   return doc;
 }
 
-bool ProjectChanged() {
-  const std::string now = ListsText();
-  return !g_kept || now != *g_kept;
-}
+bool ProjectChanged() { return !g_kept || ListsNow() != *g_kept; }
 
-void ProjectKept() { g_kept = ListsText(); }
+void ProjectKept() { g_kept = ListsNow(); }
 
 bool SaveProject(const fw::FolderItem& file) {
   if (ProjectDocument().SaveXml(file)) {

@@ -3,11 +3,14 @@
 // photo shown in the settings panel, and the list commands of the menus.
 //
 // A photo row: column 0 is a check box (the tick mark) whose cell tag holds the thumbnail
-// (an fw::Picture, 360 pixels on its long side); the cell tag of column 1 holds the record
-// (a Module1::photo value); the text of column 1 is the key of the last sort. Every row holds
-// both tags. A record read from a row is a copy: an edit reads, changes and stores it back.
+// (360 pixels on its long side), packed (an fw::PackedPicture: a few tens of KB rather than the
+// picture's 380, so that a list of thousands of photos stays small); the cell tag of column 1
+// holds the record (a Module1::photo value); the text of column 1 is the key of the last sort.
+// Every row holds both tags. A record read from a row is a copy: an edit reads, changes and
+// stores it back. Thumbnail and SetThumbnail read and give the thumbnail as a picture.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -58,6 +61,11 @@ namespace PhotoList {
 // type-mismatch error (fw::TypeMismatchException).
 Module1::photo Record(const fw::ListBox& list, int row);
 void StoreRecord(fw::ListBox& list, int row, const Module1::photo& p);
+
+// The thumbnail of a row, unpacked: a new picture at each call; null when the row holds none.
+fw::Picture Thumbnail(const fw::ListBox& list, int row);
+// Gives a row its thumbnail (packed on the way in: see fw::PackedPicture for what it keeps).
+void SetThumbnail(fw::ListBox& list, int row, const fw::Picture& thumbnail);
 
 // add_picture giving the index of the new row, -1 when no row was made.
 int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour);
@@ -115,6 +123,15 @@ struct Box {
   int left, top, width, height;
 };
 Box ThumbnailBox(double ratio, int rowHeight);
+// The drawing keeps the thumbnails of the rows it drew last ready to draw again (unpacked,
+// turned and scaled into their box): at most kShownRows of them and kShownBytes of pixels (one
+// more when it alone is larger).
+inline constexpr std::size_t kShownRows = 128;
+inline constexpr std::size_t kShownBytes = 16u * 1024 * 1024;
+struct ShownHeld {
+  std::size_t rows, bytes;
+};
+ShownHeld ShownThumbnailsHeld();
 
 // ---- active photo
 

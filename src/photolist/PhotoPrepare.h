@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "framework/core/PackedPicture.h"
 #include "framework/core/Picture.h"
 
 namespace fw {
@@ -17,8 +18,8 @@ namespace PhotoList {
 // why it gave nothing. The file is read once for all of them.
 struct PreparedPhoto {
   bool readable = false;
-  fw::Picture picture;    // the decoded picture, at least thumbnail size (dropped once used)
-  fw::Picture thumbnail;  // null when the thumbnail could not be made
+  fw::Picture picture;          // the decoded picture, at least thumbnail size (dropped once used)
+  fw::PackedPicture thumbnail;  // as the row keeps it; null when it could not be made
   int width = 0, height = 0;
   double angle = 0.0;
   std::string refusal;

@@ -122,11 +122,12 @@ fw::Picture MakeThumbnail(const fw::Picture& picture, int width, int height) {
   return thumb;
 }
 
-// The file's picture, size and angle, and its thumbnail; the decoded picture is not kept.
+// The file's picture, size and angle, and its thumbnail, packed as the row keeps it (here, so
+// that the folder import packs on its workers); the decoded picture is not kept.
 PhotoFile ReadPhoto(const std::string& absolutePath) {
   PhotoFile photo = OpenPhoto(absolutePath);
   if (photo.picture) {
-    photo.thumbnail = MakeThumbnail(photo.picture, photo.width, photo.height);
+    photo.thumbnail = fw::PackedPicture(MakeThumbnail(photo.picture, photo.width, photo.height));
     photo.picture = fw::Picture();
     photo.readable = true;
   }
@@ -146,6 +147,15 @@ namespace PhotoList {
 Module1::photo Record(const fw::ListBox& list, int row) { return list.CellTag(row, 1).As<Module1::photo>(); }
 
 void StoreRecord(fw::ListBox& list, int row, const Module1::photo& p) { list.SetCellTag(row, 1, p); }
+
+fw::Picture Thumbnail(const fw::ListBox& list, int row) {
+  const fw::PackedPicture* packed = list.CellTag(row, 0).TryAs<fw::PackedPicture>();
+  return packed ? packed->Unpack() : fw::Picture();
+}
+
+void SetThumbnail(fw::ListBox& list, int row, const fw::Picture& thumbnail) {
+  list.SetCellTag(row, 0, fw::PackedPicture(thumbnail));
+}
 
 void ThumbnailSize(int width, int height, int& thumbWidth, int& thumbHeight) {
   const double r = static_cast<double>(width) / static_cast<double>(height);
@@ -180,7 +190,8 @@ int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour) {
 
 int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour, PreparedPhoto* prepared) {
   Module1::trace("Importation de l'image = " + path);
-  fw::Picture picture;
+  fw::Picture picture;  // a colour slide's picture at the frame size
+  fw::PackedPicture thumb;
   bool readable = false;
   Module1::photo p;
   std::string name;
@@ -211,7 +222,7 @@ int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour, Pre
     PhotoFile photo = prepared ? std::move(*prepared) : ReadPhoto(file.AbsolutePath());
     Module1::trace("Vignette creee dans " + file.AbsolutePath() + "(" + fw::Format(static_cast<double>(file.Length()), "0") +
                    ")");
-    picture = photo.thumbnail;
+    thumb = std::move(photo.thumbnail);
     readable = photo.readable;
     width = photo.width;
     height = photo.height;
@@ -233,7 +244,7 @@ int AddPicture(fw::ListBox& list, const std::string& path, fw::Color colour, Pre
   if (readable) {
     p.width = width;
     p.height = height;
-    const fw::Picture thumb = path.empty() ? MakeThumbnail(picture, width, height) : picture;
+    if (path.empty()) thumb = fw::PackedPicture(MakeThumbnail(picture, width, height));
     picture = fw::Picture();  // the full picture is not kept
     if (thumb) {
       const int selected = list.ListIndex();

@@ -1,8 +1,11 @@
 // Row drawing: the turned thumbnail on black at the left, five caption lines on light yellow.
+#include <cstddef>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "effects/ImageEffects.h"
+#include "framework/core/PackedPicture.h"
 #include "framework/core/Picture.h"
 #include "framework/core/Text.h"
 #include "framework/ui/ListBox.h"
@@ -12,22 +15,82 @@
 
 namespace {
 
-// The thumbnail turned by the record's angle, kept with its row (in the row's tag) so that a
-// repaint does not turn it again. It is made anew when the thumbnail or the angle changes.
-struct TurnedThumbnail {
-  fw::Picture source;
-  double angle = 0.0;
-  fw::Picture turned;
+// The thumbnails as the rows show them: turned by the record's angle and scaled into the row's
+// thumbnail box, for the rows drawn last, so that a repaint, a selection or a short scroll draws
+// them again without unpacking, turning and scaling. The oldest go first past the bounds, so the
+// list's memory does not grow with the rows it has shown.
+class ShownThumbnails {
+ public:
+  struct Shown {
+    fw::PackedPicture packed;
+    double angle = 0.0;
+    int rowHeight = 0;
+    bool unpacked = false;  // false when the thumbnail could not be unpacked or turned
+    PhotoList::Box box{};
+    fw::Picture picture;  // box.width x box.height; null when the box is empty
+  };
+
+  const Shown& Get(const fw::PackedPicture& packed, double angle, int rowHeight) {
+    for (auto it = recent_.begin(); it != recent_.end(); ++it) {
+      if (it->packed == packed && it->angle == angle && it->rowHeight == rowHeight) {
+        recent_.splice(recent_.begin(), recent_, it);
+        return recent_.front();
+      }
+    }
+    recent_.push_front(Make(packed, angle, rowHeight));
+    bytes_ += Bytes(recent_.front());
+    while (recent_.size() > 1 && (recent_.size() > PhotoList::kShownRows || bytes_ > PhotoList::kShownBytes)) {
+      bytes_ -= Bytes(recent_.back());
+      recent_.pop_back();
+    }
+    return recent_.front();
+  }
+
+  PhotoList::ShownHeld Held() const { return {recent_.size(), bytes_}; }
+
+ private:
+  static std::size_t Bytes(const Shown& s) {
+    return s.picture ? static_cast<std::size_t>(s.picture.Width()) * static_cast<std::size_t>(s.picture.Height()) * 4
+                     : 0;
+  }
+
+  static Shown Make(const fw::PackedPicture& packed, double angle, int h) {
+    Shown s{packed, angle, h, false, {}, {}};
+    const double a = angle < 0 ? angle + 360 : angle;
+    if (a == 0 || a == 90 || a == 180 || a == 270 || a == 360) {
+      // A quarter turn keeps the sides: the box is known before unpacking, which then makes the
+      // box's pixels alone (a row is far smaller than the thumbnail), turned afterwards.
+      const bool across = a == 90 || a == 270;
+      const int w = across ? packed.Height() : packed.Width(), th = across ? packed.Width() : packed.Height();
+      s.box = PhotoList::ThumbnailBox(static_cast<double>(w) / static_cast<double>(th), h);
+      if (s.box.width < 1 || s.box.height < 1) {
+        s.unpacked = true;
+        return s;
+      }
+      s.picture = packed.UnpackAt(across ? s.box.height : s.box.width, across ? s.box.width : s.box.height);
+      if (s.picture && angle != 0.0) s.picture = ImageEffects::Rotate(s.picture, angle, fw::RGB(0, 0, 0), 1);
+      s.unpacked = static_cast<bool>(s.picture);
+      return s;
+    }
+    fw::Picture thumb = packed.Unpack();
+    if (thumb) thumb = ImageEffects::Rotate(thumb, angle, fw::RGB(0, 0, 0), 1);
+    if (!thumb) return s;
+    s.unpacked = true;
+    s.box = PhotoList::ThumbnailBox(static_cast<double>(thumb.Width()) / thumb.Height(), h);
+    if (s.box.width < 1 || s.box.height < 1) return s;
+    s.picture = fw::Picture(s.box.width, s.box.height);
+    if (s.picture)
+      s.picture.Graphics().DrawPicture(thumb, 0, 0, s.box.width, s.box.height, 0, 0, thumb.Width(), thumb.Height());
+    return s;
+  }
+
+  std::list<Shown> recent_;  // the most recently drawn first
+  std::size_t bytes_ = 0;
 };
 
-fw::Picture Turned(fw::ListBox& list, int row, const fw::Picture& thumb, double angle) {
-  if (const auto* kept = list.RowTag(row).TryAs<TurnedThumbnail>()) {
-    if (kept->source == thumb && kept->angle == angle && kept->turned) return kept->turned;
-  }
-  TurnedThumbnail fresh{thumb, angle, ImageEffects::Rotate(thumb, angle, fw::RGB(0, 0, 0), 1)};
-  const fw::Picture turned = fresh.turned;
-  list.SetRowTag(row, std::move(fresh));
-  return turned;
+ShownThumbnails& ShownRows() {
+  static ShownThumbnails shown;
+  return shown;
 }
 
 // Space kept free between a caption line and the cell's right edge.
@@ -60,6 +123,8 @@ std::vector<std::string> CaptionLines(const Module1::photo& p, int fps) {
   lines[4] = "Date creation : " + p.creationdate.Get();
   return lines;
 }
+
+ShownHeld ShownThumbnailsHeld() { return ShownRows().Held(); }
 
 bool FitCaptionLines(std::vector<std::string>& lines, const fw::Graphics& g, double room) {
   static const std::string kDurationMark = " Durée : ";
@@ -100,23 +165,19 @@ Box ThumbnailBox(double ratio, int h) {
 bool Window1::Listbox1_CellTextPaint(fw::Graphics& g, int row, int column, int /*x*/, int /*y*/) {
   auto& list = Control<fw::ListBox>("Listbox1");
   if (column != 0) return false;
-  const fw::Picture* tag = list.CellTag(row, 0).TryAs<fw::Picture>();
+  const fw::PackedPicture* tag = list.CellTag(row, 0).TryAs<fw::PackedPicture>();
   const Module1::photo* stored = list.CellTag(row, 1).TryAs<Module1::photo>();
   if (tag == nullptr || tag->IsNull() || stored == nullptr) return false;
   const Module1::photo p = *stored;
 
-  fw::Picture thumb = *tag;
-  if (p.angle != 0.0) thumb = Turned(list, row, thumb, p.angle);
-  if (!thumb) return false;
-  const double r = static_cast<double>(thumb.Width()) / static_cast<double>(thumb.Height());
   const int H = list.DefaultRowHeight();
   const int W = list.Width();
+  const ShownThumbnails::Shown& thumb = ShownRows().Get(*tag, p.angle, H);
+  if (!thumb.unpacked) return false;
 
   g.SetForeColor(fw::RGB(0, 0, 0));
   g.FillRect(0, 0, W, H);
-  const PhotoList::Box box = PhotoList::ThumbnailBox(r, H);
-  if (box.width >= 1 && box.height >= 1)
-    g.DrawPicture(thumb, box.left, box.top, box.width, box.height, 0, 0, thumb.Width(), thumb.Height());
+  if (thumb.picture) g.DrawPicture(thumb.picture, thumb.box.left, thumb.box.top);
 
   g.SetTextSize(9);
   g.SetForeColor(fw::RGB(255, 255, 180));

@@ -9,6 +9,7 @@
 #include "framework/ui/EditField.h"
 #include "framework/ui/ListBox.h"
 #include "mainwindow/Window1.h"
+#include "photolist/PhotoList.h"
 #include "render/Render.h"
 #include "render/RenderInternal.h"
 
@@ -69,7 +70,7 @@ void refresh_preview(int row, fw::Canvas* c) {
       record = *stored;
       path = record.shellpath.Get();  // stored paths are already in the system's encoding
       file = fw::GetFolderItem(path);
-      if (const fw::Picture* t = list.CellTag(row, 0).TryAs<fw::Picture>()) thumbnail = *t;
+      thumbnail = PhotoList::Thumbnail(list, row);
     }
     // A row whose path gives no file item leaves the canvas as it is, except a colour slide,
     // which has no file by nature and renders from its record.

@@ -233,6 +233,28 @@ TEST(PhotoRecord, TextFieldsCutOnACharacterBoundaryAndZeroFill) {
   EXPECT_EQ(path.shellpath.Get(), std::string(998, 'p')) << "never half a character";
 }
 
+TEST(PhotoRecord, BytesAfterAZeroAreKeptAndShortTextsTakeLittleMemory) {
+  // A field read from an image keeps every byte, those after its first zero too: they read
+  // back as nothing but are written out again as they came.
+  std::string image = populated().StringValue(true);
+  image.replace(8763, 9, std::string("Lyon\0old", 8) + "x");  // evenement: "Lyon", 0, "oldx"
+  image[8763 + 199] = 'z';                                     // and its very last byte
+  photo p;
+  p.SetStringValue(true, image);
+  EXPECT_EQ(p.evenement.Get(), "Lyon");
+  EXPECT_EQ(p.StringValue(true), image);
+  photo q = p;
+  EXPECT_EQ(q, p);
+  q.evenement.Set(std::string("Lyon\0", 5));
+  EXPECT_EQ(q.evenement.Get(), "Lyon");
+  EXPECT_NE(q, p) << "the bytes after the zero are gone once the field is set";
+  EXPECT_EQ(q.StringValue(true).substr(8763, 200), "Lyon" + std::string(196, '\0'));
+
+  // A record's texts are as wide as ever in its image, but a record of a photo list holds
+  // only what its texts say: thousands of rows must not take 9 KB each.
+  EXPECT_LT(sizeof(photo), std::size_t{2048});
+}
+
 TEST(PhotoRecord, SlotOutsideTheTitleRangeIsAnErrorThatChangesNothing) {
   photo p = populated();
   const std::string before = p.StringValue(true);

@@ -233,7 +233,7 @@ TEST_F(CopyOne, ACameraPortraitShowsAsThePortraitStoredUpright) {
       auto slide = [&](int row, bool fromThumbnail) {
         const Module1::photo p = Rec(row);
         return Module1::Make_picture(p.shellpath.Get(), w, h, p,
-                                     fromThumbnail ? List().CellTag(row, 0).As<fw::Picture>() : fw::Picture());
+                                     fromThumbnail ? PhotoList::Thumbnail(List(), row) : fw::Picture());
       };
       EXPECT_TRUE(Alike(Of(slide(turned, false)), Of(slide(upright, false)))) << "the movie's slide";
       EXPECT_TRUE(Alike(Of(slide(turned, true)), Of(slide(upright, true)))) << "the preview's slide";

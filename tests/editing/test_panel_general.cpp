@@ -4,6 +4,7 @@
 
 #include "EditingFixture.h"
 #include "editing/BatchDialogs.h"
+#include "framework/core/PackedPicture.h"
 #include "framework/core/Text.h"
 #include "framework/ui/PushButton.h"
 
@@ -107,7 +108,7 @@ TEST_F(GeneralTest, ThePanelAndTheBatchDialogListTheSameTransitions) {
 }
 
 TEST_F(GeneralTest, BackgroundColourOfAPhoto) {
-  const fw::Picture thumbnail = List().CellTag(1, 0).As<fw::Picture>();
+  const fw::PackedPicture thumbnail = List().CellTag(1, 0).As<fw::PackedPicture>();
   // Cancelled: nothing changes, nothing is drawn.
   Edit(1, [](Module1::photo& p) { p.background = fw::RGB(1, 2, 3); });
   Module1::photo before = Rec(1);
@@ -122,7 +123,7 @@ TEST_F(GeneralTest, BackgroundColourOfAPhoto) {
   before.background = fw::RGB(255, 0, 0);
   EXPECT_EQ(Rec(1), before);
   EXPECT_EQ(Swatch("CustomButton1").buttoncolor, fw::RGB(255, 0, 0));
-  EXPECT_TRUE(List().CellTag(1, 0).As<fw::Picture>() == thumbnail);
+  EXPECT_TRUE(List().CellTag(1, 0).As<fw::PackedPicture>() == thumbnail);
   EXPECT_TRUE(refreshed.preview);
   EXPECT_TRUE(refreshed.rows.empty());
   ASSERT_GE(DialogScript::History().size(), 2u);
@@ -145,13 +146,13 @@ TEST_F(GeneralTest, BackgroundColourOfAColourSlide) {
   List().SetListIndex(-1);
   Module1::add_picture(List(), "", fw::RGB(200, 0, 0));
   const int row = List().LastIndex();
-  const fw::Picture old = List().CellTag(row, 0).As<fw::Picture>();
+  const fw::PackedPicture old = List().CellTag(row, 0).As<fw::PackedPicture>();
   Activate(row);
   DialogScript::Queue(DialogAnswer::ChooseColor(fw::RGB(0, 0, 255)));
   const auto refreshed = Watch([&] { Window().CustomButton1_MouseDown(3, 3); });
   EXPECT_EQ(Rec(row).background, fw::RGB(0, 0, 255));
-  const fw::Picture now = List().CellTag(row, 0).As<fw::Picture>();
-  EXPECT_FALSE(now == old);
+  EXPECT_FALSE(List().CellTag(row, 0).As<fw::PackedPicture>() == old);
+  const fw::Picture now = PhotoList::Thumbnail(List(), row);
   EXPECT_EQ(now.Width(), old.Width());
   EXPECT_EQ(now.Height(), old.Height());
   EXPECT_EQ(now.RGBSurface().Pixel(now.Width() / 2, now.Height() / 2), fw::RGB(0, 0, 255));

@@ -20,14 +20,18 @@ Picture randomPicture(int w, int h, std::mt19937& rng) {
   return p;
 }
 
-// The row-at-a-time shrink against a whole-picture scaled draw.
+// The row-at-a-time shrink, in one step and from each source row's sums, against a
+// whole-picture scaled draw.
 void expectSameAsScaledDraw(const Picture& src, int w, int h) {
   AreaShrink s(src.Width(), src.Height(), w, h);
   ASSERT_TRUE(s.IsValid());
   Picture ref(w, h);
   ref.Graphics().DrawPicture(src, 0, 0, w, h, 0, 0, src.Width(), src.Height());
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(w));
-  std::vector<const std::uint32_t*> rows;
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(w)), twoSteps(static_cast<std::size_t>(w));
+  std::vector<const std::uint32_t*> rows, sums;
+  std::vector<std::vector<std::uint32_t>> across(static_cast<std::size_t>(src.Height()),
+                                                 std::vector<std::uint32_t>(3 * static_cast<std::size_t>(w)));
+  for (int r = 0; r < src.Height(); ++r) s.Across(src.ScanLine(r), across[static_cast<std::size_t>(r)].data());
   for (int y = 0; y < h; ++y) {
     ASSERT_LE(s.LastRow(y), src.Height() - 1);
     ASSERT_LE(s.FirstRow(y), s.LastRow(y));
@@ -37,6 +41,10 @@ void expectSameAsScaledDraw(const Picture& src, int w, int h) {
     rows.clear();
     for (int r = s.FirstRow(y); r <= s.LastRow(y); ++r) rows.push_back(src.ScanLine(r));
     s.Row(y, rows.data(), out.data());
+    sums.clear();
+    for (int r = s.FirstRow(y); r <= s.LastRow(y); ++r) sums.push_back(across[static_cast<std::size_t>(r)].data());
+    s.Down(y, sums.data(), twoSteps.data());
+    ASSERT_EQ(twoSteps, out) << src.Width() << "x" << src.Height() << " -> " << w << "x" << h << " row " << y;
     for (int x = 0; x < w; ++x)
       ASSERT_EQ(out[static_cast<std::size_t>(x)], ref.ScanLine(y)[x])
           << src.Width() << "x" << src.Height() << " -> " << w << "x" << h << " at " << x

@@ -174,6 +174,66 @@ TEST(JpegReader, PixelsEqualQtsReaderAtEveryScale) {
   }
 }
 
+// libjpeg's own picture at scale 1/denom (accurate transform, smooth upsampling), as RGB32.
+QImage LibjpegDecode(const std::string& bytes, int denom) {
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr e{};
+  d.err = jpeg_std_error(&e);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&d, TRUE);
+  d.scale_num = 1;
+  d.scale_denom = static_cast<unsigned int>(denom);
+  d.out_color_space = JCS_RGB;
+  d.dct_method = JDCT_ISLOW;
+  d.do_fancy_upsampling = TRUE;
+  jpeg_start_decompress(&d);
+  QImage out(static_cast<int>(d.output_width), static_cast<int>(d.output_height), QImage::Format_RGB32);
+  std::vector<unsigned char> row(static_cast<std::size_t>(d.output_width) * 3);
+  while (d.output_scanline < d.output_height) {
+    const int y = static_cast<int>(d.output_scanline);
+    JSAMPROW r = row.data();
+    jpeg_read_scanlines(&d, &r, 1);
+    auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x)
+      line[x] = 0xFF000000u | (std::uint32_t{row[3 * x]} << 16) | (std::uint32_t{row[3 * x + 1]} << 8) | row[3 * x + 2];
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  return out;
+}
+
+// The decoder's own scales: each side divided and rounded up, the very pixels libjpeg gives at
+// that scale, with no resampling after it (whatever Qt's reader would do for such a side).
+TEST(JpegReader, OwnScalesGiveLibjpegsScaledPictures) {
+  const JpegSpec specs[] = {
+      {"4:4:4", 360, 270, Kind::Colour, 1, 1},
+      {"odd 4:4:4", 361, 269, Kind::Colour, 1, 1},
+      {"odd 4:2:0", 401, 299},
+      {"odd progressive", 403, 211, Kind::Colour, 2, 1, true},
+      {"grey", 120, 90, Kind::Grey},
+  };
+  for (const JpegSpec& spec : specs) {
+    SCOPED_TRACE(spec.name);
+    const std::string bytes = EncodeJpeg(spec);
+    for (int denom : {1, 2, 4, 8}) {
+      SCOPED_TRACE(denom);
+      Poisoned poison;
+      Picture got;
+      ASSERT_TRUE(fw::detail::ReadJpegAtScale(bytes.data(), bytes.size(), denom, got));
+      EXPECT_EQ(got.Width(), (spec.width + denom - 1) / denom);
+      EXPECT_EQ(got.Height(), (spec.height + denom - 1) / denom);
+      EXPECT_EQ(Differing(got, LibjpegDecode(bytes, denom)), 0);
+    }
+  }
+  const std::string bytes = EncodeJpeg(specs[0]);
+  Picture got;
+  for (int denom : {0, 3, 16, -1}) EXPECT_FALSE(fw::detail::ReadJpegAtScale(bytes.data(), bytes.size(), denom, got));
+  EXPECT_FALSE(fw::detail::ReadJpegAtScale("PNG", 3, 1, got)) << "not a JPEG";
+  const std::string cmyk = EncodeJpeg({"CMYK", 64, 48, Kind::Cmyk});
+  EXPECT_FALSE(fw::detail::ReadJpegAtScale(cmyk.data(), cmyk.size(), 1, got)) << "left to Qt's reader";
+}
+
 std::string Cut(std::string bytes, double fraction) {
   bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * fraction));
   return bytes;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/PictureDifference.h"
 #include "framework/core/Text.h"
 #include "movie/MovieBuilder.h"
 #include "persist/ProjectFixture.h"
@@ -225,7 +226,11 @@ TEST_F(ProjectTest, SaveNewOpenBringsTheProjectBack) {
   Combo("ComboBox1").AddRow("Ancien");
 
   std::vector<Module1::photo> before;
-  for (int r = 0; r < 4; ++r) before.push_back(Rec(r));
+  std::vector<fw::Picture> thumbnails;
+  for (int r = 0; r < 4; ++r) {
+    before.push_back(Rec(r));
+    thumbnails.push_back(PhotoList::Thumbnail(List(), r));
+  }
   Save(File("p.xml"));
 
   New();
@@ -266,6 +271,8 @@ TEST_F(ProjectTest, SaveNewOpenBringsTheProjectBack) {
       got.text.Set(0, "");
     }
     EXPECT_TRUE(got == expected) << "record of row " << r;
+    EXPECT_EQ(picdiff::Of(PhotoList::Thumbnail(List(), r), thumbnails[static_cast<std::size_t>(r)]).most, 0)
+        << "the thumbnail made again from the file";
   }
   EXPECT_EQ(Rec(1).angle, 90) << "the saved angle, not the metadata's";
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "PhotoListFixture.h"
+#include "framework/PictureDifference.h"
+#include "framework/core/PackedPicture.h"
 #include "framework/ui/EditField.h"
 
 using fw::DialogAnswer;
@@ -115,8 +117,8 @@ TEST_F(PhotoListTest, MovesCarryTheWholeRow) {
     AddPhotos({"a", "b", "c", "d"});
     for (int r = 0; r < 4; ++r) List().SetCellCheck(r, 0, r % 2 == 0);  // a and c ticked
     Edit(1, [](Module1::photo& p) { p.lieu.Set("Lyon"); });
-    std::vector<fw::Picture> thumbs;
-    for (int r = 0; r < 4; ++r) thumbs.push_back(List().CellTag(r, 0).As<fw::Picture>());
+    std::vector<fw::PackedPicture> thumbs;
+    for (int r = 0; r < 4; ++r) thumbs.push_back(List().CellTag(r, 0).As<fw::PackedPicture>());
     std::vector<std::string> images;
     for (int r = 0; r < 4; ++r) images.push_back(Rec(r).StringValue(true));
     List().SetListIndex(c.selected);
@@ -127,7 +129,7 @@ TEST_F(PhotoListTest, MovesCarryTheWholeRow) {
       const int was = c.order[static_cast<std::size_t>(r)][0] - 'a';
       EXPECT_EQ(List().CellCheck(r, 0), was % 2 == 0) << c.what << " row " << r;
       EXPECT_EQ(List().CellType(r, 0), fw::ListBox::TypeCheckbox);
-      EXPECT_EQ(List().CellTag(r, 0).As<fw::Picture>(), thumbs[static_cast<std::size_t>(was)]) << "the same picture";
+      EXPECT_EQ(List().CellTag(r, 0).As<fw::PackedPicture>(), thumbs[static_cast<std::size_t>(was)]) << "the same thumbnail";
       EXPECT_EQ(Rec(r).StringValue(true), images[static_cast<std::size_t>(was)]) << c.what << " row " << r;
     }
   }
@@ -150,6 +152,7 @@ TEST_F(PhotoListTest, ClipboardCopyCutPaste) {
     p.background = fw::RGB(7, 7, 7);
   });
   const Module1::photo a = Rec(0);
+  const fw::Picture thumbnail = PhotoList::Thumbnail(List(), 0);
   List().SetListIndex(0);
   paste->SetEnabled(false);
   TheApp().EditionCouper_Action();
@@ -164,6 +167,8 @@ TEST_F(PhotoListTest, ClipboardCopyCutPaste) {
   ASSERT_EQ(Names(), (std::vector<std::string>{"b", "a", "a"}));
   EXPECT_EQ(Rec(1), a) << "the record whole, its own background included";
   EXPECT_EQ(Rec(2), a);
+  for (int r : {1, 2})
+    EXPECT_EQ(picdiff::Of(PhotoList::Thumbnail(List(), r), thumbnail).most, 0) << "the cut photo's thumbnail, row " << r;
   EXPECT_TRUE(List().CellCheck(1, 0));
   EXPECT_TRUE(List().CellCheck(2, 0));
 
@@ -198,7 +203,7 @@ TEST_F(PhotoListTest, ColourSlidesAndTheirPaste) {
   EXPECT_EQ(DialogScript::History()[0].kind, "color");
   EXPECT_EQ(DialogScript::History()[0].text, "Choisir une couleur de fond");
   EXPECT_EQ(Rec(0).background, fw::RGB(255, 0, 0));
-  EXPECT_EQ(List().CellTag(0, 0).As<fw::Picture>().RGBSurface().Pixel(10, 10), fw::RGB(255, 0, 0));
+  EXPECT_EQ(PhotoList::Thumbnail(List(), 0).RGBSurface().Pixel(10, 10), fw::RGB(255, 0, 0));
 
   // Copied at 720 x 576, pasted at 1280 x 720: a new thumbnail at the new size, the old record.
   List().SetListIndex(0);
@@ -208,7 +213,7 @@ TEST_F(PhotoListTest, ColourSlidesAndTheirPaste) {
   List().SetListIndex(-1);
   TheApp().EditionColler_Action();
   ASSERT_EQ(List().ListCount(), 2);
-  const auto& thumb = List().CellTag(1, 0).As<fw::Picture>();
+  const fw::Picture thumb = PhotoList::Thumbnail(List(), 1);
   EXPECT_EQ(thumb.Width(), 360);
   EXPECT_EQ(thumb.Height(), 202);
   EXPECT_EQ(Rec(1).width, 720);

@@ -142,7 +142,7 @@ TEST_F(PhotoListTest, FolderImportMakesTheRowsOfFilesAddedOneByOne) {
   };
   auto rows = [this] {
     std::vector<Row> out;
-    for (int r = 0; r < List().ListCount(); ++r) out.push_back({Rec(r), List().CellTag(r, 0).As<fw::Picture>()});
+    for (int r = 0; r < List().ListCount(); ++r) out.push_back({Rec(r), PhotoList::Thumbnail(List(), r)});
     return out;
   };
   auto rowLog = [this] {

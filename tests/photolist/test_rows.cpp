@@ -76,7 +76,7 @@ TEST_F(PhotoListTest, OrientationOfGeneratedPhotosGivesTheAngleAndNoFlip) {
     EXPECT_FALSE(p.flip_horizontal) << name;
     EXPECT_FALSE(p.flip_vertical) << name;
     // The thumbnail is never turned: the rotation is the record's.
-    const auto& thumb = List().CellTag(row, 0).As<fw::Picture>();
+    const fw::Picture thumb = PhotoList::Thumbnail(List(), row);
     EXPECT_EQ(thumb.Width(), 360) << name;
     EXPECT_EQ(thumb.Height(), 270) << name;
   }
@@ -95,7 +95,7 @@ TEST_F(PhotoListTest, NewPhotoRecordAndItsRow) {
   EXPECT_EQ(List().CellAlignment(0, 0), 1);
   EXPECT_EQ(List().List(0), "");
   EXPECT_EQ(List().Cell(0, 1), "");
-  const auto& thumb = List().CellTag(0, 0).As<fw::Picture>();
+  const fw::Picture thumb = PhotoList::Thumbnail(List(), 0);
   EXPECT_EQ(thumb.Width(), 360);
   EXPECT_EQ(thumb.Height(), 270);
   EXPECT_NEAR(fw::Green(thumb.RGBSurface().Pixel(180, 135)), 200, 8);
@@ -156,7 +156,7 @@ TEST_F(PhotoListTest, ColourSlideAtTheFrameSize) {
   EXPECT_EQ(fw::Left(p.sortdate.Get(), 8), fw::Format(fw::Date::Now().Year(), "0000") +
                                                  fw::Format(fw::Date::Now().Month(), "00") +
                                                  fw::Format(fw::Date::Now().Day(), "00"));
-  const auto& thumb = List().CellTag(0, 0).As<fw::Picture>();
+  const fw::Picture thumb = PhotoList::Thumbnail(List(), 0);
   EXPECT_EQ(thumb.Width(), 360);
   EXPECT_EQ(thumb.Height(), 288);
   EXPECT_EQ(thumb.RGBSurface().Pixel(100, 100), green);
@@ -275,7 +275,7 @@ TEST_F(PhotoListTest, SmallAndOtherFormatsAreEnlargedToTheThumbnail) {
     Module1::add_picture(List(), Photo(c.name, c.w, c.h), 0);
     const int row = List().LastIndex();
     ASSERT_GE(row, 0) << c.name;
-    const auto& thumb = List().CellTag(row, 0).As<fw::Picture>();
+    const fw::Picture thumb = PhotoList::Thumbnail(List(), row);
     EXPECT_EQ(thumb.Width(), c.tw) << c.name;
     EXPECT_EQ(thumb.Height(), c.th) << c.name;
     EXPECT_EQ(Rec(row).width, c.w);

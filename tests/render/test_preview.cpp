@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixtures.h"
+#include "framework/PictureDifference.h"
 #include "effects/ImageEffects.h"
 #include "framework/ui/Canvas.h"
 #include "framework/ui/ListBox.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "photolist/PhotoList.h"
 #include "render/Render.h"
 
 namespace {
@@ -44,7 +46,7 @@ class Preview : public testmw::MainWindowTest {
   int addRow(const Module1::photo& p, const fw::Picture& thumbnail) {
     list().AddRow("");
     const int row = list().LastIndex();
-    list().SetCellTag(row, 0, thumbnail);
+    PhotoList::SetThumbnail(list(), row, thumbnail);
     list().SetCellTag(row, 1, p);
     return row;
   }
@@ -118,10 +120,14 @@ TEST_F(Preview, PhotoRowRendersFromItsThumbnail) {
   Module1::photo_active = row;
   Module1::refresh_preview(-1);
 
-  const fw::Picture slide = Module1::Make_picture(path, 720, 576, p, thumbnail);
-  const fw::Picture expected =
-      ImageEffects::CropAlign(ImageEffects::Resize(slide, 317, 243, 2), 317, 243, 0.0, 0.0, 1, kBlack);
-  EXPECT_TRUE(rfx::samePixels(canvas().Backdrop(), expected));
+  const auto shown = [&](const fw::Picture& from) {
+    const fw::Picture slide = Module1::Make_picture(path, 720, 576, p, from);
+    return ImageEffects::CropAlign(ImageEffects::Resize(slide, 317, 243, 2), 317, 243, 0.0, 0.0, 1, kBlack);
+  };
+  // The row keeps its thumbnail packed: the preview is the one of the picture it unpacks to,
+  // which looks as the original would (a few levels apart at the bands' hard edges).
+  EXPECT_TRUE(rfx::samePixels(canvas().Backdrop(), shown(PhotoList::Thumbnail(list(), row))));
+  EXPECT_TRUE(picdiff::Within(canvas().Backdrop(), shown(thumbnail), 2.0, 32));
 }
 
 TEST_F(Preview, ClosedGateDrawsNothing) {

@@ -199,34 +199,43 @@ bool decodeBand(JpegRows& jpeg, Picture& picture, int first, int last) {
   return jpeg.Read(rows.data(), last - first) && jpeg.End();
 }
 
-// Rows [first, last) of `shrink`'s result, from the decoded rows they gather, kept in a ring.
+// Rows [first, last) of `shrink`'s result, from the horizontal sums of the decoded rows they
+// gather, each made once and kept in a ring.
 bool decodeBandShrunk(JpegRows& jpeg, const AreaShrink& shrink, Picture& picture, int first, int last) {
-  const int width = shrink.SourceWidth();
   int window = 1;
   for (int d = first; d < last; ++d) window = std::max(window, shrink.LastRow(d) - shrink.FirstRow(d) + 1);
-  std::vector<std::uint32_t> ring(static_cast<std::size_t>(window) * static_cast<std::size_t>(width));
+  const std::size_t across = 3 * static_cast<std::size_t>(shrink.Width());
+  std::vector<std::uint32_t> decoded(static_cast<std::size_t>(shrink.SourceWidth()));
+  std::vector<std::uint32_t> ring(static_cast<std::size_t>(window) * across);
   std::vector<const std::uint32_t*> gathered(static_cast<std::size_t>(window));
-  auto slot = [&](int y) {
-    return ring.data() + static_cast<std::size_t>(y % window) * static_cast<std::size_t>(width);
-  };
+  auto slot = [&](int y) { return ring.data() + static_cast<std::size_t>(y % window) * across; };
   const int from = shrink.FirstRow(first), to = shrink.LastRow(last - 1) + 1;
   if (from > 0 && !jpeg.Skip(from)) return false;
   int d = first;
   for (int y = from; y < to; ++y) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(slot(y));
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(decoded.data());
     if (!jpeg.Read(&row, 1)) return false;
+    shrink.Across(decoded.data(), slot(y));
     for (; d < last && shrink.LastRow(d) == y; ++d) {
       for (int k = 0; k <= shrink.LastRow(d) - shrink.FirstRow(d); ++k)
         gathered[static_cast<std::size_t>(k)] = slot(shrink.FirstRow(d) + k);
-      shrink.Row(d, gathered.data(), picture.ScanLine(d));
+      shrink.Down(d, gathered.data(), picture.ScanLine(d));
     }
   }
   return d == last && jpeg.End();
 }
 
+// How the decoded size is chosen: as Qt's reader would for a reduced size asked for, or at the
+// decoder's own scale 1/denominator, then shrunk to a size of the caller's when it gives one.
+struct Scale {
+  bool reduce = false;
+  int minWidth = 0, minHeight = 0;
+  int ownDenominator = 0;  // 1, 2, 4 or 8: this scale, as libjpeg rounds it (0: as Qt's reader)
+  int shrunkWidth = 0, shrunkHeight = 0;  // 0: none
+};
+
 // False when the file is not ours to decode; otherwise `out` is the picture or null.
-bool decode(JpegRows& jpeg, bool reduce, int minWidth, int minHeight, const Picture::RowsToDecode& rows,
-            Picture& out) {
+bool decode(JpegRows& jpeg, const Scale& scale, const Picture::RowsToDecode& rows, Picture& out) {
   out = Picture();
   // The header is parsed by the same library Qt's reader uses: one it cannot read there fails
   // there too.
@@ -240,11 +249,21 @@ bool decode(JpegRows& jpeg, bool reduce, int minWidth, int minHeight, const Pict
   if (!WithinPictureLimits(W, H)) return true;
 
   int width = static_cast<int>(W), height = static_cast<int>(H), num = 8;
-  const int denom = reduce ? ReducedJpegDenominator(width, height, minWidth, minHeight) : 1;
-  if (denom > 1) {
+  const int denom = scale.ownDenominator > 0 ? scale.ownDenominator
+                    : scale.reduce           ? ReducedJpegDenominator(width, height, scale.minWidth, scale.minHeight)
+                                             : 1;
+  if (scale.ownDenominator > 1) {
+    num = 8 / scale.ownDenominator;
+    width = static_cast<int>((W * num + 7) / 8);
+    height = static_cast<int>((H * num + 7) / 8);
+  } else if (denom > 1) {
     width = static_cast<int>((W + denom - 1) / denom);
     height = static_cast<int>((H + denom - 1) / denom);
     num = qtScaleNumerator(W, H, width, height);
+  }
+  if (scale.shrunkWidth > 0) {
+    width = scale.shrunkWidth;
+    height = scale.shrunkHeight;
   }
   // The decoded size at num/8, as libjpeg rounds it (up).
   const int decodedWidth = static_cast<int>((W * num + 7) / 8), decodedHeight = static_cast<int>((H * num + 7) / 8);
@@ -289,7 +308,7 @@ bool ReadJpeg(QIODevice& device, bool reduce, int minWidth, int minHeight, const
     return false;
   const qint64 start = device.pos();
   JpegRows jpeg(&device, nullptr, 0);
-  if (decode(jpeg, reduce, minWidth, minHeight, rows, out)) return true;
+  if (decode(jpeg, Scale{reduce, minWidth, minHeight, 0, 0, 0}, rows, out)) return true;
   device.seek(start);
   return false;
 }
@@ -298,7 +317,22 @@ bool ReadJpeg(const void* data, std::size_t size, bool reduce, int minWidth, int
               const Picture::RowsToDecode& rows, Picture& out) {
   if (!data || size < 2 || !startsLikeJpeg(static_cast<const unsigned char*>(data))) return false;
   JpegRows jpeg(nullptr, data, size);
-  return decode(jpeg, reduce, minWidth, minHeight, rows, out);
+  return decode(jpeg, Scale{reduce, minWidth, minHeight, 0, 0, 0}, rows, out);
+}
+
+bool ReadJpegAtScale(const void* data, std::size_t size, int denominator, Picture& out) {
+  if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) return false;
+  if (!data || size < 2 || !startsLikeJpeg(static_cast<const unsigned char*>(data))) return false;
+  JpegRows jpeg(nullptr, data, size);
+  return decode(jpeg, Scale{false, 0, 0, denominator, 0, 0}, {}, out);
+}
+
+bool ReadJpegAtScale(const void* data, std::size_t size, int denominator, int width, int height, Picture& out) {
+  if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) return false;
+  if (width < 1 || height < 1) return false;
+  if (!data || size < 2 || !startsLikeJpeg(static_cast<const unsigned char*>(data))) return false;
+  JpegRows jpeg(nullptr, data, size);
+  return decode(jpeg, Scale{false, 0, 0, denominator, width, height}, {}, out);
 }
 
 }  // namespace fw::detail

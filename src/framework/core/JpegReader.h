@@ -29,4 +29,13 @@ bool ReadJpeg(QIODevice& device, bool reduce, int minWidth, int minHeight,
 bool ReadJpeg(const void* data, std::size_t size, bool reduce, int minWidth, int minHeight,
               const Picture::RowsToDecode& rows, Picture& out);
 
+// Reads the JPEG in `data` at the decoder's own scale 1/denominator (1, 2, 4 or 8), each side
+// divided and rounded up as libjpeg does: no resampling after decoding, unlike the reduced
+// sizes above. Takes and refuses files as ReadJpeg does (false also for another denominator).
+bool ReadJpegAtScale(const void* data, std::size_t size, int denominator, Picture& out);
+// The same, shrunk to width x height as it is read, by the rule Graphics::DrawPicture shrinks
+// by (AreaShrink): false also when width x height is not the decoded size nor smaller than it on
+// both sides, or for a grey JPEG.
+bool ReadJpegAtScale(const void* data, std::size_t size, int denominator, int width, int height, Picture& out);
+
 }  // namespace fw::detail

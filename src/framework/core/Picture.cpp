@@ -665,29 +665,13 @@ void AreaShrink::Row(int dstRow, const std::uint32_t* const* rows, std::uint32_t
   const int yap = yapoints_[static_cast<std::size_t>(dstRow)] & 0xffff;
   const int nrows = LastRow(dstRow) - FirstRow(dstRow);
   for (int x = 0; x < dw_; ++x) {
-    const int cx = xapoints_[static_cast<std::size_t>(x)] >> 16;
-    const std::uint32_t xap = static_cast<std::uint32_t>(xapoints_[static_cast<std::size_t>(x)] & 0xffff);
-    const int x0 = xpoints_[static_cast<std::size_t>(x)];
-    const int ncols = xcount_[static_cast<std::size_t>(x)];
     // One source row's horizontal average, in 1/16384 units per channel.
-    auto across = [&](const std::uint32_t* row, std::uint32_t& r, std::uint32_t& g,
-                      std::uint32_t& b) {
-      const std::uint32_t* p = row + x0;
-      r = ((p[0] >> 16) & 0xFF) * xap;
-      g = ((p[0] >> 8) & 0xFF) * xap;
-      b = (p[0] & 0xFF) * xap;
-      int i = (1 << 14) - static_cast<int>(xap);
-      int k = 1;
-      for (; i > cx; i -= cx, ++k) {
-        const std::uint32_t v = p[std::min(k, ncols)];
-        r += ((v >> 16) & 0xFF) * static_cast<std::uint32_t>(cx);
-        g += ((v >> 8) & 0xFF) * static_cast<std::uint32_t>(cx);
-        b += (v & 0xFF) * static_cast<std::uint32_t>(cx);
-      }
-      const std::uint32_t v = p[std::min(k, ncols)];
-      r += ((v >> 16) & 0xFF) * static_cast<std::uint32_t>(i);
-      g += ((v >> 8) & 0xFF) * static_cast<std::uint32_t>(i);
-      b += (v & 0xFF) * static_cast<std::uint32_t>(i);
+    auto across = [&](const std::uint32_t* row, std::uint32_t& r, std::uint32_t& g, std::uint32_t& b) {
+      std::uint32_t sums[3];
+      SumAcross(x, row, sums);
+      r = sums[0];
+      g = sums[1];
+      b = sums[2];
     };
     std::uint32_t rx, gx, bx;
     across(rows[0], rx, gx, bx);
@@ -707,6 +691,59 @@ void AreaShrink::Row(int dstRow, const std::uint32_t* const* rows, std::uint32_t
     r += (rx >> 4) * static_cast<std::uint32_t>(j);
     g += (gx >> 4) * static_cast<std::uint32_t>(j);
     b += (bx >> 4) * static_cast<std::uint32_t>(j);
+    out[x] = kOpaque | ((r >> 24) << 16) | ((g >> 24) << 8) | (b >> 24);
+  }
+}
+
+void AreaShrink::SumAcross(int x, const std::uint32_t* row, std::uint32_t* sums) const {
+  const int cx = xapoints_[static_cast<std::size_t>(x)] >> 16;
+  const std::uint32_t xap = static_cast<std::uint32_t>(xapoints_[static_cast<std::size_t>(x)] & 0xffff);
+  const std::uint32_t* p = row + xpoints_[static_cast<std::size_t>(x)];
+  const int ncols = xcount_[static_cast<std::size_t>(x)];
+  std::uint32_t r = ((p[0] >> 16) & 0xFF) * xap;
+  std::uint32_t g = ((p[0] >> 8) & 0xFF) * xap;
+  std::uint32_t b = (p[0] & 0xFF) * xap;
+  int i = (1 << 14) - static_cast<int>(xap);
+  int k = 1;
+  for (; i > cx; i -= cx, ++k) {
+    const std::uint32_t v = p[std::min(k, ncols)];
+    r += ((v >> 16) & 0xFF) * static_cast<std::uint32_t>(cx);
+    g += ((v >> 8) & 0xFF) * static_cast<std::uint32_t>(cx);
+    b += (v & 0xFF) * static_cast<std::uint32_t>(cx);
+  }
+  const std::uint32_t v = p[std::min(k, ncols)];
+  sums[0] = r + ((v >> 16) & 0xFF) * static_cast<std::uint32_t>(i);
+  sums[1] = g + ((v >> 8) & 0xFF) * static_cast<std::uint32_t>(i);
+  sums[2] = b + (v & 0xFF) * static_cast<std::uint32_t>(i);
+}
+
+void AreaShrink::Across(const std::uint32_t* row, std::uint32_t* sums) const {
+  if (!valid_) return;
+  for (int x = 0; x < dw_; ++x) SumAcross(x, row, sums + 3 * static_cast<std::size_t>(x));
+}
+
+void AreaShrink::Down(int dstRow, const std::uint32_t* const* sums, std::uint32_t* out) const {
+  if (!valid_ || dstRow < 0 || dstRow >= dh_) return;
+  const std::uint32_t cy = static_cast<std::uint32_t>(yapoints_[static_cast<std::size_t>(dstRow)] >> 16);
+  const int yap = yapoints_[static_cast<std::size_t>(dstRow)] & 0xffff;
+  const int nrows = LastRow(dstRow) - FirstRow(dstRow);
+  for (int x = 0; x < dw_; ++x) {
+    const std::size_t c = 3 * static_cast<std::size_t>(x);
+    std::uint32_t r = (sums[0][c] >> 4) * static_cast<std::uint32_t>(yap);
+    std::uint32_t g = (sums[0][c + 1] >> 4) * static_cast<std::uint32_t>(yap);
+    std::uint32_t b = (sums[0][c + 2] >> 4) * static_cast<std::uint32_t>(yap);
+    int j = (1 << 14) - yap;
+    int k = 1;
+    for (; j > static_cast<int>(cy); j -= static_cast<int>(cy), ++k) {
+      const std::uint32_t* s = sums[std::min(k, nrows)] + c;
+      r += (s[0] >> 4) * cy;
+      g += (s[1] >> 4) * cy;
+      b += (s[2] >> 4) * cy;
+    }
+    const std::uint32_t* s = sums[std::min(k, nrows)] + c;
+    r += (s[0] >> 4) * static_cast<std::uint32_t>(j);
+    g += (s[1] >> 4) * static_cast<std::uint32_t>(j);
+    b += (s[2] >> 4) * static_cast<std::uint32_t>(j);
     out[x] = kOpaque | ((r >> 24) << 16) | ((g >> 24) << 8) | (b >> 24);
   }
 }

@@ -171,8 +171,17 @@ class AreaShrink {
   int LastRow(int dstRow) const { return ylast_[static_cast<std::size_t>(dstRow)]; }
   // rows[k] points at source row FirstRow(dstRow) + k; writes Width() pixels (0xFFRRGGBB).
   void Row(int dstRow, const std::uint32_t* const* rows, std::uint32_t* out) const;
+  // Row in two steps, for a caller that keeps each source row's horizontal sums rather than
+  // making them again for every destination row that reads the row: Across writes a source
+  // row's 3 * Width() sums; Down makes destination row `dstRow` from sums[k], the sums of source
+  // row FirstRow(dstRow) + k. The same pixels as Row.
+  void Across(const std::uint32_t* row, std::uint32_t* sums) const;
+  void Down(int dstRow, const std::uint32_t* const* sums, std::uint32_t* out) const;
 
  private:
+  // Source row `row`'s horizontal sums for destination column x (red, green, blue).
+  void SumAcross(int x, const std::uint32_t* row, std::uint32_t* sums) const;
+
   bool valid_ = false;
   int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;
   std::vector<int> xpoints_, xapoints_, xcount_, ypoints_, yapoints_, ylast_;
