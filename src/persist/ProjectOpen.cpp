@@ -134,12 +134,7 @@ class Reader {
       if (row == 0 || row == 1) w_.Control<fw::PopupMenu>("PopupMenu6").SetListIndex(row);
       else Log("framerate = \"" + TextOf(n) + "\" n'est ni 0 ni 1, standard vidéo gardé");
     } else if (name == "titrage") {
-      // Held to what a title slot holds: it is drawn on every slide.
-      const std::string titling = TextOf(n);
-      Module1::Titrage = Module1::AsTitleSlot(titling);
-      if (Module1::Titrage.size() != titling.size())
-        Log("titrage de " + std::to_string(titling.size()) + " octets ramené à " + std::to_string(Module1::Titrage.size()));
-      w_.Control<fw::EditField>("EditField8").SetText(fw::NthField(Module1::Titrage, "^", 1));
+      persist::TakeTitling(w_, TextOf(n), "Projet");
     }
   }
 

@@ -119,19 +119,29 @@ std::optional<int> ParseInteger(const std::string& raw) {
   return fw::ToInt32(fw::Val(text));
 }
 
+}  // namespace
+
+void TakeTitling(Window1& w, const std::string& titling, const std::string& logPrefix) {
+  Module1::Titrage = Module1::AsTitleSlot(titling);
+  if (Module1::Titrage.size() != titling.size())
+    Module1::trace(logPrefix + " : titrage de " + std::to_string(titling.size()) + " octets ramené à " +
+                   std::to_string(Module1::Titrage.size()));
+  w.Control<fw::EditField>("EditField8").SetText(fw::NthField(Module1::Titrage, "^", 1));
+}
+
+namespace {
+
 // Applies one key. `hasValue` is false for an element without content.
 void Apply(Window1& w, const Key& key, bool hasValue, const std::string& value) {
   const std::string element = key.element;
 
   if (element == "titrage") {
     if (hasValue && !value.empty()) {
-      Module1::Titrage = Module1::AsTitleSlot(value);
-      if (Module1::Titrage.size() != value.size())
-        Log("titrage de " + std::to_string(value.size()) + " octets ramené à " + std::to_string(Module1::Titrage.size()));
+      TakeTitling(w, value, "Maravel.setting");
     } else {
       Log("titrage vide, titre par défaut gardé");
+      w.Control<fw::EditField>("EditField8").SetText(fw::NthField(Module1::Titrage, "^", 1));
     }
-    w.Control<fw::EditField>("EditField8").SetText(fw::NthField(Module1::Titrage, "^", 1));
     return;
   }
   if (!hasValue || value.empty()) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class Window1;
+
 namespace fw {
 class EditField;
 }
@@ -37,6 +39,11 @@ struct SettingKey {
 
 // The 36 keys in file order.
 const std::vector<SettingKey>& SettingKeys();
+
+// Takes a slideshow title read from a file (the settings or a project) into the module state
+// and the title field, held to what a title slot holds (it is drawn on every slide); a cut is
+// logged under `logPrefix`, the file's name in the log.
+void TakeTitling(Window1& w, const std::string& titling, const std::string& logPrefix);
 
 // The settings file (it need not exist).
 std::string SettingsFilePath();
