@@ -13,6 +13,7 @@
 #include "encode/Export.h"
 #include "encode/FfmpegArguments.h"
 #include "encode/Profiles.h"
+#include "encode/SizeCheck.h"
 #include "encode/Tools.h"
 #include "encode/Wffmpeg.h"
 #include "framework/core/StandardFolders.h"
@@ -55,12 +56,19 @@ ProfileResult EncodeProfile(const std::string& name, const std::string& out, std
   }
   // The standard popup keeps its row: a profile that names no standard renders at 25.
   const double fps = encode::ProfileStandardRow(profile) == 1 ? 30000.0 / 1001.0 : 25.0;
+  // A size the encoder refuses would be found out only after the render.
+  const encode::OutputSettings settings = encode::ReadOutputSettings();
+  const std::string chosen = settings.categorieRow > 0 ? Module1::find_profile(fw::Uppercase(settings.modele)) : "";
+  failure = encode::EncoderSizeRefusal(settings, fw::NthField(profile, "^", 2), chosen, fw::NthField(profile, "^", 3),
+                                       size.width, size.height, fps);
+  if (!failure.empty()) return ProfileResult::Failed;
   encode::EncoderInputCleanup cleanup;
-  const std::optional<fw::FolderItem> input = encode::PrepareEncoderInput(size.width, size.height, fps);
+  int cause = 0;
+  const std::optional<fw::FolderItem> input = encode::PrepareEncoderInput(size.width, size.height, fps, cause);
   // A stop asked for during the render ends it early: that is no failure of the preparation.
   if (encode::CancelRequested()) return ProfileResult::Stopped;
   if (!input) {
-    failure = encode::PreparationFailedMessage(kProfileRun);
+    failure = encode::PreparationFailedMessage(kProfileRun, cause);
     return ProfileResult::Failed;
   }
 
@@ -93,7 +101,7 @@ void YieldOnce() {
 
 namespace Module1 {
 
-void MakeAllProfile() {
+void MakeAllProfile() try {
   encode::ExportGuard guard;
   if (guard.Refused()) return;
   const auto& list = Window1::instance().Control<fw::ListBox>("Listbox1");
@@ -147,6 +155,8 @@ void MakeAllProfile() {
   if (WindowGone(win)) return;
   if (!failures.empty())
     fw::MsgBox("Ces modèles n'ont pas pu être encodés :\n\n" + fw::Join(failures, "\n\n"));
+} catch (...) {
+  movie::EndedByMemory(kRun);
 }
 
 }  // namespace Module1

@@ -180,7 +180,7 @@ bool DvdVideoComplete(const std::string& folder) {
 
 namespace Module1 {
 
-void create_dvd() {
+void create_dvd() try {
   encode::ExportGuard guard;
   if (guard.Refused()) return;
   Window1& win = Window1::instance();
@@ -257,13 +257,19 @@ void create_dvd() {
     inputCleanup.Now();
     fw::MsgBox(message);
   };
+  // A tool that failed, with why when its words or its disk tell.
+  auto toolFailed = [&](const std::string& tool, const encode::RunOutcome& outcome, const std::string& folder) {
+    return fail(encode::ToolFailedMessage(kRun, tool, outcome, folder, "le DVD", target.NativePath(),
+                                          target.Exists() ? "Le dossier qui portait déjà ce nom est resté tel quel." : ""));
+  };
 
   encode::ResetCancelRequest();
+  int cause = 0;
   const std::optional<fw::FolderItem> input =
-      encode::PrepareEncoderInput(size.width, size.height, settings.pal ? 25.0 : 30000.0 / 1001.0);
+      encode::PrepareEncoderInput(size.width, size.height, settings.pal ? 25.0 : 30000.0 / 1001.0, cause);
   // A stop asked for during the render ends it early: that is no failure of the preparation.
   if (encode::CancelRequested()) return fail(encode::StoppedMessage(kRun));
-  if (!input) return fail(encode::PreparationFailedMessage(kRun));
+  if (!input) return fail(encode::PreparationFailedMessage(kRun, cause));
   bar.Show(0);
   bar.Step();
 
@@ -274,7 +280,7 @@ void create_dvd() {
   const encode::RunOutcome encoded =
       encode::RunWithProgress("DVD-Vidéo", ffmpeg, command.Arguments(), "Create_dvd()=" + ffmpeg + command.text);
   if (encoded.status == encode::RunOutcome::Status::Stopped) return fail(encode::StoppedMessage(kRun));
-  if (encoded.status != encode::RunOutcome::Status::Succeeded) return fail(encode::FailureMessage(kRun, "ffmpeg", encoded));
+  if (encoded.status != encode::RunOutcome::Status::Succeeded) return toolFailed("ffmpeg", encoded, work->NativePath());
   if (const std::string problem = encode::EncodedMovieProblem(vob.NativePath()); !problem.empty())
     return fail(encode::NotMadeMessage(kRun, "ffmpeg", problem, encoded));
   bar.Step();
@@ -284,8 +290,7 @@ void create_dvd() {
     return fail(std::string(kRun) + " a échoué : « " + xml.NativePath() + " » n'a pas pu être écrit.");
   const encode::RunOutcome authored =
       RunTool(dvdauthor, {"-o", work->NativePath(), "-x", xml.NativePath()}, settings.pal ? "PAL" : "NTSC");
-  if (authored.status != encode::RunOutcome::Status::Succeeded)
-    return fail(encode::FailureMessage(kRun, "dvdauthor", authored));
+  if (authored.status != encode::RunOutcome::Status::Succeeded) return toolFailed("dvdauthor", authored, work->NativePath());
   // A status of 0 is not enough: the old disc goes only for a new one that has its titles.
   if (!encode::DvdVideoComplete(work->NativePath()))
     return fail(encode::NotMadeMessage(
@@ -303,7 +308,7 @@ void create_dvd() {
     const encode::RunOutcome imaged = RunTool(
         mkisofs, {"-dvd-video", "-publisher", "Maravel", "-V", volume, "-o", isoFile, work->NativePath()});
     const std::string tool = fw::FolderItem(mkisofs).Name();
-    if (imaged.status != encode::RunOutcome::Status::Succeeded) return fail(encode::FailureMessage(kRun, tool, imaged));
+    if (imaged.status != encode::RunOutcome::Status::Succeeded) return toolFailed(tool, imaged, chosen->NativePath());
     const fw::FolderItem image(isoFile);
     if (!image.Exists() || image.Directory() || image.Length() == 0)
       return fail(encode::NotMadeMessage(kRun, tool, image.Exists() ? "l'image ISO qu'il a écrite est vide"
@@ -318,6 +323,8 @@ void create_dvd() {
   if (!SwapInto(*work, target, *chosen))
     return fail(std::string(kRun) + " a échoué : « " + target.NativePath() + " » n'a pas pu être remplacé.");
   cleanup.work.clear();
+} catch (...) {
+  movie::EndedByMemory(kRun);
 }
 
 }  // namespace Module1

@@ -1,5 +1,7 @@
 #include "encode/EncodeRun.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -8,6 +10,7 @@
 #include "app/Module1.h"
 #include "encode/FfmpegArguments.h"
 #include "encode/Tools.h"
+#include "framework/core/SystemErrors.h"
 #include "framework/core/Text.h"
 #include "framework/movie/Movie.h"
 #include "framework/ui/Application.h"
@@ -52,6 +55,28 @@ std::string FailureMessage(const std::string& run, const std::string& tool, cons
   return text + LastLinesOf(tool, outcome);
 }
 
+int ToolFailureCause(const RunOutcome& outcome, const std::string& folder) {
+  if (outcome.status != RunOutcome::Status::Failed) return 0;
+  const std::string& said = outcome.output;
+  if (const int code = fw::ErrorNamedIn(said, {ENOSPC, EDQUOT, EFBIG, EROFS, EIO, ENOMEM}); code != 0) return code;
+  // The system's loader that cannot map a library, and encoders such as x264, tell of memory
+  // in words of their own.
+  for (const char* words : {"failed to map segment from shared object", "malloc of size", "out of memory", "Out of memory"})
+    if (said.find(words) != std::string::npos) return ENOMEM;
+  // A tool that names no cause on a disk with no room left ran out of it.
+  if (!folder.empty() && fw::DiskFull(folder)) return ENOSPC;
+  return 0;
+}
+
+std::string ToolFailedMessage(const std::string& run, const std::string& tool, const RunOutcome& outcome,
+                              const std::string& folder, const std::string& what, const std::string& path,
+                              const std::string& keptNote) {
+  const int cause = ToolFailureCause(outcome, folder);
+  if (cause == ENOMEM) return movie::MemoryMessage(run, tool);
+  if (cause != 0) return movie::NotWrittenMessage(run, what, path, cause, keptNote);
+  return FailureMessage(run, tool, outcome);
+}
+
 std::string NotMadeMessage(const std::string& run, const std::string& tool, const std::string& what,
                            const RunOutcome& outcome) {
   return run + " a échoué : " + tool + " s'est terminé sans erreur, mais " + what + "." + LastLinesOf(tool, outcome);
@@ -64,14 +89,24 @@ std::optional<int> ProfileStandardRow(const std::string& profile) {
   return std::nullopt;
 }
 
-std::optional<fw::FolderItem> PrepareEncoderInput(int w, int h, double fps) {
+std::optional<fw::FolderItem> PrepareEncoderInput(int w, int h, double fps, int& failure) {
+  failure = 0;
   const auto movie = movie::TemporaryMovie("Movietemp");
   const auto flat = movie::TemporaryMovie("Movietemp2");
   if (!movie || !flat) return std::nullopt;
+  const std::uint64_t shortages = fw::MemoryShortages();
   bool flattened = false;
   if (Module1::Make_Quicktime(w, h, fps)) {
     fw::EditableMovie m = fw::OpenEditableMovie(movie->NativePath());
     flattened = m && m.Flatten(flat->NativePath(), false, false, true);
+    if (m && !flattened) failure = m.LastErrorCode();
+  } else {
+    failure = Module1::LastBuildFailure();
+  }
+  // A build that ran short of memory may have lost a slide on the way.
+  if (fw::MemoryShortages() != shortages) {
+    flattened = false;
+    failure = ENOMEM;
   }
   if (movie->Exists()) movie->Delete();
   if (!flattened) {
@@ -159,7 +194,14 @@ EncodeResult RunEncodePasses(const EncodeJob& job) {
       break;
     }
     if (outcome.status != RunOutcome::Status::Succeeded) {
-      result.message = FailureMessage(job.run, "ffmpeg", outcome);
+      // Told before the partial file goes: a disk it filled is full until then.
+      const fw::FolderItem target(result.written);
+      const auto folder = fw::FolderItem(partial).Parent();
+      result.message = ToolFailedMessage(job.run, "ffmpeg", outcome, folder ? folder->NativePath() : "", "le film",
+                                         result.written,
+                                         target.Exists() && !target.Directory()
+                                             ? "Le fichier qui portait déjà ce nom est resté tel quel."
+                                             : "");
       break;
     }
   }

@@ -34,6 +34,17 @@ std::string StoppedMessage(const std::string& run, bool masculine = false);
 // A tool that did not succeed: its exit status, why it could not start, or the time limit that
 // stopped it, and the last lines it wrote.
 std::string FailureMessage(const std::string& run, const std::string& tool, const RunOutcome& outcome);
+// Why a tool that failed could not go on, as its own words and the disk it wrote on tell: a
+// full disk or quota, a file-size limit, a disk read-only or failing, memory that ran short
+// (ENOSPC, EDQUOT, EFBIG, EROFS, EIO, ENOMEM); 0 when nothing tells. `folder` is where it
+// wrote ("" not to ask the disk).
+int ToolFailureCause(const RunOutcome& outcome, const std::string& folder);
+// The message of a tool that failed: with a cause (ToolFailureCause), that `what` « path »
+// (with its article: "le film", "le DVD") could not be written and why, then `keptNote`, or
+// that memory ran short; else FailureMessage.
+std::string ToolFailedMessage(const std::string& run, const std::string& tool, const RunOutcome& outcome,
+                              const std::string& folder, const std::string& what, const std::string& path,
+                              const std::string& keptNote);
 // A tool that said it succeeded but did not make what it was run for: `what` says what is
 // missing; the last lines it wrote follow.
 std::string NotMadeMessage(const std::string& run, const std::string& tool, const std::string& what,
@@ -45,8 +56,9 @@ std::optional<int> ProfileStandardRow(const std::string& profile);
 
 // The slideshow rendered at w x h and fps into Movietemp, flattened into Movietemp2 (Movietemp
 // is deleted): the file ffmpeg reads. None, with no temporary movie left, when either step
-// failed.
-std::optional<fw::FolderItem> PrepareEncoderInput(int w, int h, double fps);
+// failed, or when memory ran short on the way (a slide may have been lost); `failure` is then
+// the system's error number when one is known (ENOMEM, ENOSPC...), else 0.
+std::optional<fw::FolderItem> PrepareEncoderInput(int w, int h, double fps, int& failure);
 
 // Deletes Movietemp2 when it goes out of scope, or at once by Now().
 class EncoderInputCleanup {

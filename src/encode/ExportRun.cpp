@@ -10,6 +10,7 @@
 #include "encode/Export.h"
 #include "encode/FfmpegArguments.h"
 #include "encode/Profiles.h"
+#include "encode/SizeCheck.h"
 #include "encode/Tools.h"
 #include "encode/Wffmpeg.h"
 #include "framework/core/Text.h"
@@ -75,7 +76,7 @@ class ArrowAtEnd {
 
 }  // namespace
 
-void Window1::BevelButton11_Action() {
+void Window1::BevelButton11_Action() try {
   encode::ExportGuard guard;
   if (guard.Refused()) return;
   const auto& list = Control<fw::ListBox>("Listbox1");
@@ -119,6 +120,13 @@ void Window1::BevelButton11_Action() {
   }
 
   const std::string extension = Control<fw::PopupMenu>("Extension").Text();
+  // A size the encoder refuses would be found out only after the whole render.
+  if (const std::string refusal = encode::EncoderSizeRefusal(forced, "", profile, extension, size.width, size.height,
+                                                             standardRow == 1 ? 30000.0 / 1001.0 : 25.0);
+      !refusal.empty()) {
+    fw::MsgBox(manual ? refusal : refusal + "\n\nCette taille est celle du modèle « " + settings.modele + " ».");
+    return;
+  }
   const std::string upper = fw::Uppercase(extension);
   const std::optional<fw::FolderItem> chosen =
       fw::GetSaveFolderItem({fw::FileType{"video/" + upper, upper, {extension}}}, "mon film");
@@ -139,14 +147,16 @@ void Window1::BevelButton11_Action() {
 
   encode::ResetCancelRequest();
   encode::EncoderInputCleanup cleanup;
-  const std::optional<fw::FolderItem> input = encode::PrepareEncoderInput(size.width, size.height, Module1::Frame_rate());
+  int cause = 0;
+  const std::optional<fw::FolderItem> input =
+      encode::PrepareEncoderInput(size.width, size.height, Module1::Frame_rate(), cause);
   // A stop asked for during the render ends it early: that is no failure of the preparation.
   if (encode::CancelRequested()) {
     fw::MsgBox(encode::StoppedMessage(kRun));
     return;
   }
   if (!input) {
-    fw::MsgBox(encode::PreparationFailedMessage(kRun));
+    fw::MsgBox(encode::PreparationFailedMessage(kRun, cause));
     return;
   }
 
@@ -160,4 +170,6 @@ void Window1::BevelButton11_Action() {
   cleanup.Now();
   if (result.status == encode::EncodeResult::Status::Stopped) fw::MsgBox(encode::StoppedMessage(kRun));
   if (result.status == encode::EncodeResult::Status::Failed) fw::MsgBox(result.message);
+} catch (...) {
+  movie::EndedByMemory(kRun);
 }

@@ -20,7 +20,9 @@ std::string FrameSizeRefusal(std::int64_t width, std::int64_t height) {
          " pixels de côté et " + std::to_string(fw::kMaxPicturePixels / 1000000) + " millions de pixels en tout.";
 }
 
-std::string PreparationFailedMessage(const std::string& run) {
+std::string PreparationFailedMessage(const std::string& run, int code) {
+  const std::string cause = WriteFailureCause(code);
+  if (!cause.empty()) return run + " a échoué : le film du diaporama n'a pas pu être préparé : " + cause + ".";
   return run + " a échoué : le film du diaporama n'a pas pu être préparé (dossier temporaire plein ou "
                "inaccessible ?).";
 }
@@ -45,17 +47,29 @@ std::string WriteFailureCause(int code) {
       return "un dossier porte ce nom";
     case EIO:
       return "le disque a signalé une erreur d'écriture";
+    case ENOMEM:
+      return "la mémoire a manqué";
     default:
       return "";
   }
 }
 
-std::string MovieNotWrittenMessage(const std::string& run, const std::string& path, int code, bool previousKept) {
+std::string NotWrittenMessage(const std::string& run, const std::string& what, const std::string& path, int code,
+                              const std::string& keptNote) {
   const std::string cause = WriteFailureCause(code);
-  std::string text = run + " a échoué : le film « " + path + " » n'a pas pu être écrit" +
+  std::string text = run + " a échoué : " + what + " « " + path + " » n'a pas pu être écrit" +
                      (cause.empty() ? "." : " : " + cause + ".");
-  if (previousKept) text += "\n\nLe fichier qui portait déjà ce nom est resté tel quel.";
+  if (!keptNote.empty()) text += "\n\n" + keptNote;
   return text;
+}
+
+std::string MovieNotWrittenMessage(const std::string& run, const std::string& path, int code, bool previousKept) {
+  return NotWrittenMessage(run, "le film", path, code,
+                           previousKept ? "Le fichier qui portait déjà ce nom est resté tel quel." : "");
+}
+
+std::string MemoryMessage(const std::string& run, const std::string& who) {
+  return run + " a échoué : la mémoire a manqué" + (who.empty() ? "" : " à " + who) + ".";
 }
 
 }  // namespace movie

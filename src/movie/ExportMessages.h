@@ -16,16 +16,26 @@ std::string BadFrameSizeMessage(const std::string& width, const std::string& hei
 // beyond the largest picture the program makes.
 std::string FrameSizeRefusal(std::int64_t width, std::int64_t height);
 
-// The slideshow's temporary movie could not be made or flattened (its folder full or closed
-// to writing).
-std::string PreparationFailedMessage(const std::string& run);
+// The slideshow's temporary movie could not be made or flattened: why, when the system's error
+// number `code` says it (a full disk, a file-size limit, memory that ran short), else a guess
+// (its folder full or closed to writing).
+std::string PreparationFailedMessage(const std::string& run, int code = 0);
 
 // The likely cause of a write that failed with the system's error number `code` ("le disque
 // est plein"...); "" when the number says nothing the user can act on.
 std::string WriteFailureCause(int code);
 
+// `what` (with its article: "le film", "le DVD") could not be written into `path`, with the
+// cause when `code` gives one; `keptNote`, when not empty, follows as its own paragraph (what
+// stayed as it was).
+std::string NotWrittenMessage(const std::string& run, const std::string& what, const std::string& path, int code,
+                              const std::string& keptNote);
 // The finished movie could not be written into `path`, with the cause when `code` gives one;
 // `previousKept` adds that the file already there is as it was.
 std::string MovieNotWrittenMessage(const std::string& run, const std::string& path, int code, bool previousKept);
+
+// Memory ran short during the run, which was given up (`who`: the outside program that ran
+// short, "" for this one).
+std::string MemoryMessage(const std::string& run, const std::string& who = "");
 
 }  // namespace movie

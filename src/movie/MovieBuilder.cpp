@@ -1,6 +1,7 @@
 #include "movie/MovieBuilder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -10,11 +11,14 @@
 #include "app/Module1.h"
 #include "framework/core/PictureReadAhead.h"
 #include "framework/core/StandardFolders.h"
+#include "framework/core/SystemErrors.h"
 #include "framework/movie/Movie.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Canvas.h"
+#include "framework/ui/Dialogs.h"
 #include "framework/ui/ProgressBar.h"
 #include "mainwindow/Window1.h"
+#include "movie/ExportMessages.h"
 #include "movie/MovieInternal.h"
 #include "movie/TimeCode.h"
 #include "photolist/PhotoList.h"
@@ -24,6 +28,7 @@ namespace {
 
 bool g_building = false;
 bool g_exporting = false;
+int g_lastFailure = 0;
 
 // Set for the length of one build.
 class BuildFlag {
@@ -387,11 +392,18 @@ std::optional<fw::FolderItem> TemporaryMovie(const char* name) {
 
 bool ExportBusy() { return g_building || g_exporting; }
 
-ExportSession::ExportSession() {
+ExportSession::ExportSession() : shortages_(fw::MemoryShortages()) {
   // Every build and export holds a long command, so one that is granted finds none running.
   if (command_.Refused()) return;
   g_exporting = true;
   acquired_ = true;
+}
+
+bool ExportSession::MemoryRanShort() const { return fw::MemoryShortages() != shortages_; }
+
+void EndedByMemory(const std::string& run) {
+  if (!fw::IsMemoryFailure(std::current_exception())) throw;
+  fw::MsgBox(MemoryMessage(run));
 }
 
 ExportSession::~ExportSession() {
@@ -434,15 +446,22 @@ bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps) {
   fw::ProgressBar& bar = win.Control<fw::ProgressBar>("ProgressBar1");
   WindowRestore restore(win, bar);
 
+  g_lastFailure = 0;
   const std::optional<fw::FolderItem> file = movie::TemporaryMovie("Movietemp");
   if (!file) return false;
   const std::optional<fw::FolderItem> folder = file->Parent();
   fw::EditableMovie movie = fw::CreateMovie(file->NativePath(), folder ? folder->NativePath() : "");
   if (!movie) return false;
+  // The movie layer says in words what the system said of a write that failed.
+  auto failed = [&movie] {
+    g_lastFailure = fw::ErrorNamedIn(movie.LastError(), {ENOSPC, EDQUOT, EFBIG, EROFS, EIO, ENOMEM});
+    return false;
+  };
 
   try {
     fw::QTVideoTrack video = fps == 25.0 ? movie.NewVideoTrack(w, h, 25.0) : movie.NewVideoTrack(w, h, 30000, 1001);
     if (!video || !AppendSlides(win, bar, video, w, h)) {
+      failed();
       movie.Discard();
       return false;
     }
@@ -451,7 +470,9 @@ bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps) {
     movie.Discard();
     throw;
   }
-  return movie.Close();
+  return movie.Close() || failed();
 }
+
+int LastBuildFailure() { return g_lastFailure; }
 
 }  // namespace Module1

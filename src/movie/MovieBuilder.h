@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "framework/core/FolderItem.h"
 #include "framework/core/Picture.h"
@@ -32,6 +33,9 @@ namespace Module1 {
 // the progress bar is hidden, the cursor is the arrow and the preview canvas has no backdrop
 // afterwards.
 bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps);
+// Why the last Make_Quicktime failed, when the system said it of a write (ENOSPC, EDQUOT, EFBIG,
+// EROFS, EIO) or of memory (ENOMEM); 0 otherwise, and after a build that succeeded.
+int LastBuildFailure();
 
 // The slide of the first ticked row at or after `start`, rendered at w x h; none when no
 // ticked row follows or that row cannot be rendered.
@@ -57,11 +61,22 @@ class ExportSession {
   ExportSession(const ExportSession&) = delete;
   ExportSession& operator=(const ExportSession&) = delete;
   bool Acquired() const { return acquired_; }
+  // Whether memory ran short since the session began (fw::MemoryShortages): some of the run's
+  // work may have been lost (a slide drawn as black for want of a picture), so that what it
+  // made is not to be handed over.
+  bool MemoryRanShort() const;
 
  private:
   PhotoList::LongCommand command_;
   bool acquired_ = false;
+  std::uint64_t shortages_ = 0;
 };
+
+// Called from the handler that catches whatever ends an export's command (`run` names it):
+// memory that ran short on the way (std::bad_alloc, a thread that could not be made), which
+// ended the command where it stood while its cleanups undid what it began, is said in
+// MemoryMessage(run), and the program goes on; any other error is thrown on.
+void EndedByMemory(const std::string& run);
 
 // The number of ticked rows of a photo list.
 int TickedCount(const fw::ListBox& list);

@@ -1,5 +1,6 @@
 // The "Quicktime" tab's export: the slideshow built into the temporary movie, then written
 // into the file the user chose with the tab's codec and quality.
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,7 +98,7 @@ void InstallMovieHooks() {
 
 }  // namespace movie
 
-void Window1::BevelButton4_Action() {
+void Window1::BevelButton4_Action() try {
   // The event loop runs inside a build: a second press meanwhile does nothing.
   movie::ExportSession session;
   if (!session.Acquired()) return;
@@ -131,9 +132,11 @@ void Window1::BevelButton4_Action() {
   // A build that the user stopped, or that the main window closing ended, is no failure.
   auto preparationFailed = [&] {
     cleanup.Now();
-    if (!(app && app->UserCancelled())) fw::MsgBox(movie::PreparationFailedMessage(kRun));
+    if (!(app && app->UserCancelled()))
+      fw::MsgBox(movie::PreparationFailedMessage(kRun, session.MemoryRanShort() ? ENOMEM : Module1::LastBuildFailure()));
   };
-  if (!Module1::Make_Quicktime(w, h, fps)) return preparationFailed();
+  // A build that ran short of memory may have lost a slide on the way.
+  if (!Module1::Make_Quicktime(w, h, fps) || session.MemoryRanShort()) return preparationFailed();
   const std::optional<fw::FolderItem> temp = movie::TemporaryMovie("Movietemp");
   if (!temp) return preparationFailed();
   bool written = false;
@@ -153,7 +156,7 @@ void Window1::BevelButton4_Action() {
     if (Control<fw::CheckBox>("CheckBox7").Value()) track.SelectCompressionSettings();
     written = m.Flatten(dest->NativePath(), false, false, true);
     if (!written) {
-      errorCode = m.LastErrorCode();
+      errorCode = m.LastErrorCode() != 0 ? m.LastErrorCode() : session.MemoryRanShort() ? ENOMEM : 0;
       Module1::trace("Film non écrit = " + dest->ShellPath() + " : " + m.LastError());
     }
   }
@@ -167,4 +170,6 @@ void Window1::BevelButton4_Action() {
     return;
   }
   if (view && dest->Exists()) movie::LaunchFile(*dest);
+} catch (...) {
+  movie::EndedByMemory(kRun);
 }

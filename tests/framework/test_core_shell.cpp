@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace fw;
 using coretest::TempFolder;
@@ -119,5 +123,107 @@ TEST(CoreShell, WorkingDirectory) {
   ASSERT_TRUE(s.Execute("/bin/pwd"));
   EXPECT_EQ(s.Result(), t.path() + "\n");
 }
+
+}  // namespace
+
+namespace {
+
+// Words that are not UTF-8 text (a folder named in Latin-1) reach the program as their bytes,
+// whatever else the run has: a working folder, variables of its own, a program found on the
+// PATH, the asynchronous mode.
+TEST(CoreShell, WordsThatAreNotUtf8ReachTheProgramAsTheirBytes) {
+  TempFolder t;
+  const std::string latin1 = t / "caf\xe9 d'\xe9t\xe9";
+  ASSERT_EQ(::mkdir(latin1.c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    std::string program;
+    std::vector<std::string> args;
+    std::string folder;
+    bool variable;
+    Shell::Mode mode;
+    std::string expected;
+  } cases[] = {
+      {"argument", "/bin/sh", {"-c", "printf '%s' \"$0\"", latin1}, "", false, Shell::Mode::Synchronous, latin1},
+      {"working folder", "/bin/pwd", {}, latin1, false, Shell::Mode::Synchronous, latin1 + "\n"},
+      {"with a variable", "/bin/sh", {"-c", "printf '%s=%s' \"$0\" \"$MARAVEL_ESSAI\"", latin1}, "", true,
+       Shell::Mode::Synchronous, latin1 + "=oui"},
+      {"found on the PATH", "printf", {"%s", latin1}, "", false, Shell::Mode::Synchronous, latin1},
+      {"asynchronous", "/bin/sh", {"-c", "printf '%s' \"$0\"", latin1}, "", false, Shell::Mode::Asynchronous, latin1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shell s;
+    s.SetMode(c.mode);
+    s.SetWorkingDirectory(c.folder);
+    if (c.variable) s.SetEnvironmentVariable("MARAVEL_ESSAI", "oui");
+    ASSERT_TRUE(s.Execute(c.program, c.args)) << s.ErrorText();
+    ASSERT_TRUE(s.WaitForFinished(20000));
+    EXPECT_EQ(s.Result(), c.expected);
+    EXPECT_EQ(s.ErrorCode(), 0);
+  }
+  // A program that is not there is still said not to start.
+  Shell missing;
+  EXPECT_FALSE(missing.Execute(t / "absent", {latin1}));
+  EXPECT_EQ(missing.ErrorCode(), -1);
+  EXPECT_NE(missing.ErrorText().find("No such file"), std::string::npos) << missing.ErrorText();
+}
+
+// Whether process `pid` still runs: gone, or dead and waiting for its parent to collect it,
+// counts as not running.
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z' && line[end + 2] != 'X';
+}
+
+// A process killed outright (SIGKILL, as a power cut or the system's out-of-memory killer ends
+// it) takes the program it started with it, whether it was watching it run or waiting for it
+// to end: none is left running on its own.
+void ExpectTheProgramEndsWithItsProcess(Shell::Mode mode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempFolder t;
+  // The death test's process runs the test again from its start, with a folder of its own: it
+  // learns the parent's file through its environment.
+  ::setenv("MARAVEL_PID_FILE", (t / "pid").c_str(), 0);
+  const std::string pidFile = std::getenv("MARAVEL_PID_FILE");
+  EXPECT_EXIT(
+      {
+        // The program holds none of this process's files open (the death test's pipe would keep
+        // the test waiting for it); it writes down its own number, then the process that started
+        // it is killed.
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+          const int n = std::atoi(fd.path().filename().c_str());
+          if (n > 2) ::fcntl(n, F_SETFD, FD_CLOEXEC);
+        }
+        auto started = [pidFile] {
+          while (!coretest::exists(pidFile)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        if (mode == Shell::Mode::Synchronous) std::thread([started] {
+            started();
+            ::raise(SIGKILL);
+          }).detach();
+        Shell s;
+        s.SetMode(mode);
+        s.Execute("/bin/sh", {"-c", "echo $$ > \"$0.tmp\" && mv \"$0.tmp\" \"$0\" && exec sleep 60", pidFile});
+        started();
+        ::raise(SIGKILL);
+      },
+      testing::KilledBySignal(SIGKILL), "");
+  ::unsetenv("MARAVEL_PID_FILE");
+  const pid_t pid = static_cast<pid_t>(std::atoi(coretest::readFile(pidFile).c_str()));
+  ASSERT_GT(pid, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (Running(pid) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(Running(pid)) << "the program outlived the process that started it";
+  if (Running(pid)) ::kill(pid, SIGKILL);
+}
+
+TEST(CoreShell, AProgramEndsWithTheProcessThatStartedIt) { ExpectTheProgramEndsWithItsProcess(Shell::Mode::Asynchronous); }
+
+TEST(CoreShell, AProgramEndsWithTheProcessThatWaitsForIt) { ExpectTheProgramEndsWithItsProcess(Shell::Mode::Synchronous); }
 
 }  // namespace

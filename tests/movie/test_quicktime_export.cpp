@@ -253,7 +253,8 @@ TEST_F(QuickTimeExportTest, AMovieTheDiskRefusesIsSaidWithItsCauseAndTheOldOneKe
   }
 }
 
-// The temporary folder cannot take the slideshow's movie: the message is the ffmpeg export's.
+// The temporary folder cannot take the slideshow's movie: the message is the ffmpeg export's,
+// with why.
 TEST_F(QuickTimeExportTest, ATemporaryFolderThatCannotTakeTheMovieIsSaidAsTheFfmpegExportSaysIt) {
   TwoSlides();
   const std::string temporary = fw::FolderItem(TemporaryMoviePath()).Parent()->NativePath();
@@ -277,8 +278,8 @@ TEST_F(QuickTimeExportTest, ATemporaryFolderThatCannotTakeTheMovieIsSaidAsTheFfm
     disk.reset();
     ASSERT_EQ(DialogScript::History().size(), 2u);
     EXPECT_EQ(DialogScript::History()[1].text,
-              "L'exportation a échoué : le film du diaporama n'a pas pu être préparé (dossier temporaire plein ou "
-              "inaccessible ?).");
+              std::string("L'exportation a échoué : le film du diaporama n'a pas pu être préparé : ") +
+                  (fullDisk ? "le disque est plein." : "le fichier dépasse la taille permise sur ce disque."));
     EXPECT_FALSE(movietest::Exists(dest));
     EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
     ExpectWindowRestored();

@@ -1,4 +1,5 @@
 #include "framework/core/Picture.h"
+#include "framework/core/SystemErrors.h"
 
 #include "framework/core/AtomicFile.h"
 #include "framework/core/JpegReader.h"
@@ -55,7 +56,11 @@ std::shared_ptr<PictureData> makeUnfilledData(int w, int h) {
   if (!WithinPictureLimits(w, h)) return nullptr;
   auto d = std::make_shared<PictureData>();
   d->image = QImage(w, h, QImage::Format_RGB32);
-  if (d->image.isNull()) return nullptr;
+  if (d->image.isNull()) {
+    // A size within the limits that gives no picture: the memory it needs was refused.
+    NoteMemoryShortage();
+    return nullptr;
+  }
   if (g_poisonUnfilled.load(std::memory_order_relaxed)) {
     // Not QImage::fill, which would make the top byte opaque.
     for (int y = 0; y < h; ++y) {

@@ -3,12 +3,22 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QStringList>
 
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstring>
 #include <mutex>
 #include <string_view>
+
+extern char** environ;
 
 namespace fw {
 
@@ -84,8 +94,51 @@ void Shell::tell(ShellRun::Kind kind) const {
 }
 
 
+namespace {
+
+// A start whose words are handed to the system as their bytes. Qt passes the program, the
+// arguments and the working folder as text, and would turn bytes that are not UTF-8 into other
+// characters: such a start runs the program itself, from the child, just before Qt would.
+// Everything the child reads is made before the start: between its birth and the program's,
+// the child may only make system calls.
+struct ByteStart {
+  std::string program;
+  std::string folder;
+  std::vector<std::string> words, variables;
+  std::vector<char*> argv, envp;  // null-ended; envp empty: this process's environment
+
+  void Seal() {
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    if (!variables.empty()) {
+      for (std::string& v : variables) envp.push_back(v.data());
+      envp.push_back(nullptr);
+    }
+  }
+  // In the child: never returns.
+  [[noreturn]] void Run() const {
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(127);
+    if (envp.empty()) ::execv(program.c_str(), argv.data());
+    else ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+};
+
+// Why a program given as bytes cannot be started, as the system says it ("" when it can be).
+std::string cannotStart(const std::string& program, const std::string& folder) {
+  struct stat info {};
+  if (::stat(program.c_str(), &info) != 0) return program + ": " + std::strerror(errno);
+  if (!S_ISREG(info.st_mode) || ::access(program.c_str(), X_OK) != 0) return program + ": " + std::strerror(EACCES);
+  if (!folder.empty() && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+    return folder + ": " + std::strerror(ENOTDIR);
+  return "";
+}
+
+}  // namespace
+
 struct Shell::Impl {
   QProcess process;
+  ByteStart bytes;
   bool started = false;
   bool finished = false;
 };
@@ -147,7 +200,35 @@ bool Shell::Execute(const std::string& program, const std::vector<std::string>& 
   if (program.empty()) return refuse("no program given");
   bool text = isUtf8(program) && isUtf8(workingDirectory_);
   for (const std::string& a : args) text = text && isUtf8(a);
-  if (!text) return refuse("the program, an argument or the working folder is not UTF-8 text");
+  const ByteStart* bytes = nullptr;
+  if (!text) {
+    // Found the way Qt finds a program: a name without a slash is looked for on the PATH.
+    std::string path = program;
+    if (program.find('/') == std::string::npos) {
+      const QString found = QStandardPaths::findExecutable(QString::fromStdString(program));
+      if (found.isEmpty()) return refuse(program + ": " + std::strerror(ENOENT));
+      path = found.toStdString();
+    }
+    if (std::string why = cannotStart(path, workingDirectory_); !why.empty()) return refuse(std::move(why));
+    ByteStart& b = impl_->bytes;
+    b.program = path;
+    b.folder = workingDirectory_;
+    b.words.push_back(program);
+    b.words.insert(b.words.end(), args.begin(), args.end());
+    if (!environment_.empty())
+      for (const QString& v : p.processEnvironment().toStringList()) b.variables.push_back(v.toStdString());
+    b.Seal();
+    bytes = &b;
+    p.setWorkingDirectory(QString());
+  }
+  const pid_t parent = ::getpid();
+  p.setChildProcessModifier([parent, bytes] {
+    // The program dies with this process, however it ends; and if it has already ended, the
+    // program is not started at all.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    if (bytes) bytes->Run();
+  });
   // What the program writes is taken as it comes (the event loop runs while an asynchronous
   // program does), so that it never piles up in the process's buffer.
   QObject::connect(&p, &QProcess::readyReadStandardOutput, &p, [this] { drain(); });

@@ -45,9 +45,13 @@ struct ShellRun {
 // ErrorText() the reason; a program that died from a signal gives -2. Destroying a Shell stops
 // a program that is still running.
 //
-// The program, the arguments and the working folder must be UTF-8 text: the child gets them
-// through Qt, which would turn other bytes into other characters (so a path would name another
-// file). Anything else is refused: the program is not started (ErrorCode() -1).
+// A program never outlives this process: when the process ends, however it ends (a crash,
+// SIGKILL, a power-off of the session), the system kills the program too. Strictly, the system
+// kills it when the thread that started it ends: a Shell is used on one thread, which must
+// outlive its programs (the thread that waits for a synchronous run always does).
+//
+// The program, the arguments and the working folder reach the child as their bytes: a path
+// that is not UTF-8 text (a folder named in another encoding) names the same file there.
 class Shell {
  public:
   enum class Mode { Synchronous = 0, Asynchronous = 1 };

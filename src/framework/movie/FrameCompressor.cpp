@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -285,16 +286,21 @@ FrameCompressor::FrameCompressor(int width, int height, int threads) : s_(std::m
   s_->height = height;
   threads = std::max(threads, 1);
   s_->limit = static_cast<std::size_t>(threads) + 2;
-  if (threads == 1) {
-    s_->inlineEncoder = std::make_unique<Encoder>(width, height);
-    return;
+  if (threads > 1) {
+    try {
+      for (int k = 0; k < threads; ++k) s_->threads.emplace_back([s = s_.get()] { s->serve(); });
+    } catch (const std::system_error&) {
+      // A process short of memory gets fewer threads: those made do the work.
+    } catch (...) {
+      s_->stop();
+      throw;
+    }
+    if (!s_->threads.empty()) {
+      s_->limit = s_->threads.size() + 2;
+      return;
+    }
   }
-  try {
-    for (int k = 0; k < threads; ++k) s_->threads.emplace_back([s = s_.get()] { s->serve(); });
-  } catch (...) {
-    s_->stop();
-    throw;
-  }
+  s_->inlineEncoder = std::make_unique<Encoder>(width, height);
 }
 
 FrameCompressor::~FrameCompressor() { s_->stop(); }

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/core/SystemErrors.h"
 #include "framework/movie/FFmpeg.h"
 #include "framework/movie/FrameCompressor.h"
 #include "framework/movie/FrameRows.h"
@@ -37,9 +39,37 @@ namespace fw {
 
 namespace moviedetail {
 
+namespace {
+
+// FFmpeg's libraries and the encoders they wrap say in their log, and often only there, that
+// an allocation failed ("malloc of size 13764736 failed" from x264).
+void noteShortagesInLog(void* object, int level, const char* format, va_list args) {
+  if (level <= AV_LOG_ERROR) {
+    va_list copy;
+    va_copy(copy, args);
+    char line[1024];
+    int prefix = 1;
+    av_log_format_line2(object, level, format, copy, line, sizeof line, &prefix);
+    va_end(copy);
+    const std::string text = line;
+    for (const char* words : {"malloc of size", "Cannot allocate memory", "out of memory", "Out of memory"}) {
+      if (text.find(words) != std::string::npos) {
+        NoteMemoryShortage();
+        break;
+      }
+    }
+  }
+  av_log_default_callback(object, level, format, args);
+}
+
+}  // namespace
+
 void QuietFFmpegLog() {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+  std::call_once(once, [] {
+    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_callback(&noteShortagesInLog);
+  });
 }
 
 // ---------------------------------------------------------------- hooks
@@ -111,16 +141,24 @@ bool RunLongWork(Progress* progress, bool mayWait, const std::function<bool(Long
   bool done = false;
   bool result = false;
   std::exception_ptr error;
-  std::thread worker([&] {
-    try {
-      result = work(control);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    std::lock_guard<std::mutex> lock(m);
-    done = true;
-    over.notify_one();
-  });
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      try {
+        result = work(control);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      std::lock_guard<std::mutex> lock(m);
+      done = true;
+      over.notify_one();
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had (memory is short): the work is done all the same, on this thread,
+    // with the program's windows still until it ends.
+    control.direct_ = progress;
+    return work(control);
+  }
   std::exception_ptr waitError;
   for (;;) {
     {
@@ -223,8 +261,14 @@ class SideFile {
     path_.clear();
   }
   int fd() const { return fd_; }
+  // What the system said when the last Append failed ("" before any failure).
+  std::string Failure() const { return failure_ ? std::string(": ") + std::strerror(failure_) : ""; }
   bool Append(const void* data, std::size_t size) {
-    if (fd_ < 0 || !writeAll(fd_, data, size)) return false;
+    if (fd_ < 0) return false;
+    if (!writeAll(fd_, data, size)) {
+      failure_ = errno;
+      return false;
+    }
     size_ += static_cast<std::int64_t>(size);
     return true;
   }
@@ -233,6 +277,7 @@ class SideFile {
  private:
   std::string path_;
   int fd_ = -1;
+  int failure_ = 0;
   std::int64_t size_ = 0;
 };
 
@@ -519,6 +564,7 @@ bool openFrameEncoder(TrackState& t, std::string& error) {
   try {
     t.video->enc = std::make_unique<FrameCompressor>(t.width, t.height, encoderThreads());
   } catch (const std::exception&) {
+    if (IsMemoryFailure(std::current_exception())) NoteMemoryShortage();
     error = "cannot start the frame compressor";
     return false;
   }
@@ -536,7 +582,7 @@ bool collectPackets(TrackState& t, bool all, std::string& error) {
     if (written) v.frames[v.compressed++] = {offset, static_cast<int>(size)};
     return written;
   }, error);
-  if (!written) error = "cannot write the movie's frames";
+  if (!written) error = "cannot write the movie's frames" + v.side.Failure();
   return ok;
 }
 
@@ -865,9 +911,10 @@ bool finishMovie(MovieState& m, bool mayWait) {
   std::string error;
   const std::string folder = folderOf(m.path);
   const std::string part = uniqueFileIn(folder, nameOf(m.path), ".part");
+  const int partFailure = errno;
   bool ok = !part.empty() && !m.failed;
   if (m.failed) error = m.error;
-  else if (!ok) error = "cannot write in " + folder;
+  else if (!ok) error = "cannot write in " + folder + ": " + std::strerror(partFailure);
   // The frames still being compressed and the copy of every frame into the movie file: long
   // for a long slideshow, so the caller's thread may wait through the wait hook.
   if (ok) ok = RunLongWork(nullptr, mayWait, [&](LongWork& work) { return joinMovie(m, part, work, error); });
@@ -1155,7 +1202,7 @@ bool QTSoundTrack::AppendSoundTrackSegment(const QTSoundTrack& source, double so
   sw.samples += written;
   if (writeFailed) {
     movie->failed = true;
-    movie->error = "cannot write the sound";
+    movie->error = "cannot write the sound" + sw.side.Failure();
     return false;
   }
   if (interrupted) {
@@ -1285,8 +1332,12 @@ bool EditableMovie::Flatten(const std::string& dest, bool resourceFork, bool fas
   const std::string type = v ? v.CompressionType() : "";
   const double quality = v ? v.CompressionQuality() : 100;
   std::string error;
+  const std::uint64_t shortages = MemoryShortages();
   const bool ok = moviedetail::FlattenFile(m.path, dest, type, quality, fastStart, showProgress,
                                            error, m.errorCode);
+  // An encoder that could not have its memory often says only that it failed (x264): the
+  // shortage noted meanwhile tells why.
+  if (!ok && m.errorCode == 0 && MemoryShortages() != shortages) m.errorCode = ENOMEM;
   m.error = ok ? "" : error;
   return ok;
 }

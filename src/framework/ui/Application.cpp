@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -24,6 +25,7 @@
 #include "framework/core/FolderItem.h"
 #include "framework/core/Picture.h"
 #include "framework/core/StandardFolders.h"
+#include "framework/core/SystemErrors.h"
 #include "framework/ui/DialogScript.h"
 #include "framework/ui/KeyText.h"
 #include "framework/ui/Dialogs.h"
@@ -117,6 +119,10 @@ struct Application::Platform {
 };
 
 Application::Application(int& argc, char** argv) : platform_(std::make_unique<Platform>()) {
+  // A file-size limit (ulimit -f) ends a process that writes past it, unsaved work and all;
+  // ignored, the signal leaves the write failing with EFBIG, as on a full disk, and every
+  // writer says so. The programs started from here inherit it: ffmpeg then fails the same way.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (!QCoreApplication::instance()) {
     KeepPictureMemoryMapped();
     platform_->app = std::make_unique<GuardedQApplication>(argc, argv);
@@ -284,7 +290,10 @@ void Application::SetExceptionReporter(std::function<void(const std::string&)> r
 
 void Application::ReportException(const std::string& where, std::exception_ptr error) {
   static bool reporting = false;
-  std::string message = "Erreur inattendue (" + where + ") : " + DescribeException(error);
+  // Memory running short is no fault of the program: the user is told what happened, in words.
+  std::string message = IsMemoryFailure(error)
+                            ? std::string("La mémoire de l'ordinateur a manqué : ce qui était en cours a été abandonné.")
+                            : "Erreur inattendue (" + where + ") : " + DescribeException(error);
   std::cerr << "Maravel: " << message << std::endl;
   if (reporting) return;  // a failure inside the report itself goes to standard error only
   reporting = true;

@@ -1,0 +1,144 @@
+#include "encode/SizeCheck.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Module1.h"
+#include "encode/EncodeRun.h"
+#include "encode/Tools.h"
+#include "framework/core/Picture.h"
+#include "framework/core/Shell.h"
+#include "framework/core/StandardFolders.h"
+#include "framework/core/Text.h"
+#include "framework/movie/Movie.h"
+
+namespace encode {
+
+namespace {
+
+// One encode of a frame takes well under a second; a tool that hangs is not waited for.
+constexpr int kTrialTimeLimitMs = 30 * 1000;
+
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+
+int RoundUp(int value, int multiple) { return (value + multiple - 1) / multiple * multiple; }
+
+// The trials of one check: their files in a folder of their own, removed at the end.
+class Trials {
+ public:
+  Trials(const OutputSettings& settings, const std::string& options, const std::string& profile,
+         const std::string& extension, double fps)
+      : settings_(settings), options_(options), profile_(profile), extension_(extension), fps_(fps) {
+    const auto run = fw::RunTemporaryFolder();
+    if (!run) return;
+    const fw::FolderItem folder = run->Child("essai de taille");
+    if (!folder.Exists() && !folder.CreateAsFolder()) return;
+    folder_ = folder.NativePath();
+  }
+  ~Trials() {
+    if (!folder_.empty()) RemoveFolderTree(folder_);
+  }
+  Trials(const Trials&) = delete;
+  Trials& operator=(const Trials&) = delete;
+
+  bool Ready() const { return !folder_.empty() && !ffmpeg_.empty(); }
+
+  // The arguments at the rendered size w x h, and where their -s size stands in them.
+  struct Command {
+    std::vector<std::string> args;
+    std::ptrdiff_t sizeAt = -1;
+  };
+  std::optional<Command> Arguments(Size rendered) {
+    const std::optional<std::string> input = Input(rendered);
+    if (!input) return std::nullopt;
+    OutputSettings s = settings_;
+    Command c;
+    c.args = BuildFfmpegCommand(s, *input, folder_ + "/essai." + extension_, options_, profile_, installed_)
+                 .Arguments();
+    const auto at = std::find(c.args.begin(), c.args.end(), "-s");
+    if (at != c.args.end() && at + 1 != c.args.end()) c.sizeAt = at + 1 - c.args.begin();
+    return c;
+  }
+
+  // Whether ffmpeg encodes the frame with these arguments.
+  bool Takes(const std::vector<std::string>& args) {
+    fw::Shell shell;
+    shell.SetTimeLimit(kTrialTimeLimitMs);
+    return shell.Execute(ffmpeg_, args) && shell.ErrorCode() == 0 && !shell.TimedOut();
+  }
+
+ private:
+  // One frame of the slideshow's kind at that size, made once.
+  std::optional<std::string> Input(Size size) {
+    const auto key = std::make_pair(size.width, size.height);
+    if (const auto it = inputs_.find(key); it != inputs_.end()) return it->second;
+    const std::string path =
+        folder_ + "/image " + std::to_string(size.width) + "x" + std::to_string(size.height) + ".mov";
+    fw::EditableMovie movie = fw::CreateMovie(path, folder_);
+    fw::QTVideoTrack track = movie ? movie.NewVideoTrack(size.width, size.height, fps_) : fw::QTVideoTrack();
+    if (!track || !track.AppendPicture(fw::Picture(size.width, size.height)) || !movie.Close()) return std::nullopt;
+    inputs_[key] = path;
+    return path;
+  }
+
+  OutputSettings settings_;
+  std::string options_, profile_, extension_;
+  double fps_;
+  std::string folder_;
+  std::string ffmpeg_ = Module1::get_cmd_soft("ffmpeg");
+  std::optional<EncoderLists> installed_ = InstalledEncoders();
+  std::map<std::pair<int, int>, std::string> inputs_;
+};
+
+std::optional<Size> ParseSize(const std::string& text) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  const std::string w = text.substr(0, x), h = text.substr(x + 1);
+  if (!ValidFrameSide(w) || !ValidFrameSide(h)) return std::nullopt;
+  return Size{fw::ToInt32(fw::Val(w)), fw::ToInt32(fw::Val(h))};
+}
+
+std::string SizeText(Size s) { return std::to_string(s.width) + " x " + std::to_string(s.height); }
+
+}  // namespace
+
+std::string EncoderSizeRefusal(const OutputSettings& settings, const std::string& options, const std::string& profile,
+                               const std::string& extension, int w, int h, double fps) {
+  Trials trials(settings, options, profile, extension, fps);
+  if (!trials.Ready()) return "";
+  const Size rendered{w, h};
+  const auto command = trials.Arguments(rendered);
+  if (!command || trials.Takes(command->args)) return "";
+  // The size the encoder gets: the -s size, else the rendered one.
+  std::optional<Size> encoded = rendered;
+  if (command->sizeAt >= 0) encoded = ParseSize(command->args[static_cast<std::size_t>(command->sizeAt)]);
+  if (!encoded) return "";
+  for (const int multiple : {2, 4, 8, 16}) {
+    const Size rounded{RoundUp(encoded->width, multiple), RoundUp(encoded->height, multiple)};
+    if (rounded.width == encoded->width && rounded.height == encoded->height) continue;
+    std::optional<Trials::Command> trial;
+    if (command->sizeAt >= 0) {
+      trial = command;
+      trial->args[static_cast<std::size_t>(command->sizeAt)] =
+          std::to_string(rounded.width) + "x" + std::to_string(rounded.height);
+    } else {
+      trial = trials.Arguments(rounded);
+    }
+    if (!trial || !trials.Takes(trial->args)) continue;
+    const std::string need =
+        multiple == 2 ? "une largeur et une hauteur paires"
+                      : "une largeur et une hauteur multiples de " + std::to_string(multiple);
+    return "La taille d'image « " + SizeText(*encoded) + " » ne convient pas au codec vidéo choisi : il demande " +
+           need + ". Choisissez par exemple « " + SizeText(rounded) + " ».";
+  }
+  return "";
+}
+
+}  // namespace encode

@@ -1,0 +1,65 @@
+#include "framework/core/SystemErrors.h"
+
+#include <sys/statvfs.h>
+
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
+#include <new>
+#include <system_error>
+
+namespace fw {
+
+namespace {
+
+std::atomic<std::uint64_t> g_shortages{0};
+
+// The C library's message for `code` in the C locale, whatever this process's locale is.
+std::string EnglishMessage(int code) {
+  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return c ? ::strerror_l(code, c) : "";
+}
+
+std::string LocalMessage(int code) {
+  char buffer[256];
+  return ::strerror_r(code, buffer, sizeof buffer);
+}
+
+}  // namespace
+
+std::uint64_t MemoryShortages() { return g_shortages.load(std::memory_order_relaxed); }
+
+void NoteMemoryShortage() { g_shortages.fetch_add(1, std::memory_order_relaxed); }
+
+bool IsMemoryFailure(std::exception_ptr error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (const std::system_error& e) {
+    // std::thread says EAGAIN when the system cannot give it a stack.
+    return e.code() == std::errc::not_enough_memory || e.code() == std::errc::resource_unavailable_try_again;
+  } catch (...) {
+    return false;
+  }
+}
+
+int ErrorNamedIn(const std::string& text, const std::vector<int>& codes) {
+  for (const int code : codes) {
+    for (const std::string& message : {EnglishMessage(code), LocalMessage(code)}) {
+      if (!message.empty() && text.find(message) != std::string::npos) return code;
+    }
+  }
+  return 0;
+}
+
+bool DiskFull(const std::string& folder) {
+  struct statvfs disk {};
+  if (::statvfs(folder.c_str(), &disk) != 0) return false;
+  return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < 64 * 1024;
+}
+
+}  // namespace fw

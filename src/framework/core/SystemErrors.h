@@ -1,0 +1,34 @@
+// What the system says went wrong: memory that ran short, a disk with no room left, the error
+// a program's own words name.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+// How many times this process has run short of memory so far: an allocation that the layer
+// asked for and did not get (a picture within the size limits, a buffer of FFmpeg's libraries),
+// so that some work was lost. Work that goes on without what it asked for (a helper thread that
+// could not be made) is not counted. Two readings tell whether memory ran short in between.
+std::uint64_t MemoryShortages();
+// Counts one (the layer calls it where an allocation fails; thread-safe).
+void NoteMemoryShortage();
+
+// Whether an exception is the system running short of memory: std::bad_alloc, or a thread or
+// other resource that could not be had (std::system_error with ENOMEM or EAGAIN).
+bool IsMemoryFailure(std::exception_ptr error);
+
+// The first of `codes` (system error numbers, in order of preference) whose message stands in
+// `text`: the C library's message in English, as a program run in the C locale writes it, or
+// in this process's language, as a program that follows the user's locale writes it. 0 when
+// none does.
+int ErrorNamedIn(const std::string& text, const std::vector<int>& codes);
+
+// Whether the disk that holds `folder` has no room left for this user (less than 64 KiB);
+// false when the folder cannot be asked.
+bool DiskFull(const std::string& folder);
+
+}  // namespace fw
