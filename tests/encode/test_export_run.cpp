@@ -366,4 +366,115 @@ TEST_F(ExportRunTest, DeinterlacingAndTheUsersFilterReachFfmpegAsOneChain) {
   EXPECT_EQ(*(vf + 1), "yadif,hflip");
 }
 
+// ffmpeg's words tell why it could not write: the user reads that cause, as the QuickTime export
+// says it, and not ffmpeg's exit status and statistics.
+TEST_F(ExportRunTest, AWriteFfmpegCouldNotMakeIsSaidWithItsCause) {
+  Slideshow();
+  const std::string written = "L'exportation a échoué : le film « " + Scratch() / "film.MOV" + " » n'a pas pu être écrit : ";
+  const std::string kept = ".\n\nLe fichier qui portait déjà ce nom est resté tel quel.";
+  const struct {
+    const char* said;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"av_interleaved_write_frame(): No space left on device", 1, written + "le disque est plein" + kept},
+      {"Error writing trailer of film.MOV: Disk quota exceeded", 1, written + "le disque est plein" + kept},
+      {"Error closing file film.MOV: File too large", 1,
+       written + "le fichier dépasse la taille permise sur ce disque" + kept},
+      {"Failed to inject frame into filter network: Cannot allocate memory", 1,
+       "L'exportation a échoué : la mémoire a manqué à ffmpeg."},
+      {"x264 [error]: malloc of size 2379452 failed", 1, "L'exportation a échoué : la mémoire a manqué à ffmpeg."},
+      {"ffmpeg: error while loading shared libraries: libx264.so.164: failed to map segment from shared object", 127,
+       "L'exportation a échoué : la mémoire a manqué à ffmpeg."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    DialogScript::Reset();
+    FakeTool("ffmpeg", std::string("echo 'frame=   12 fps=0.0 q=2.0 size=       0kB'\necho '") + c.said +
+                           "' >&2\necho 'Conversion failed!'\nexit " + std::to_string(c.status));
+    FailingExportOverAnEarlierFile();
+    EXPECT_EQ(Shown("message"), std::vector<std::string>{c.message});
+    EXPECT_EQ(testmw::ReadFile(Scratch() / "film.MOV"), "ancien");
+    EXPECT_EQ(Entries(Scratch().path()), (std::vector<std::string>{"film.MOV", "son.wav"}));
+    EXPECT_TRUE(TemporaryMoviesGone());
+  }
+}
+
+// The real ffmpeg writing on a disk that has no room left.
+TEST_F(ExportRunTest, AFullDiskIsSaid) {
+  Slideshow();
+  const std::string folder = Scratch() / "petit disque";
+  mvt::FullDisk disk(folder);
+  if (!disk.Mounted()) GTEST_SKIP() << "no full disk without the administrator's rights";
+  testmw::WriteFile(folder + "/film.MOV", "ancien");
+  disk.Fill();
+  DialogScript::Queue(DialogAnswer::ChoosePath(folder + "/film"));
+  DialogScript::Queue(DialogAnswer::Ok());  // replace "film.MOV"
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton11_Action();
+  EXPECT_EQ(Shown("message"),
+            std::vector<std::string>{"L'exportation a échoué : le film « " + folder +
+                                     "/film.MOV » n'a pas pu être écrit : le disque est plein.\n\nLe fichier qui "
+                                     "portait déjà ce nom est resté tel quel."});
+  EXPECT_EQ(testmw::ReadFile(folder + "/film.MOV"), "ancien");
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"film.MOV", "remplissage"}));
+}
+
+// A folder whose name is not UTF-8 text (written in Latin-1 by another system) takes the movie
+// as the QuickTime export's does.
+TEST_F(ExportRunTest, AFolderNamedInAnotherEncodingTakesTheMovie) {
+  Slideshow();
+  const std::string folder = Scratch() / "\xe9t\xe9 \xe0 la mer";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  DialogScript::Queue(DialogAnswer::ChoosePath(folder + "/film"));
+  DialogScript::Queue(WatchToTheEnd());
+  Window().BevelButton11_Action();
+  EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+  const enctest::Probe p = ProbeFile(folder + "/film.MOV");
+  EXPECT_TRUE(p.ok);
+  EXPECT_EQ(p.codec, "h264");
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"film.MOV"});
+}
+
+// A frame size the chosen encoder cannot take is refused before the render (no file asked for,
+// nothing rendered), in French, naming the size and one it takes; a size it takes is not.
+TEST_F(ExportRunTest, AFrameSizeTheEncoderRefusesIsRefusedBeforeTheRender) {
+  Slideshow();
+  Popup("Aspect_ratio").SetListIndex(0);
+  const struct {
+    const char* label;
+    const char* width;
+    const char* height;
+    const char* refusal;  // "" when the export goes on to the save dialog
+  } cases[] = {
+      {"x264", "1279", "719",
+       "La taille d'image « 1279 x 719 » ne convient pas au codec vidéo choisi : il demande une largeur et une "
+       "hauteur paires. Choisissez par exemple « 1280 x 720 »."},
+      {"H.264", "641", "480",
+       "La taille d'image « 641 x 480 » ne convient pas au codec vidéo choisi : il demande une largeur et une "
+       "hauteur paires. Choisissez par exemple « 642 x 480 »."},
+      {"x264", "1280", "720", ""},
+      {"MJPEG", "1279", "719", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.width + " x " + c.height);
+    DialogScript::Reset();
+    ChooseCodec(c.label);
+    Field("video_width").SetText(c.width);
+    Field("video_height").SetText(c.height);
+    DialogScript::Queue(*c.refusal ? DialogAnswer::Ok() : DialogAnswer::Cancel());
+    Window().BevelButton11_Action();
+    if (*c.refusal) {
+      EXPECT_EQ(Shown("message"), std::vector<std::string>{c.refusal});
+      EXPECT_TRUE(Shown("save").empty());
+    } else {
+      EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+      EXPECT_EQ(Shown("save").size(), 1u);
+    }
+    EXPECT_TRUE(TemporaryMoviesGone());
+    EXPECT_EQ(Entries(Scratch().path()), std::vector<std::string>{"son.wav"});
+  }
+}
+
 }  // namespace

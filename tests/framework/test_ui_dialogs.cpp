@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <system_error>
+
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QFile>
@@ -144,6 +147,23 @@ TEST(UiDialogs, UncaughtExceptionReportShowsAMessage) {
   ASSERT_EQ(DialogScript::History().size(), 1u);
   EXPECT_EQ(DialogScript::History()[0].kind, "message");
   EXPECT_NE(DialogScript::History()[0].text.find("disque plein"), std::string::npos);
+}
+
+// Memory that ran short is said in words, not as the system's English text.
+TEST(UiDialogs, MemoryThatRanShortIsSaidInFrench) {
+  const std::exception_ptr failures[] = {
+      std::make_exception_ptr(std::bad_alloc()),
+      std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again))),
+      std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::not_enough_memory))),
+  };
+  for (const auto& failure : failures) {
+    DialogScript::Reset();
+    DialogScript::Queue(DialogAnswer::Ok());
+    Application::ReportException("event delivery", failure);
+    ASSERT_EQ(DialogScript::History().size(), 1u);
+    EXPECT_EQ(DialogScript::History()[0].text,
+              "La mémoire de l'ordinateur a manqué : ce qui était en cours a été abandonné.");
+  }
 }
 
 TEST(UiDialogs, WebAddressIsRecordedNotOpenedUnderTheScript) {

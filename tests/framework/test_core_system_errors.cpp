@@ -1,0 +1,69 @@
+// What the system says went wrong: memory that ran short, an error named in a program's words,
+// a disk with no room left.
+#include "framework/core/SystemErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "framework/CoreTestUtil.h"
+#include "framework/core/Picture.h"
+
+namespace {
+
+TEST(SystemErrors, MemoryFailuresAreToldFromOtherErrors) {
+  const struct {
+    const char* name;
+    std::exception_ptr error;
+    bool memory;
+  } cases[] = {
+      {"bad_alloc", std::make_exception_ptr(std::bad_alloc()), true},
+      {"no thread", std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again))), true},
+      {"ENOMEM", std::make_exception_ptr(std::system_error(ENOMEM, std::generic_category())), true},
+      {"other system error", std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::permission_denied))), false},
+      {"runtime_error", std::make_exception_ptr(std::runtime_error("Cannot allocate memory")), false},
+      {"none", std::exception_ptr(), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fw::IsMemoryFailure(c.error), c.memory) << c.name;
+}
+
+// A program's words name the system's error in English (the C locale) or in the user's
+// language; the first of the codes asked for, in their order, is taken.
+TEST(SystemErrors, AnErrorIsFoundByItsMessageInAProgramsWords) {
+  const std::vector<int> codes = {ENOSPC, EFBIG, ENOMEM};
+  const struct {
+    std::string text;
+    int code;
+  } cases[] = {
+      {"av_interleaved_write_frame(): No space left on device\nConversion failed!", ENOSPC},
+      {"Error writing trailer of film.mp4: File too large", EFBIG},
+      {"Failed to inject frame into filter network: Cannot allocate memory", ENOMEM},
+      {"Error closing file: File too large\n...: No space left on device", ENOSPC},
+      {std::string("x: ") + std::strerror(EFBIG), EFBIG},
+      {"Unrecognized option 'option-inconnue'.", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fw::ErrorNamedIn(c.text, codes), c.code) << c.text;
+}
+
+TEST(SystemErrors, APictureThatCannotHaveItsMemoryIsCounted) {
+  const std::uint64_t before = fw::MemoryShortages();
+  // Too large a size is no shortage: it is refused before any memory is asked for.
+  EXPECT_TRUE(fw::Picture(1 << 20, 1 << 20).IsNull());
+  EXPECT_EQ(fw::MemoryShortages(), before);
+  fw::NoteMemoryShortage();
+  EXPECT_EQ(fw::MemoryShortages(), before + 1);
+}
+
+TEST(SystemErrors, AFolderWithRoomIsNotFull) {
+  coretest::TempFolder t;
+  EXPECT_FALSE(fw::DiskFull(t.path()));
+  EXPECT_FALSE(fw::DiskFull(t / "absent"));
+}
+
+}  // namespace
