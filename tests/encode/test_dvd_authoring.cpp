@@ -366,4 +366,40 @@ TEST_F(DvdTest, NoAspectRatioIsSaidForWhatItIs) {
   ExpectOldDvdKept();
 }
 
+// A tool that could not write says why in its own words: the user reads that cause for the DVD
+// as a whole, whichever tool met it, and the old DVD stays.
+TEST_F(DvdTest, AToolThatCouldNotWriteIsSaidWithTheCause) {
+  Slideshow();
+  const std::string written = "La création du DVD a échoué : le DVD « " + Target() + " » n'a pas pu être écrit : ";
+  const std::string kept = ".\n\nLe dossier qui portait déjà ce nom est resté tel quel.";
+  const struct {
+    const char* tool;
+    const char* said;
+    bool iso;
+    std::string message;
+  } cases[] = {
+      {"ffmpeg", "av_interleaved_write_frame(): No space left on device", false, written + "le disque est plein" + kept},
+      {"dvdauthor", "ERR:  Cannot write VTS_01_1.VOB: File too large", false,
+       written + "le fichier dépasse la taille permise sur ce disque" + kept},
+      {"mkisofs", "genisoimage: No space left on device. cannot fwrite 32768*1", true, written + "le disque est plein" + kept},
+      {"ffmpeg", "Cannot allocate memory", false, "La création du DVD a échoué : la mémoire a manqué à ffmpeg."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    DialogScript::Reset();
+    std::filesystem::remove_all(Target());
+    OldDvd();
+    for (const char* tool : {"ffmpeg", "dvdauthor", "mkisofs"}) std::filesystem::remove(Root() + "/bin/" + tool);
+    FakeTool(c.tool, std::string("echo '") + c.said + "' >&2; exit 1");
+    Check("Make_ISO").SetValue(c.iso);
+    DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+    DialogScript::Queue(DialogAnswer::Ok());
+    DialogScript::Queue(WatchToTheEnd());
+    DialogScript::Queue(DialogAnswer::Ok());
+    Window().BevelButton10_Action();
+    EXPECT_EQ(Shown("message"), std::vector<std::string>{c.message});
+    ExpectOldDvdKept();
+  }
+}
+
 }  // namespace

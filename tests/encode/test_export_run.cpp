@@ -2,8 +2,12 @@
 // profile, the files it leaves, and the runs that must stop (a failing ffmpeg, Escape, a
 // missing ffmpeg, nothing ticked, no frame size).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -475,6 +479,38 @@ TEST_F(ExportRunTest, AFrameSizeTheEncoderRefusesIsRefusedBeforeTheRender) {
     EXPECT_TRUE(TemporaryMoviesGone());
     EXPECT_EQ(Entries(Scratch().path()), std::vector<std::string>{"son.wav"});
   }
+}
+
+// Under a file-size limit (ulimit -f) ffmpeg's own write fails as on a full disk: the program
+// goes on and says why. The export runs in a process of its own, started as the program
+// starts: with the signal's default action, which only the program's own start sets aside (and
+// the programs it starts then inherit).
+TEST_F(ExportRunTest, AFileSizeLimitEndsTheEncodeWithAMessageNotTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const mvt::DefaultFileSizeSignal asTheProgramStarts;
+  EXPECT_EXIT(
+      {
+        Slideshow(25, false);
+        // ffmpeg writes more than the limit lets any file hold (the slideshow's own movie is
+        // smaller).
+        FakeTool("ffmpeg", "for a; do out=$a; done; head -c 400000 /dev/zero > \"$out\" || exit 1");
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 150000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
+        DialogScript::Queue(WatchToTheEnd());
+        DialogScript::Queue(DialogAnswer::Ok());
+        Window().BevelButton11_Action();
+        const std::string said = DialogScript::History().empty() ? "" : DialogScript::History().back().text;
+        std::fprintf(stderr, "%s\n", said.c_str());
+        std::fflush(stderr);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0),
+      // (A regular expression: each accented letter stands as ".*".)
+      "L'exportation a .*chou.* : le film .*film\\.MOV.* n'a pas pu .*tre .*crit : le fichier d.*passe la taille permise "
+      "sur ce disque\\.");
 }
 
 }  // namespace

@@ -137,6 +137,29 @@ class FileSizeLimit {
   void (*oldHandler_)(int) = nullptr;
 };
 
+// While it lives, the processes that the test starts (a death test's) begin with the file-size
+// signal's default action, as the program itself begins: only the program's own start sets it
+// aside. The test's process ignores it (its application object is up), and gets that back
+// afterwards. A death test's process runs the test's body again: there nothing is changed, so
+// that it keeps what its own start did.
+class DefaultFileSizeSignal {
+ public:
+  DefaultFileSizeSignal() {
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty()) return;
+    old_ = std::signal(SIGXFSZ, SIG_DFL);
+    set_ = true;
+  }
+  ~DefaultFileSizeSignal() {
+    if (set_) std::signal(SIGXFSZ, old_);
+  }
+  DefaultFileSizeSignal(const DefaultFileSizeSignal&) = delete;
+  DefaultFileSizeSignal& operator=(const DefaultFileSizeSignal&) = delete;
+
+ private:
+  void (*old_)(int) = nullptr;
+  bool set_ = false;
+};
+
 class MovieTest : public testmw::MainWindowTest {
  protected:
   void SetUp() override {

@@ -1,8 +1,12 @@
 // The "Quicktime" tab's export into a file chosen in the save dialog, and the compression
 // settings dialog.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -504,6 +508,36 @@ TEST_F(QuickTimeExportTest, AnImportedFolderWithTransitionsAndMusicInTheChosenFi
   EXPECT_NEAR(static_cast<double>(m.audioSamples) / m.sampleRate, 104 / 25.0, 0.05);
   EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
   ExpectWindowRestored();
+}
+
+// Under a file-size limit (ulimit -f, as shared machines set) the export's writes fail as on a
+// full disk: the program is not ended by the system's signal; it says why and keeps the file
+// already there. The export runs in a process of its own, started as the program starts: with
+// the signal's default action, which only the program's own start sets aside.
+TEST_F(QuickTimeExportTest, AFileSizeLimitEndsTheExportWithAMessageNotTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const mvt::DefaultFileSizeSignal asTheProgramStarts;
+  EXPECT_EXIT(
+      {
+        TwoSlides();
+        const std::string dest = Scratch() / "film.mov";
+        testmw::WriteFile(dest, "ancien film");
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 2000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        DialogScript::Queue(DialogAnswer::ChoosePath(dest));
+        DialogScript::Queue(DialogAnswer::Ok());
+        Window().BevelButton4_Action();
+        const std::string said = DialogScript::History().empty() ? "" : DialogScript::History().back().text;
+        std::fprintf(stderr, "%s [%s]\n", said.c_str(), testmw::ReadFile(dest).c_str());
+        std::fflush(stderr);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0),
+      // (A regular expression: each accented letter stands as ".*".)
+      "L'exportation a .*chou.* : le film du diaporama n'a pas pu .*tre pr.*par.* : le fichier d.*passe la taille "
+      "permise sur ce disque\\. \\[ancien film\\]");
 }
 
 }  // namespace
