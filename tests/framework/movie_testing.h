@@ -12,6 +12,7 @@ extern "C" {
 
 #include <dirent.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,36 @@ extern "C" {
 #include "framework/core/Picture.h"
 
 namespace movietest {
+
+// While it lives, this process may take only `headroom` bytes of address space beyond what it
+// takes now: a thread (which wants its stack) or a large picture is then refused, as on a
+// machine whose memory has run out. Not for the sanitizers' builds, whose own memory takes the
+// address space.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(std::uint64_t headroom) {
+    getrlimit(RLIMIT_AS, &saved_);
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    unsigned long long pages = 0;
+    if (f) {
+      if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    rlimit tight = saved_;
+    tight.rlim_cur = static_cast<rlim_t>(pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + headroom);
+    set_ = pages > 0 && setrlimit(RLIMIT_AS, &tight) == 0;
+  }
+  ~AddressSpaceLimit() {
+    if (set_) setrlimit(RLIMIT_AS, &saved_);
+  }
+  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  rlimit saved_{};
+  bool set_ = false;
+};
 
 class ScratchDir {
  public:

@@ -2,12 +2,10 @@
 // (which keeps a program's windows alive), sees the work's progress, and may stop it; a stopped
 // flatten, close or sound append leaves no file and touches no earlier one.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -281,17 +279,6 @@ TEST(MovieWaitStress, ManyWaitersManyWorks) {
   EXPECT_GT(stopped.load(), 0);
 }
 
-// The address space this process takes now, in bytes.
-std::uint64_t AddressSpaceTaken() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  unsigned long long pages = 0;
-  if (f) {
-    if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-}
-
 // A process whose address space is all but taken can have no more threads (each wants its
 // stack): a movie is built and closed all the same, the work that would run beside the caller
 // running on the caller's thread.
@@ -306,11 +293,8 @@ TEST(MovieWait, AMovieIsFinishedWhenNoThreadCanBeHad) {
   {
     fw::EditableMovie m = fw::CreateMovie(dir / "m.mov");
     fw::QTVideoTrack track = m.NewVideoTrack(64, 48, 25.0);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
-    rlimit tight = saved;
-    tight.rlim_cur = static_cast<rlim_t>(AddressSpaceTaken() + 4 * 1024 * 1024);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    const movietest::AddressSpaceLimit limit(4 * 1024 * 1024);
+    ASSERT_TRUE(limit.Set());
     try {
       std::thread([] {}).join();
     } catch (const std::system_error&) {
@@ -318,7 +302,6 @@ TEST(MovieWait, AMovieIsFinishedWhenNoThreadCanBeHad) {
     }
     for (int i = 0; i < 10 && appended; ++i) appended = track.AppendPicture(red);
     closed = m.Close();
-    setrlimit(RLIMIT_AS, &saved);
   }
   if (threadMade) GTEST_SKIP() << "threads here take less than the room left";
   EXPECT_TRUE(appended);

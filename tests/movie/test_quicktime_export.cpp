@@ -540,4 +540,33 @@ TEST_F(QuickTimeExportTest, AFileSizeLimitEndsTheExportWithAMessageNotTheProgram
       "permise sur ce disque\\. \\[ancien film\\]");
 }
 
+// With little memory (an address-space limit) the export stops where memory ran short and says
+// so in French; the program goes on, and the file already there stays as it was.
+TEST_F(QuickTimeExportTest, MemoryThatRunsShortIsSaid) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' own memory takes the address space";
+#endif
+  TwoSlides();
+  // A frame of 256 MB, where 128 MB are left: room for the program's threads and small needs,
+  // none for a picture.
+  Field("video_width").SetText("8000");
+  Field("video_height").SetText("8000");
+  const std::string dest = Scratch() / "film.mov";
+  testmw::WriteFile(dest, "ancien film");
+  DialogScript::Queue(DialogAnswer::ChoosePath(dest));
+  DialogScript::Queue(DialogAnswer::Ok());
+  {
+    const movietest::AddressSpaceLimit limit(128 * 1024 * 1024);
+    ASSERT_TRUE(limit.Set());
+    Window().BevelButton4_Action();
+  }
+  ASSERT_EQ(DialogScript::History().size(), 2u);
+  EXPECT_EQ(DialogScript::History()[1].text,
+            "L'exportation a échoué : le film du diaporama n'a pas pu être préparé : la mémoire a manqué.");
+  EXPECT_EQ(testmw::ReadFile(dest), "ancien film");
+  EXPECT_EQ(EntriesOf(Scratch().path()), std::vector<std::string>{"film.mov"});
+  EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+  ExpectWindowRestored();
+}
+
 }  // namespace
