@@ -81,9 +81,14 @@ class Trials {
     if (const auto it = inputs_.find(key); it != inputs_.end()) return it->second;
     const std::string path =
         folder_ + "/image " + std::to_string(size.width) + "x" + std::to_string(size.height) + ".mov";
-    fw::EditableMovie movie = fw::CreateMovie(path, folder_);
-    fw::QTVideoTrack track = movie ? movie.NewVideoTrack(size.width, size.height, fps_) : fw::QTVideoTrack();
-    if (!track || !track.AppendPicture(fw::Picture(size.width, size.height)) || !movie.Close()) return std::nullopt;
+    {
+      fw::EditableMovie movie = fw::CreateMovie(path, folder_);
+      fw::QTVideoTrack track = movie ? movie.NewVideoTrack(size.width, size.height, fps_) : fw::QTVideoTrack();
+      if (!track || !track.AppendPicture(fw::Picture(size.width, size.height))) return std::nullopt;
+      // Finished as its last handle goes, on this thread: the event loop does not turn (the user's
+      // requests wait for the run itself), and a movie not finished leaves no file.
+    }
+    if (!fw::FolderItem(path).Exists()) return std::nullopt;
     inputs_[key] = path;
     return path;
   }

@@ -34,7 +34,8 @@ namespace Module1 {
 // afterwards.
 bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps);
 // Why the last Make_Quicktime failed, when the system said it of a write (ENOSPC, EDQUOT, EFBIG,
-// EROFS, EIO) or of memory (ENOMEM); 0 otherwise, and after a build that succeeded.
+// EROFS, EIO) or of memory (ENOMEM, also when memory is still short after the failure); 0
+// otherwise, and after a build that succeeded.
 int LastBuildFailure();
 
 // The slide of the first ticked row at or after `start`, rendered at w x h; none when no

@@ -248,10 +248,13 @@ TEST(HostileFiles, ShellTimeLimitAndArgumentsThatAreNotText) {
   EXPECT_FALSE(s.TimedOut()) << "a program that ends in time";
   EXPECT_EQ(s.Result(), "fast\n");
 
-  // Qt would hand the child other bytes, so another file: refused instead.
-  EXPECT_FALSE(s.Execute("/bin/ls", {hostile::Latin1Name("/tmp/", ".jpg")}));
-  EXPECT_EQ(s.ErrorCode(), -1);
-  EXPECT_FALSE(s.ErrorText().empty());
+  // A name that is not UTF-8 text reaches the program as its bytes: the very file, not another.
+  coretest::TempFolder t;
+  const std::string latin1 = hostile::Latin1Name(t.path() + "/", ".jpg");
+  coretest::writeFile(latin1, "x");
+  ASSERT_TRUE(s.Execute("/bin/ls", {latin1}));
+  EXPECT_EQ(s.ErrorCode(), 0);
+  EXPECT_EQ(s.Result(), latin1 + "\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "framework/core/SystemErrors.h"
 
+#include <sys/mman.h>
 #include <sys/statvfs.h>
 
 #include <atomic>
@@ -32,6 +33,15 @@ std::string LocalMessage(int code) {
 std::uint64_t MemoryShortages() { return g_shortages.load(std::memory_order_relaxed); }
 
 void NoteMemoryShortage() { g_shortages.fetch_add(1, std::memory_order_relaxed); }
+
+bool MemoryIsShort() {
+  constexpr std::size_t kRoom = std::size_t{256} << 20;
+  // Room reserved and given back at once: no memory is touched.
+  void* room = ::mmap(nullptr, kRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return true;
+  ::munmap(room, kRoom);
+  return false;
+}
 
 bool IsMemoryFailure(std::exception_ptr error) {
   if (!error) return false;

@@ -17,6 +17,11 @@ std::uint64_t MemoryShortages();
 // Counts one (the layer calls it where an allocation fails; thread-safe).
 void NoteMemoryShortage();
 
+// Whether this process could not have 256 MB more of address space now: an address-space limit
+// (ulimit -v) all but reached. Asked after a failure that gave no cause of its own; without such
+// a limit, it is false.
+bool MemoryIsShort();
+
 // Whether an exception is the system running short of memory: std::bad_alloc, or a thread or
 // other resource that could not be had (std::system_error with ENOMEM or EAGAIN).
 bool IsMemoryFailure(std::exception_ptr error);

@@ -1335,9 +1335,9 @@ bool EditableMovie::Flatten(const std::string& dest, bool resourceFork, bool fas
   const std::uint64_t shortages = MemoryShortages();
   const bool ok = moviedetail::FlattenFile(m.path, dest, type, quality, fastStart, showProgress,
                                            error, m.errorCode);
-  // An encoder that could not have its memory often says only that it failed (x264): the
-  // shortage noted meanwhile tells why.
-  if (!ok && m.errorCode == 0 && MemoryShortages() != shortages) m.errorCode = ENOMEM;
+  // An encoder that could not have its memory often says only that it failed (x264): a shortage
+  // noted meanwhile, or the memory still short now, tells why.
+  if (!ok && m.errorCode == 0 && (MemoryShortages() != shortages || MemoryIsShort())) m.errorCode = ENOMEM;
   m.error = ok ? "" : error;
   return ok;
 }

@@ -213,8 +213,10 @@ class EditableMovie {
   // Why the last operation failed ("" when it did not).
   std::string LastError() const;
   // When the last Flatten failed on a system call (a full disk, a folder it may not write
-  // in...): that call's errno (ENOSPC, EFBIG, EACCES, EROFS...). 0 after a success, and for a
-  // failure of another kind (a movie that cannot be read or encoded).
+  // in...): that call's errno (ENOSPC, EFBIG, EACCES, EROFS...); ENOMEM when memory ran short
+  // (an allocation refused meanwhile, or memory still short after the failure: an encoder such
+  // as x264 says no more than that it failed). 0 after a success, and for a failure of another
+  // kind (a movie that cannot be read or encoded).
   int LastErrorCode() const;
 
  private:
