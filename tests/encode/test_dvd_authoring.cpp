@@ -94,6 +94,21 @@ class DvdTest : public enctest::EncodeTest {
     EXPECT_TRUE(TemporaryMoviesGone());
     EXPECT_FALSE(Bar().Visible());
   }
+  // Over an old DVD, a run whose `tool` is a stand-in running `body` (the other tools are the
+  // real ones), answered as far as its message.
+  void RunWithStandIn(const std::string& tool, const std::string& body, bool iso) {
+    DialogScript::Reset();
+    std::filesystem::remove_all(Target());
+    OldDvd();
+    for (const char* name : {"ffmpeg", "dvdauthor", "mkisofs"}) std::filesystem::remove(Root() + "/bin/" + name);
+    FakeTool(tool, body);
+    Check("Make_ISO").SetValue(iso);
+    DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+    DialogScript::Queue(DialogAnswer::Ok());
+    DialogScript::Queue(WatchToTheEnd());
+    DialogScript::Queue(DialogAnswer::Ok());
+    Window().BevelButton10_Action();
+  }
   static std::string IsoListing(const std::string& image) {
     fw::Shell shell;
     if (!shell.Execute("isoinfo", {"-l", "-i", image}) || shell.ErrorCode() != 0) return "";
@@ -315,17 +330,7 @@ TEST_F(DvdTest, AToolThatSucceedsWithoutItsResultKeepsTheOldDvd) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    DialogScript::Reset();
-    std::filesystem::remove_all(Target());
-    OldDvd();
-    for (const char* tool : {"ffmpeg", "dvdauthor", "mkisofs"}) std::filesystem::remove(Root() + "/bin/" + tool);
-    FakeTool(c.tool, c.body);
-    Check("Make_ISO").SetValue(c.iso);
-    DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
-    DialogScript::Queue(DialogAnswer::Ok());
-    DialogScript::Queue(WatchToTheEnd());
-    DialogScript::Queue(DialogAnswer::Ok());
-    Window().BevelButton10_Action();
+    RunWithStandIn(c.tool, c.body, c.iso);
     EXPECT_EQ(Shown("message"), std::vector<std::string>{c.message});
     ExpectOldDvdKept();
   }
@@ -386,17 +391,7 @@ TEST_F(DvdTest, AToolThatCouldNotWriteIsSaidWithTheCause) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool);
-    DialogScript::Reset();
-    std::filesystem::remove_all(Target());
-    OldDvd();
-    for (const char* tool : {"ffmpeg", "dvdauthor", "mkisofs"}) std::filesystem::remove(Root() + "/bin/" + tool);
-    FakeTool(c.tool, std::string("echo '") + c.said + "' >&2; exit 1");
-    Check("Make_ISO").SetValue(c.iso);
-    DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
-    DialogScript::Queue(DialogAnswer::Ok());
-    DialogScript::Queue(WatchToTheEnd());
-    DialogScript::Queue(DialogAnswer::Ok());
-    Window().BevelButton10_Action();
+    RunWithStandIn(c.tool, std::string("echo '") + c.said + "' >&2; exit 1", c.iso);
     EXPECT_EQ(Shown("message"), std::vector<std::string>{c.message});
     ExpectOldDvdKept();
   }
