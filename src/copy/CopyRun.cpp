@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "copy/PhotoCopy.h"
 #include "framework/core/Errors.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/ReservedName.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Dialogs.h"
 #include "framework/ui/GraphicsExporter.h"
@@ -76,13 +78,21 @@ class CopyRun {
  private:
   void CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
                 const std::string& name);
+  // The temporary files that a killed run left in a folder this run writes into go, once a run.
+  void SweepOnce(const fw::FolderItem& target);
 
   Window1& w_;
   fw::FolderItem destination_;
   std::unique_ptr<fw::QTGraphicsExporter> exporter_;
   bool askOverwrite_ = true;
   Omissions left_;
+  std::set<std::string> swept_;
 };
+
+void CopyRun::SweepOnce(const fw::FolderItem& target) {
+  const std::optional<fw::FolderItem> folder = target.Parent();
+  if (folder && swept_.insert(folder->NativePath()).second) fw::SweepLeftovers(folder->NativePath());
+}
 
 void CopyRun::Photo(int row) {
   auto& list = w_.Control<fw::ListBox>("Listbox1");
@@ -146,6 +156,7 @@ void CopyRun::Photo(int row) {
 
 void CopyRun::CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
                        const std::string& name) {
+  SweepOnce(target);
   const PhotoCopy::CopyStatus status = w_.Copymode(source, target, p, exporter_.get());
   if (status != PhotoCopy::CopyStatus::Copied) left_.Add(name, PhotoCopy::Describe(status));
   auto& bar = w_.Control<fw::ProgressBar>("ProgressBar1");

@@ -161,7 +161,7 @@ TEST_F(DvdTest, APalDvdWithItsIsoImage) {
         " :: Commande lancée = " +
             fw::Shell::CommandLine("/usr/bin/mkisofs", {"-dvd-video", "-publisher", "Maravel", "-V",
                                                         "Vacances 2009 à la montagne, é", "-o",
-                                                        Scratch() / "dvd_video (image en cours)", work}) + "\n",
+                                                        Scratch() / "dvd_video (image en cours)/image.iso", work}) + "\n",
         std::string(" :: Commande terminée, code 0 = /usr/bin/dvdauthor\n"),
         std::string(" :: Commande terminée, code 0 = /usr/bin/mkisofs\n")})
     EXPECT_NE(log.find(run), std::string::npos) << run << "\n" << log;
