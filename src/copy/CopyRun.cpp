@@ -74,12 +74,12 @@ class CopyRun {
 
   void Photo(int row);
   const Omissions& Left() const { return left_; }
+  // The temporary files that a killed run left in a folder this run writes into go, once a run.
+  void SweepOnce(const std::string& folder);
 
  private:
   void CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
                 const std::string& name);
-  // The temporary files that a killed run left in a folder this run writes into go, once a run.
-  void SweepOnce(const fw::FolderItem& target);
 
   Window1& w_;
   fw::FolderItem destination_;
@@ -89,9 +89,8 @@ class CopyRun {
   std::set<std::string> swept_;
 };
 
-void CopyRun::SweepOnce(const fw::FolderItem& target) {
-  const std::optional<fw::FolderItem> folder = target.Parent();
-  if (folder && swept_.insert(folder->NativePath()).second) fw::SweepLeftovers(folder->NativePath());
+void CopyRun::SweepOnce(const std::string& folder) {
+  if (swept_.insert(folder).second) fw::SweepLeftovers(folder);
 }
 
 void CopyRun::Photo(int row) {
@@ -156,7 +155,7 @@ void CopyRun::Photo(int row) {
 
 void CopyRun::CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
                        const std::string& name) {
-  SweepOnce(target);
+  if (const std::optional<fw::FolderItem> folder = target.Parent()) SweepOnce(folder->NativePath());
   const PhotoCopy::CopyStatus status = w_.Copymode(source, target, p, exporter_.get());
   if (status != PhotoCopy::CopyStatus::Copied) left_.Add(name, PhotoCopy::Describe(status));
   auto& bar = w_.Control<fw::ProgressBar>("ProgressBar1");
@@ -202,6 +201,7 @@ void Window1::BevelButton12_Action() {
   }
 
   CopyRun run(*this, *destination, std::move(exporter));
+  run.SweepOnce(destination->NativePath());
   app->ResetUserCancelled();
   bool stopped = false;
   for (int row = 0; row < list.ListCount(); ++row) {

@@ -71,6 +71,8 @@ int Take(const std::string& path, ReservedName::Kind kind, mode_t folderMode) {
   } else {
     if (::mkdir(path.c_str(), folderMode) != 0) return -errno;
     fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // Gone already: a sweep took it for a leftover before it could be locked.
+    if (fd < 0 && errno == ENOENT) return -EAGAIN;
     if (fd < 0) {
       const int e = errno;
       ::rmdir(path.c_str());
