@@ -85,11 +85,6 @@ void EncoderInputCleanup::Now() {
   if (const auto flat = movie::TemporaryMovie("Movietemp2"); flat && flat->Exists()) flat->Delete();
 }
 
-void RemoveFile(const std::string& path) {
-  const fw::FolderItem file(path);
-  if (file.Exists() && !file.Directory()) file.Delete();
-}
-
 void RemoveFolderTree(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);

@@ -59,8 +59,6 @@ class EncoderInputCleanup {
   EncoderInputCleanup& operator=(const EncoderInputCleanup&) = delete;
 };
 
-// Removes the file or link at path; a folder there is left alone, whatever it holds.
-void RemoveFile(const std::string& path);
 // Removes a folder with everything in it: only for one that this run made, or one the user
 // agreed to lose.
 void RemoveFolderTree(const std::string& path);
