@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace fw {
@@ -88,49 +89,45 @@ int Take(const std::string& path, ReservedName::Kind kind, mode_t folderMode) {
   return fd;
 }
 
+// The first of the candidates that nothing holds, taken: `candidate(i)` gives the i-th name, ""
+// after the last. A descriptor and the path, or -errno.
+int TakeFirst(const std::string& folder, ReservedName::Kind kind, mode_t folderMode,
+              const std::function<std::string(int)>& candidate, std::string& path) {
+  for (int i = 0;; ++i) {
+    const std::string name = candidate(i);
+    if (name.empty()) return -EEXIST;
+    path = Join(folder, name);
+    const int fd = Take(path, kind, folderMode);
+    if (fd != -EEXIST && fd != -EAGAIN) return fd;
+  }
+}
+
 }  // namespace
 
+ReservedName::ReservedName(Kind kind, int fd, std::string path) : kind_(kind) {
+  if (fd < 0) {
+    error_ = -fd;
+    return;
+  }
+  fd_ = fd;
+  path_ = std::move(path);
+}
+
 ReservedName ReservedName::Make(const std::string& folder, Kind kind, std::string_view suffix) {
-  ReservedName out;
-  out.kind_ = kind;
-  if (!ValidSuffix(suffix)) {
-    out.error_ = EINVAL;
-    return out;
-  }
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = Join(folder, std::string(kMarker) + RandomPart() + std::string(suffix));
-    const int fd = Take(path, kind, 0700);
-    if (fd == -EEXIST || fd == -EAGAIN) continue;
-    if (fd < 0) {
-      out.error_ = -fd;
-      return out;
-    }
-    out.fd_ = fd;
-    out.path_ = path;
-    return out;
-  }
-  out.error_ = EEXIST;
-  return out;
+  if (!ValidSuffix(suffix)) return ReservedName(kind, -EINVAL, "");
+  std::string path;
+  const int fd = TakeFirst(folder, kind, 0700, [&](int i) {
+    return i < 100 ? std::string(kMarker) + RandomPart() + std::string(suffix) : std::string();
+  }, path);
+  return ReservedName(kind, fd, path);
 }
 
 ReservedName ReservedName::MakeNamed(const std::string& folder, Kind kind, const std::vector<std::string>& names) {
-  ReservedName out;
-  out.kind_ = kind;
-  out.error_ = EEXIST;
-  for (const std::string& name : names) {
-    const std::string path = Join(folder, name);
-    const int fd = Take(path, kind, 0777);
-    if (fd == -EEXIST || fd == -EAGAIN) continue;
-    if (fd < 0) {
-      out.error_ = -fd;
-      return out;
-    }
-    out.fd_ = fd;
-    out.path_ = path;
-    out.error_ = 0;
-    return out;
-  }
-  return out;
+  std::string path;
+  const int fd = TakeFirst(folder, kind, 0777, [&](int i) {
+    return i < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(i)] : std::string();
+  }, path);
+  return ReservedName(kind, fd, path);
 }
 
 ReservedName::~ReservedName() { Remove(); }

@@ -67,6 +67,9 @@ class ReservedName {
   void Remove();
 
  private:
+  // What was taken: a descriptor and its path, or -errno.
+  ReservedName(Kind kind, int fd, std::string path);
+
   std::string path_;
   int fd_ = -1;
   int error_ = 0;
