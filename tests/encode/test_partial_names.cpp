@@ -40,6 +40,8 @@ TEST_F(ExportInstance, DISABLED_ExportsAsAnotherInstanceWould) {
   const std::string target = Env("MARAVEL_TEST_TARGET");
   const std::string result = Env("MARAVEL_TEST_RESULT");
   if (target.empty() || result.empty()) GTEST_SKIP() << "run by the tests of several instances only";
+  // An instance that is killed cannot remove its own folders: the test does.
+  std::ofstream(result + ".dossiers") << Root() << "\n" << Scratch().path() << "\n";
   AddPhoto(mvt::ColourSlide(Env("MARAVEL_TEST_COLOUR") == "bleu" ? mvt::kBlue : mvt::kRed, 25, -1, 0));
   if (!Env("MARAVEL_TEST_FFMPEG").empty()) FakeTool("ffmpeg", Env("MARAVEL_TEST_FFMPEG"));
   const int passes = Env("MARAVEL_TEST_PASSES") == "2" ? 2 : 1;
@@ -79,6 +81,11 @@ class PartialNamesTest : public enctest::EncodeTest {
                                            {"MARAVEL_TEST_RESULT", Root() + "/result-" + tag},
                                            {"TMPDIR", Tmp()}},
         Root() + "/sortie-" + tag + ".txt");
+  }
+  // Removes the folders of an instance that was killed before it could.
+  void RemoveFoldersOf(const std::string& tag) {
+    for (const std::string& folder : fw::Split(testmw::ReadFile(Root() + "/result-" + tag + ".dossiers"), "\n"))
+      if (folder.rfind("/tmp/maravel-", 0) == 0) fs::remove_all(folder);
   }
   // The messages an instance showed; "?" when it wrote none.
   std::vector<std::string> Messages(const std::string& tag) const {
@@ -206,6 +213,7 @@ TEST_F(PartialNamesTest, WhatAKilledExportLeftGoesWhatALiveOneHoldsStays) {
   // Killed, as by a power cut; its encoder goes too.
   killed->Kill();
   ::kill(k.ffmpeg, SIGKILL);
+  RemoveFoldersOf("tué");
   EXPECT_EQ(testmw::ReadFile(k.partial), "pas fini") << "left behind";
 
   AddPhoto(mvt::ColourSlide(mvt::kGreen, 25, -1, 0));
@@ -227,6 +235,7 @@ TEST_F(PartialNamesTest, WhatAKilledExportLeftGoesWhatALiveOneHoldsStays) {
   EXPECT_EQ(runFolders(), 1) << "the live instance's";
   live->Kill();
   ::kill(l.ffmpeg, SIGKILL);
+  RemoveFoldersOf("vivant");
   fw::RemoveLeftoversOfKilledRuns();
   setenv("TMPDIR", oldTmp.c_str(), 1);
   EXPECT_EQ(runFolders(), 0);
