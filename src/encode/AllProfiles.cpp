@@ -1,6 +1,7 @@
 // The encode with every profile (the invisible "makeall" button of the Exporter tab).
 #include "encode/AllProfiles.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -51,6 +52,10 @@ ProfileResult EncodeProfile(const std::string& name, const std::string& out, std
   const encode::FrameSize size = encode::ProfileRenderSize(encode::ReadOutputSettings(), profile);
   if (const std::string refusal = movie::FrameSizeRefusal(size.width, size.height); !refusal.empty()) {
     failure = refusal;
+    return ProfileResult::Failed;
+  }
+  if (fw::NameTooLong(fw::FolderItem(out))) {
+    failure = movie::MovieNotWrittenMessage(kProfileRun, out, ENAMETOOLONG, false);
     return ProfileResult::Failed;
   }
   // The standard popup keeps its row: a profile that names no standard renders at 25.

@@ -1,10 +1,12 @@
 // The "Quicktime" tab's export: the slideshow built into the temporary movie, then written
 // into the file the user chose with the tab's codec and quality.
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Module1.h"
+#include "framework/core/ReservedName.h"
 #include "framework/core/Text.h"
 #include "framework/movie/Movie.h"
 #include "framework/ui/Application.h"
@@ -122,6 +124,11 @@ void Window1::BevelButton4_Action() {
   const std::optional<fw::FolderItem> dest = fw::GetSaveFolderItem(types, "mon film");
   if (!dest) return;
   Module1::trace("Fichier sélectionné = " + dest->ShellPath());
+  // A name that no file can bear is told before the long render, not after it.
+  if (fw::NameTooLong(*dest)) {
+    fw::MsgBox(movie::MovieNotWrittenMessage(kRun, dest->NativePath(), ENAMETOOLONG, false));
+    return;
+  }
   // From here on, Escape or the main window closing stops the export; nothing is written then.
   fw::Application* app = fw::Application::Instance();
   if (app) app->ResetUserCancelled();
@@ -151,6 +158,8 @@ void Window1::BevelButton4_Action() {
     view = Control<fw::CheckBox>("CheckBox6").Value();
     // Whether the user confirms or cancels, the export goes on with what the track then has.
     if (Control<fw::CheckBox>("CheckBox7").Value()) track.SelectCompressionSettings();
+    // What a killed export left beside the file goes; what another one running holds stays.
+    if (const auto folder = dest->Parent()) fw::SweepLeftovers(folder->NativePath());
     written = m.Flatten(dest->NativePath(), false, false, true);
     if (!written) {
       errorCode = m.LastErrorCode();

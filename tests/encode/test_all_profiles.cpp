@@ -10,6 +10,7 @@
 #include "EncodeFixtures.h"
 #include "encode/AllProfiles.h"
 #include "encode/Profiles.h"
+#include "framework/core/ReservedName.h"
 #include "framework/core/Text.h"
 #include "framework/ui/PopupMenu.h"
 
@@ -108,6 +109,29 @@ TEST_F(AllProfilesTest, TwoPassesKeepTheProfilesOptions) {
   EXPECT_EQ(ProbeFile(Out() + "/Deux passes.AVI").codec, "mpeg4") << "not the manual settings' H.264";
   EXPECT_EQ(Entries(Out()), std::vector<std::string>{"Deux passes.AVI"}) << "no pass logs left";
   EXPECT_NE(Log().find(" -pass 2 -passlogfile " + Out() + "/Deux passes.AVI.log -y -i "), std::string::npos);
+}
+
+// A run killed in the middle of a profile's encode leaves its unfinished movie in the output
+// folder: the next run removes it. What another instance's run holds there stays; a profile
+// whose file name no folder can take is told, and the others still run.
+TEST_F(AllProfilesTest, TheNextRunRemovesWhatAKilledRunLeft) {
+  Slideshow();
+  std::filesystem::create_directories(Out() + "/.maravel-Ab12Cd");
+  testmw::WriteFile(Out() + "/.maravel-Ab12Cd/Bon.AVI", "pas fini");
+  fw::ReservedName live = fw::ReservedName::Make(Out(), fw::ReservedName::Kind::Folder);
+  ASSERT_TRUE(live);
+  const std::string longName(260, 'n');
+  UseProfiles(Profile("Bon", "-c:v mpeg4", "AVI", 0, 0, "PAL") + Profile(longName, "-c:v mpeg4", "AVI", 0, 0, "PAL"));
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton18_Action();
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{"Ces modèles n'ont pas pu être encodés :\n\n« " + longName +
+                                                       " » : L'encodage a échoué : le film « " + Out() + "/" + longName +
+                                                       ".AVI » n'a pas pu être écrit : son nom est trop long pour ce "
+                                                       "disque."});
+  EXPECT_EQ(Shown("window"), std::vector<std::string>{"Bon.AVI"}) << "nothing rendered for the long name";
+  EXPECT_TRUE(ProbeFile(Out() + "/Bon.AVI").ok);
+  EXPECT_EQ(Entries(Out()), (std::vector<std::string>{fw::FolderItem(live.Path()).Name(), "Bon.AVI"}));
 }
 
 TEST_F(AllProfilesTest, AFailingProfileIsReportedAndTheOthersRun) {

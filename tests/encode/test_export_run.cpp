@@ -13,6 +13,7 @@
 #include "encode/EncodeRun.h"
 #include "encode/FfmpegArguments.h"
 #include "encode/Tools.h"
+#include "framework/core/ReservedName.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/PopupMenu.h"
 
@@ -124,11 +125,17 @@ TEST_F(ExportRunTest, TheDefaultSettingsGiveAnH264MovieNamedAfterTheChosenFile) 
   const std::string log = Log();
   EXPECT_NE(log.find("Create_FFMPEG()="), std::string::npos);
   EXPECT_NE(log.find(" -vcodec h264 -b 2000kb -r 25"), std::string::npos) << "the command text as the log shows it";
-  // And the arguments as they really ran: the file written first under its partial name.
-  const std::string partial = fw::Shell::CommandLine(encode::PartialPath(Scratch() / "mon film.MOV"), {});
+  // And the arguments as they really ran: the file written first in a short hidden folder of
+  // its own beside the target.
   const auto ran = log.find(" :: Commande lancée = /usr/bin/ffmpeg ", log.find("Create_FFMPEG()="));
   ASSERT_NE(ran, std::string::npos) << log;
-  EXPECT_EQ(log.substr(ran, log.find('\n', ran) - ran).substr(log.find('\n', ran) - ran - partial.size()), partial);
+  const std::string line = log.substr(ran, log.find('\n', ran) - ran);
+  const std::string head = " '" + Scratch() / "";
+  const std::string tail = "/mon film.MOV'";
+  ASSERT_TRUE(line.ends_with(tail)) << line;
+  const auto at = line.rfind(head);
+  ASSERT_NE(at, std::string::npos) << line;
+  EXPECT_TRUE(fw::IsReservedName(line.substr(at + head.size(), line.size() - tail.size() - at - head.size()))) << line;
   EXPECT_NE(log.find(" :: Commande terminée, code 0 = /usr/bin/ffmpeg\n"), std::string::npos);
 }
 
