@@ -8,6 +8,7 @@
 #include "framework/ui/ProgressWheel.h"
 #include "framework/ui/StaticText.h"
 #include "framework/ui/Timer.h"
+#include "photolist/PhotoList.h"
 
 namespace {
 
@@ -144,6 +145,12 @@ void Wffmpeg::Keep(const std::string& output) {
 
 void Wffmpeg::Timer1_Action() {
   if (!s) {
+    Close();
+    return;
+  }
+  // The main window waits for the run to end (closed, or Quitter): this encode ends first.
+  if (PhotoList::LongCommand::ClosePending()) {
+    StopProcess();
     Close();
     return;
   }

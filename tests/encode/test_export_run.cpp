@@ -15,6 +15,7 @@
 #include "encode/Tools.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/PopupMenu.h"
+#include "persist/Project.h"
 
 namespace {
 
@@ -151,6 +152,38 @@ TEST_F(ExportRunTest, AWideFramePresetGivesAWideMovie) {
   p = ProbeFile(Scratch() / "choisi.MOV");
   ASSERT_TRUE(p.ok);
   EXPECT_EQ(p.displayAspect, "4:3");
+}
+
+// The movie's aspect follows its frame however the size was set: a 720 x 576 project opened
+// after the wide preset was chosen gives a 4:3 movie, not one stretched to 16:9, and a wide
+// size typed into the fields gives a 16:9 movie, not one squeezed to 4:3.
+TEST_F(ExportRunTest, AFrameFromAProjectOrTypedGivesTheMovieItsShape) {
+  auto& sizes = Popup("PopupMenu4");
+  sizes.SetListIndex(Module1::get_index(sizes, "HD720 ou HD READY"));
+  ASSERT_EQ(Popup("Aspect_ratio").Text(), "16:9");
+  testmw::WriteFile(Scratch() / "pal.xml",
+                    "<root><general><width>720</width><height>576</height><framerate>0</framerate>"
+                    "<titrage></titrage></general><musiques index=\"0\"/><images nombre=\"0\"/></root>");
+  ASSERT_TRUE(persist::OpenProject(fw::FolderItem(Scratch() / "pal.xml")));
+  Slideshow(10, false);
+  Export("pal", 1);
+  enctest::Probe p = ProbeFile(Scratch() / "pal.MOV");
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.width, 720);
+  EXPECT_EQ(p.height, 576);
+  EXPECT_EQ(p.displayAspect, "4:3");
+
+  Window1& w = Window();
+  Field("video_width").SetText("1280");
+  w.video_width_LostFocus();
+  Field("video_height").SetText("720");
+  w.video_height_LostFocus();
+  Export("tape", 1);
+  p = ProbeFile(Scratch() / "tape.MOV");
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.width, 1280);
+  EXPECT_EQ(p.height, 720);
+  EXPECT_EQ(p.displayAspect, "16:9");
 }
 
 TEST_F(ExportRunTest, AVideoPalProfileRendersAtItsSizeAndGivesItsFile) {
