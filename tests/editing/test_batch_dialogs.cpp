@@ -10,6 +10,7 @@
 #include "framework/ui/PopupMenu.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/StaticText.h"
+#include "framework/ui_test_support.h"
 #include "movie/AdjustTime.h"
 #include "movie/CompressionDialog.h"
 #include "persist/Setup.h"
@@ -313,16 +314,7 @@ TEST_F(BatchTest, TabGoesThroughEveryDialogInReadingOrder) {
     std::vector<std::string> visited;
     c.show([&visited, &c](fw::Window& w) {
       w.Activate();
-      auto focused = [&w]() -> std::string {
-        for (int i = 0; i < w.ControlCount(); ++i)
-          if (w.ControlAt(i).HasFocus()) return w.ControlAt(i).Name();
-        return "";
-      };
-      visited.push_back(focused());
-      for (std::size_t i = 1; i < c.order.size(); ++i) {
-        w.TypeKey("\t");
-        visited.push_back(focused());
-      }
+      visited = uitest::TabThrough(w, static_cast<int>(c.order.size()) - 1);
       w.TypeKey("\x1b");
     });
     EXPECT_EQ(visited, c.order);

@@ -10,6 +10,7 @@
 #include "framework/core/Text.h"
 #include "framework/ui/Fonts.h"
 #include "framework/ui/StaticText.h"
+#include "framework/ui_test_support.h"
 #include "metadata/MetadataFixtures.h"
 
 using edtest::DialogAnswer;
@@ -262,12 +263,7 @@ TEST_F(TitleFormatTest, ChangesAndTheWaysOfClosing) {
 
 namespace {
 
-// The control of the dialog that has the keyboard focus ("" for none).
-std::string Focused(const Titre_format& d) {
-  for (int i = 0; i < d.ControlCount(); ++i)
-    if (d.ControlAt(i).HasFocus()) return d.ControlAt(i).Name();
-  return "";
-}
+using uitest::Focused;
 
 void Type(Titre_format& d, const std::string& text) {
   for (char c : text) d.TypeKey(std::string(1, c));
@@ -282,12 +278,7 @@ TEST_F(TitleFormatTest, ATitleMadeWithTheKeyboardAlone) {
   const std::string font = fw::Font(0);
   const std::string back = Run("^" + font + "^10^50^50^255^255^255^0^0^0^0", [](Titre_format& d) {
     d.Activate();
-    std::vector<std::string> visited = {Focused(d)};
-    for (int i = 0; i < 10; ++i) {
-      d.TypeKey("\t");
-      visited.push_back(Focused(d));
-    }
-    EXPECT_EQ(visited, (std::vector<std::string>{"EditField1", "PopupMenu1", "ComboBox1", "CustomButton2", "Slider3",
+    EXPECT_EQ(uitest::TabThrough(d, 10), (std::vector<std::string>{"EditField1", "PopupMenu1", "ComboBox1", "CustomButton2", "Slider3",
                                                  "Slider2", "CustomButton1", "Slider1", "BevelButton1", "BevelButton2",
                                                  "EditField1"}));
     Type(d, "Bonjour");

@@ -352,16 +352,7 @@ TEST(UiWindow, TabGoesInReadingOrderAndBevelButtonsCanBeDefaultAndCancel) {
   std::vector<std::string> visited;
   DialogScript::Queue(DialogAnswer::InWindow([&visited](Window& w) {
     w.Activate();
-    auto focused = [&w]() -> std::string {
-      for (int i = 0; i < w.ControlCount(); ++i)
-        if (w.ControlAt(i).HasFocus()) return w.ControlAt(i).Name();
-      return "";
-    };
-    visited.push_back(focused());
-    for (int i = 0; i < 6; ++i) {
-      w.TypeKey("\t");
-      visited.push_back(focused());
-    }
+    visited = uitest::TabThrough(w, 6);
     w.TypeKey("\r");
   }));
   KeyboardDialog& d = KeyboardDialog::instance();
