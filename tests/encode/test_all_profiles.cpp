@@ -167,6 +167,11 @@ TEST_F(AllProfilesTest, ClosingTheWindowOrQuitterStopsTheWholeRun) {
                         {"close during the encode", When::Encode, false},
                         {"Quitter during the render", When::Render, true},
                         {"Quitter during the encode", When::Encode, true}};
+  // The program's menu bar, as the application gives it to its windows.
+  enctest::App().SetMenuBar(&MenuBar1::instance());
+  struct NoBarAfter {
+    ~NoBarAfter() { enctest::App().SetMenuBar(nullptr); }
+  } noBarAfter;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DialogScript::Reset();
@@ -174,8 +179,12 @@ TEST_F(AllProfilesTest, ClosingTheWindowOrQuitterStopsTheWholeRun) {
     Slideshow(100);
     UseProfiles(Profile("Lent", "-c:v mpeg4 -vf realtime", "AVI", 0, 0, "PAL") +
                 Profile("Suivant", "-c:v mpeg4", "AVI", 0, 0, "PAL") + Profile("Dernier", "-c:v mpeg4", "AVI", 0, 0, "PAL"));
+    // Quitter from the menu bar of the window in front: the main window's, or the progress
+    // window's while an encode runs.
     const auto stop = [this, quit = c.quit] {
-      if (quit) MenuBar1::instance().FindItem("FileQuit")->Choose();
+      fw::Window* front = fw::Window::ExistingImplicit<Wffmpeg>();
+      if (!front || front->IsClosed()) front = &Window();
+      if (quit) front->MenuItemNamed("FileQuit")->Choose();
       else Window().Close();
       EXPECT_NE(Window1::existing(), nullptr) << "not before the run is over";
     };
