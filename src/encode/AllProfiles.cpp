@@ -21,6 +21,7 @@
 #include "framework/ui/Application.h"
 #include "framework/ui/Dialogs.h"
 #include "mainwindow/Window1.h"
+#include "photolist/PhotoList.h"
 
 namespace encode {
 
@@ -129,8 +130,13 @@ void MakeAllProfile() {
   Window1& win = Window1::instance();
   std::set<std::string> taken;
   std::vector<std::string> failures;
+  // Escape stops the current profile's encode only; closing the main window (or Quitter) stops
+  // the whole run, and the window closes once it is over.
+  const auto closing = [] { return PhotoList::LongCommand::ClosePending(); };
   for (const auto& fields : *profiles) {
+    if (closing()) break;
     for (const auto& [element, name] : fields) {
+      if (closing()) break;
       if (element == "intitule") {
         const std::string profile = find_profile(fw::Uppercase(name));
         const std::string out =
@@ -138,7 +144,6 @@ void MakeAllProfile() {
         std::string failure;
         const ProfileResult result = EncodeProfile(name, out, failure);
         if (WindowGone(win)) return;
-        // Escape stops this profile's encode only: the next profiles still run.
         if (result == ProfileResult::Stopped) {
           failures.push_back("« " + name + " » : " + encode::StoppedMessage(kProfileRun, true));
           encode::ResetCancelRequest();
@@ -150,8 +155,11 @@ void MakeAllProfile() {
     YieldOnce();
   }
   if (WindowGone(win)) return;
+  std::string report = closing() ? encode::StoppedMessage(kRun, true) : "";
   if (!failures.empty())
-    fw::MsgBox("Ces modèles n'ont pas pu être encodés :\n\n" + fw::Join(failures, "\n\n"));
+    report += (report.empty() ? "" : "\n\n") + std::string("Ces modèles n'ont pas pu être encodés :\n\n") +
+              fw::Join(failures, "\n\n");
+  if (!report.empty()) fw::MsgBox(report);
 }
 
 }  // namespace Module1
