@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,11 +81,11 @@ inline std::string TextBombPng(int width, int height, std::uint32_t colour, int 
 
 // ------------------------------------------------------------------ JPEG
 
-enum class JpegKind { Colour, Cmyk };
-
-// A progressive JPEG of libjpeg's usual scans (ten for 4:2:0 colour, eighteen for CMYK), of one
-// colour 0xRRGGBB (CMYK: its complement as cyan, magenta and yellow, no black).
-inline std::string ProgressiveJpeg(int width, int height, std::uint32_t colour, JpegKind kind = JpegKind::Colour) {
+// A JPEG written by libjpeg: `components` channels of colour space `space`, with its default
+// settings changed by `setUp`, each row filled by `rowOf`.
+inline std::string EncodeJpeg(int width, int height, int components, J_COLOR_SPACE space,
+                              const std::function<void(jpeg_compress_struct&)>& setUp,
+                              const std::function<void(int y, unsigned char* row)>& rowOf) {
   jpeg_compress_struct c{};
   jpeg_error_mgr e{};
   c.err = jpeg_std_error(&e);
@@ -92,27 +93,16 @@ inline std::string ProgressiveJpeg(int width, int height, std::uint32_t colour, 
   unsigned char* out = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&c, &out, &size);
-  const int comps = kind == JpegKind::Cmyk ? 4 : 3;
   c.image_width = static_cast<JDIMENSION>(width);
   c.image_height = static_cast<JDIMENSION>(height);
-  c.input_components = comps;
-  c.in_color_space = kind == JpegKind::Cmyk ? JCS_CMYK : JCS_RGB;
+  c.input_components = components;
+  c.in_color_space = space;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  jpeg_simple_progression(&c);
+  setUp(c);
   jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(comps));
-  for (int x = 0; x < width; ++x) {
-    unsigned char* p = &row[static_cast<std::size_t>(x) * static_cast<std::size_t>(comps)];
-    p[0] = static_cast<unsigned char>(colour >> 16);
-    p[1] = static_cast<unsigned char>(colour >> 8);
-    p[2] = static_cast<unsigned char>(colour);
-    if (kind == JpegKind::Cmyk) {
-      for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>(255 - p[k]);
-      p[3] = 0;
-    }
-  }
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(components));
   while (c.next_scanline < c.image_height) {
+    rowOf(static_cast<int>(c.next_scanline), row.data());
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&c, &r, 1);
   }
@@ -121,6 +111,32 @@ inline std::string ProgressiveJpeg(int width, int height, std::uint32_t colour, 
   std::string bytes(reinterpret_cast<const char*>(out), size);
   std::free(out);
   return bytes;
+}
+
+enum class JpegKind { Colour, Cmyk };
+
+// A progressive JPEG of libjpeg's usual scans (ten for 4:2:0 colour, eighteen for CMYK), of one
+// colour 0xRRGGBB (CMYK: its complement as cyan, magenta and yellow, no black).
+inline std::string ProgressiveJpeg(int width, int height, std::uint32_t colour, JpegKind kind = JpegKind::Colour) {
+  const int comps = kind == JpegKind::Cmyk ? 4 : 3;
+  return EncodeJpeg(
+      width, height, comps, kind == JpegKind::Cmyk ? JCS_CMYK : JCS_RGB,
+      [](jpeg_compress_struct& c) {
+        jpeg_set_quality(&c, 90, TRUE);
+        jpeg_simple_progression(&c);
+      },
+      [&](int, unsigned char* row) {
+        for (int x = 0; x < width; ++x) {
+          unsigned char* p = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(comps);
+          p[0] = static_cast<unsigned char>(colour >> 16);
+          p[1] = static_cast<unsigned char>(colour >> 8);
+          p[2] = static_cast<unsigned char>(colour);
+          if (kind == JpegKind::Cmyk) {
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>(255 - p[k]);
+            p[3] = 0;
+          }
+        }
+      });
 }
 
 // The scans of a JPEG that libjpeg wrote: its entropy-coded data never holds 0xFF 0xDA, nor do
