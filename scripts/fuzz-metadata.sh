@@ -16,7 +16,7 @@ fi
 mkdir -p "$build/corpus" "$build/seeds"
 
 clang++ -std=c++20 -O1 -g -Isrc -Itests tests/fuzz/make_metadata_seeds.cpp \
-  -o "$build/make_metadata_seeds"
+  -o "$build/make_metadata_seeds" -ljpeg -lz
 "$build/make_metadata_seeds" "$build/seeds"
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \

@@ -7,6 +7,7 @@
 #include "app/FontManager.h"
 #include "app/MenuBar1.h"
 #include "app/Module1.h"
+#include "framework/core/StandardFolders.h"
 #include "mainwindow/Window1.h"
 #include "movie/Tables.h"
 #include "photolist/PhotoList.h"
@@ -20,6 +21,9 @@ App& App::instance() {
 }
 
 void App::Event_Open() {
+  // What runs that were killed left behind (their temporary folders, a settings file half
+  // written) goes; what another instance running now holds stays.
+  fw::RemoveLeftoversOfKilledRuns();
   // Every program run from here on (the main window's encoder listing first) goes to the log.
   Module1::TraceExternalCommands();
   Module1::smpte_init();

@@ -1,5 +1,6 @@
 // The colour swatch: a black rounded frame filled with a colour, with an optional caption.
-// It only draws itself; clicks go to the handlers its window installs.
+// It only draws itself; clicks and keys go to the handlers its window installs. It takes no
+// keyboard focus unless its window lets it; the frame is blue while it has the focus.
 #pragma once
 
 #include <string>

@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "copy/PhotoCopy.h"
 #include "framework/core/Errors.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/ReservedName.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Dialogs.h"
 #include "framework/ui/GraphicsExporter.h"
@@ -72,6 +74,8 @@ class CopyRun {
 
   void Photo(int row);
   const Omissions& Left() const { return left_; }
+  // The temporary files that a killed run left in a folder this run writes into go, once a run.
+  void SweepOnce(const std::string& folder);
 
  private:
   void CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
@@ -82,7 +86,12 @@ class CopyRun {
   std::unique_ptr<fw::QTGraphicsExporter> exporter_;
   bool askOverwrite_ = true;
   Omissions left_;
+  std::set<std::string> swept_;
 };
+
+void CopyRun::SweepOnce(const std::string& folder) {
+  if (swept_.insert(folder).second) fw::SweepLeftovers(folder);
+}
 
 void CopyRun::Photo(int row) {
   auto& list = w_.Control<fw::ListBox>("Listbox1");
@@ -146,6 +155,7 @@ void CopyRun::Photo(int row) {
 
 void CopyRun::CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
                        const std::string& name) {
+  if (const std::optional<fw::FolderItem> folder = target.Parent()) SweepOnce(folder->NativePath());
   const PhotoCopy::CopyStatus status = w_.Copymode(source, target, p, exporter_.get());
   if (status != PhotoCopy::CopyStatus::Copied) left_.Add(name, PhotoCopy::Describe(status));
   auto& bar = w_.Control<fw::ProgressBar>("ProgressBar1");
@@ -191,6 +201,7 @@ void Window1::BevelButton12_Action() {
   }
 
   CopyRun run(*this, *destination, std::move(exporter));
+  run.SweepOnce(destination->NativePath());
   app->ResetUserCancelled();
   bool stopped = false;
   for (int row = 0; row < list.ListCount(); ++row) {

@@ -194,6 +194,24 @@ void Titre_format::CreateControls() {
   Control<fw::BevelButton>("BevelButton1").Action = [this] { BevelButton1_Action(); };
   Control<fw::BevelButton>("BevelButton2").Action = [this] { BevelButton2_Action(); };
   Control<fw::Canvas>("Canvas1").MouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
+
+  // The whole dialog works from the keyboard: Tab reaches the two swatches (Space opens the
+  // colour) and the two buttons (Space presses them) as well as the fields; Return is "Fermer"
+  // and Escape "Annuler", wherever the focus is unless the control uses the key.
+  for (const char* name : {"CustomButton1", "CustomButton2", "BevelButton1", "BevelButton2"})
+    Control<fw::Control>(name).SetAcceptFocus(true);
+  Control<CustomButton>("CustomButton1").KeyDown = [this](const std::string& key) {
+    if (key != " ") return false;
+    CustomButton1_MouseDown(0, 0);
+    return true;
+  };
+  Control<CustomButton>("CustomButton2").KeyDown = [this](const std::string& key) {
+    if (key != " ") return false;
+    CustomButton2_MouseDown(0, 0);
+    return true;
+  };
+  Control<fw::BevelButton>("BevelButton1").SetDefault(true);
+  Control<fw::BevelButton>("BevelButton2").SetCancel(true);
 }
 
 void Titre_format::Event_Open() {
@@ -234,12 +252,6 @@ void Titre_format::Event_Close() {
   // The close box gives back the titling of the last refresh, as the preview shows it: text
   // still being typed in a field that has not been left is not part of it.
   if (cancelled_) Module1::Titrage_Temp = "";
-}
-
-bool Titre_format::Event_KeyDown(const std::string& key) {
-  if (key != "\x1b") return false;
-  BevelButton2_Action();
-  return true;
 }
 
 std::string Titre_format::BuildTitling() const {

@@ -44,7 +44,9 @@ class Titre_format : public fw::Window {
   // titrage_edition -1 again afterwards, whatever way the dialog ends.
   static std::string Edit(const std::string& titling, std::int32_t slotUnderEdit);
 
-  // The dialog's controls, in creation (and tab) order, with the events each one handles.
+  // The dialog's controls, in creation order, with the events each one handles. Tab goes
+  // through them in reading order: the fields and swatches from the top, then "Fermer" and
+  // "Annuler"; Return is "Fermer" (the default button) and Escape "Annuler".
   static const std::vector<mainwindow::ControlDesign>& Controls();
 
   // The titling last built from the controls.
@@ -82,8 +84,6 @@ class Titre_format : public fw::Window {
 
   void Event_Open() override;
   void Event_Close() override;
-  // Escape is "Annuler", as in every other dialog.
-  bool Event_KeyDown(const std::string& key) override;
 
  protected:
   void Layout() override;

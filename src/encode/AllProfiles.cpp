@@ -1,6 +1,7 @@
 // The encode with every profile (the invisible "makeall" button of the Exporter tab).
 #include "encode/AllProfiles.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -21,6 +22,7 @@
 #include "framework/ui/Application.h"
 #include "framework/ui/Dialogs.h"
 #include "mainwindow/Window1.h"
+#include "photolist/PhotoList.h"
 
 namespace encode {
 
@@ -52,6 +54,10 @@ ProfileResult EncodeProfile(const std::string& name, const std::string& out, std
   const encode::FrameSize size = encode::ProfileRenderSize(encode::ReadOutputSettings(), profile);
   if (const std::string refusal = movie::FrameSizeRefusal(size.width, size.height); !refusal.empty()) {
     failure = refusal;
+    return ProfileResult::Failed;
+  }
+  if (fw::NameTooLong(fw::FolderItem(out))) {
+    failure = movie::MovieNotWrittenMessage(kProfileRun, out, ENAMETOOLONG, false);
     return ProfileResult::Failed;
   }
   // The standard popup keeps its row: a profile that names no standard renders at 25.
@@ -132,8 +138,13 @@ void MakeAllProfile() try {
   Window1& win = Window1::instance();
   std::set<std::string> taken;
   std::vector<std::string> failures;
+  // Escape stops the current profile's encode only; closing the main window (or Quitter) stops
+  // the whole run, and the window closes once it is over.
+  const auto closing = [] { return PhotoList::LongCommand::ClosePending(); };
   for (const auto& fields : *profiles) {
+    if (closing()) break;
     for (const auto& [element, name] : fields) {
+      if (closing()) break;
       if (element == "intitule") {
         const std::string profile = find_profile(fw::Uppercase(name));
         const std::string out =
@@ -141,7 +152,6 @@ void MakeAllProfile() try {
         std::string failure;
         const ProfileResult result = EncodeProfile(name, out, failure);
         if (WindowGone(win)) return;
-        // Escape stops this profile's encode only: the next profiles still run.
         if (result == ProfileResult::Stopped) {
           failures.push_back("« " + name + " » : " + encode::StoppedMessage(kProfileRun, true));
           encode::ResetCancelRequest();
@@ -153,8 +163,11 @@ void MakeAllProfile() try {
     YieldOnce();
   }
   if (WindowGone(win)) return;
+  std::string report = closing() ? encode::StoppedMessage(kRun, true) : "";
   if (!failures.empty())
-    fw::MsgBox("Ces modèles n'ont pas pu être encodés :\n\n" + fw::Join(failures, "\n\n"));
+    report += (report.empty() ? "" : "\n\n") + std::string("Ces modèles n'ont pas pu être encodés :\n\n") +
+              fw::Join(failures, "\n\n");
+  if (!report.empty()) fw::MsgBox(report);
 } catch (...) {
   movie::EndedByMemory(kRun);
 }

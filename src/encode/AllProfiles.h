@@ -10,6 +10,8 @@ namespace Module1 {
 // "Maravel profils" folder of the user's videos folder (made when missing), rendered at the
 // profile's size and standard. Escape stops the encode of the current profile only; the
 // profiles that failed or were stopped are reported at the end, and the others still run.
+// Closing the main window (or Quitter) stops the whole run: no further profile is encoded, the
+// run says so, and the window closes afterwards.
 void MakeAllProfile();
 
 }  // namespace Module1

@@ -2,7 +2,9 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "encode/Tools.h"
 #include "encode/Wffmpeg.h"
 #include "framework/core/AtomicWrite.h"
+#include "framework/core/ReservedName.h"
 #include "framework/core/Shell.h"
 #include "framework/core/StandardFolders.h"
 #include "framework/core/Text.h"
@@ -87,23 +90,26 @@ class StageBar {
   int stages_;
 };
 
-// A folder beside the target under a name of its own: "dvd_video (en cours)", then
-// "dvd_video (en cours 2)"... None when none can be made.
-std::optional<fw::FolderItem> NewFolderBeside(const fw::FolderItem& parent, const std::string& label) {
-  for (int i = 1; i < 100; ++i) {
-    const std::string name = "dvd_video (" + label + (i > 1 ? " " + std::to_string(i) : "") + ")";
-    fw::FolderItem folder = parent.Child(name);
-    if (!folder.Exists() && folder.CreateAsFolder()) return folder;
-  }
-  return std::nullopt;
+// The names a run gives its work beside the DVD folder: "dvd_video (en cours)", then
+// "dvd_video (en cours 2)"... up to 99.
+std::vector<std::string> WorkNames(const std::string& label) {
+  std::vector<std::string> names;
+  for (int i = 1; i < 100; ++i) names.push_back("dvd_video (" + label + (i > 1 ? " " + std::to_string(i) : "") + ")");
+  return names;
 }
 
-// A name beside the target that nothing holds yet.
-std::string FreeNameBeside(const fw::FolderItem& parent, const std::string& label) {
-  for (int i = 1;; ++i) {
-    const std::string name = "dvd_video (" + label + (i > 1 ? " " + std::to_string(i) : "") + ")";
-    if (!parent.Child(name).Exists()) return parent.Child(name).NativePath();
-  }
+const char* const kWorkLabel = "en cours";
+const char* const kImageLabel = "image en cours";
+
+// Whether a name is one of those a run works under (and a killed run leaves behind).
+bool IsWorkName(std::string_view name) {
+  static const std::set<std::string, std::less<>> names = [] {
+    std::set<std::string, std::less<>> all;
+    for (const char* label : {kWorkLabel, kImageLabel})
+      for (std::string& n : WorkNames(label)) all.insert(std::move(n));
+    return all;
+  }();
+  return names.find(name) != names.end();
 }
 
 // Far longer than authoring or imaging a full DVD takes: a tool still running then has hung.
@@ -139,23 +145,30 @@ bool NonEmptyFile(const std::filesystem::path& path) {
 }
 
 // Puts the new DVD folder in the place of the old one (which goes); false, with the old one
-// back in place, when the file system refuses.
-bool SwapInto(const fw::FolderItem& made, const fw::FolderItem& target, const fw::FolderItem& parent) {
-  std::error_code ec;
-  std::string old;
-  if (target.Exists()) {
-    old = FreeNameBeside(parent, "ancien");
-    std::filesystem::rename(target.NativePath(), old, ec);
-    if (ec) return false;
+// back in place, when the file system refuses. Where the file system can, the two change places
+// in one step, so that there is always a DVD folder, and the old one then lies under the work
+// name until it is removed (a killed run leaves it to the next run's sweep).
+bool SwapInto(fw::ReservedName& made, const fw::FolderItem& target, const fw::FolderItem& parent) {
+  if (!target.Exists()) return made.RenameTo(target.NativePath()) == 0;
+  if (made.SwapWith(target.NativePath()) == 0) {
+    // The user agreed to lose it (the question before the run).
+    made.Remove();
+    return true;
   }
-  std::filesystem::rename(made.NativePath(), target.NativePath(), ec);
-  if (ec) {
-    std::error_code back;
-    if (!old.empty()) std::filesystem::rename(old, target.NativePath(), back);
+  fw::ReservedName old = fw::ReservedName::MakeNamed(parent.NativePath(), fw::ReservedName::Kind::Folder, WorkNames("ancien"));
+  if (!old) return false;
+  const std::string oldPath = old.Path();
+  std::error_code ec;
+  // Over the empty folder just reserved; from here on that name holds the old DVD, which no
+  // sweep ever takes for a leftover.
+  std::filesystem::rename(target.NativePath(), oldPath, ec);
+  if (ec) return false;
+  if (made.RenameTo(target.NativePath()) != 0) {
+    old.Release();
+    std::filesystem::rename(oldPath, target.NativePath(), ec);
     return false;
   }
-  // The user agreed to lose it (the question before the run).
-  if (!old.empty()) encode::RemoveFolderTree(old);
+  old.Remove();
   return true;
 }
 
@@ -226,34 +239,32 @@ void create_dvd() try {
     if (path.empty()) return fw::MsgBox(encode::MissingToolMessage(name));
   }
   if (iso && mkisofs.empty()) return fw::MsgBox(encode::MissingToolMessage("mkisofs"));
-  const std::optional<fw::FolderItem> work = NewFolderBeside(*chosen, "en cours");
-  if (!work) {
+  // What a killed run left here goes; what a run still going holds stays.
+  fw::SweepLeftovers(chosen->NativePath(), IsWorkName);
+  // Whatever ends the run, nothing of an unfinished DVD stays: the work folders are removed with
+  // their reservations.
+  fw::ReservedName workFolder =
+      fw::ReservedName::MakeNamed(chosen->NativePath(), fw::ReservedName::Kind::Folder, WorkNames(kWorkLabel));
+  if (!workFolder) {
     fw::MsgBox(std::string(kRun) + " a échoué : impossible de créer un dossier dans « " + chosen->NativePath() + " ».");
     return;
   }
+  const fw::FolderItem work(workFolder.Path());
+  fw::ReservedName isoFolder;
 
   fw::Application* app = fw::Application::Instance();
   if (app) app->SetMouseCursor(fw::Cursor::Wait);
   StageBar bar(win, iso ? 4 : 3);
-  std::string isoFile;
-  // Whatever ends the run, nothing of an unfinished DVD stays.
-  struct Cleanup {
-    std::string work, iso;
-    void Now() {
-      if (!work.empty()) encode::RemoveFolderTree(work);
-      if (!iso.empty()) encode::RemoveFile(iso);
-      work.clear();
-      iso.clear();
-    }
-    ~Cleanup() {
-      Now();
+  struct ArrowAtEnd {
+    ~ArrowAtEnd() {
       if (auto* a = fw::Application::Instance()) a->SetMouseCursor(fw::Cursor::Arrow);
     }
-  } cleanup{work->NativePath(), ""};
+  } arrow;
   encode::EncoderInputCleanup inputCleanup;
   // The message comes once nothing of the run is left to see.
   auto fail = [&](const std::string& message) {
-    cleanup.Now();
+    workFolder.Remove();
+    isoFolder.Remove();
     inputCleanup.Now();
     fw::MsgBox(message);
   };
@@ -273,26 +284,26 @@ void create_dvd() try {
   bar.Show(0);
   bar.Step();
 
-  const fw::FolderItem temp = work->Child("temp");
+  const fw::FolderItem temp = work.Child("temp");
   temp.CreateAsFolder();
   const fw::FolderItem vob = temp.Child("movietemp.mpg");
   const encode::FfmpegCommand command = encode::BuildDvdCommand(settings, input->NativePath(), vob.NativePath());
   const encode::RunOutcome encoded =
       encode::RunWithProgress("DVD-Vidéo", ffmpeg, command.Arguments(), "Create_dvd()=" + ffmpeg + command.text);
   if (encoded.status == encode::RunOutcome::Status::Stopped) return fail(encode::StoppedMessage(kRun));
-  if (encoded.status != encode::RunOutcome::Status::Succeeded) return toolFailed("ffmpeg", encoded, work->NativePath());
+  if (encoded.status != encode::RunOutcome::Status::Succeeded) return toolFailed("ffmpeg", encoded, work.NativePath());
   if (const std::string problem = encode::EncodedMovieProblem(vob.NativePath()); !problem.empty())
     return fail(encode::NotMadeMessage(kRun, "ffmpeg", problem, encoded));
   bar.Step();
 
-  const fw::FolderItem xml = work->Child("dvd.xml");
+  const fw::FolderItem xml = work.Child("dvd.xml");
   if (!fw::WriteFileAtomically(xml, encode::DvdAuthorXml(vob.NativePath())))
     return fail(std::string(kRun) + " a échoué : « " + xml.NativePath() + " » n'a pas pu être écrit.");
   const encode::RunOutcome authored =
-      RunTool(dvdauthor, {"-o", work->NativePath(), "-x", xml.NativePath()}, settings.pal ? "PAL" : "NTSC");
-  if (authored.status != encode::RunOutcome::Status::Succeeded) return toolFailed("dvdauthor", authored, work->NativePath());
+      RunTool(dvdauthor, {"-o", work.NativePath(), "-x", xml.NativePath()}, settings.pal ? "PAL" : "NTSC");
+  if (authored.status != encode::RunOutcome::Status::Succeeded) return toolFailed("dvdauthor", authored, work.NativePath());
   // A status of 0 is not enough: the old disc goes only for a new one that has its titles.
-  if (!encode::DvdVideoComplete(work->NativePath()))
+  if (!encode::DvdVideoComplete(work.NativePath()))
     return fail(encode::NotMadeMessage(
         kRun, "dvdauthor", "le dossier VIDEO_TS qu'il a écrit n'est pas complet (VIDEO_TS.IFO ou titre manquant)",
         authored));
@@ -301,12 +312,14 @@ void create_dvd() try {
   encode::RemoveFolderTree(temp.NativePath());
 
   if (iso) {
-    // Written beside the folder it images, and moved in once complete.
-    isoFile = FreeNameBeside(*chosen, "image en cours");
-    cleanup.iso = isoFile;
+    // Written beside the folder it images, in a folder of its own, and moved in once complete.
+    isoFolder = fw::ReservedName::MakeNamed(chosen->NativePath(), fw::ReservedName::Kind::Folder, WorkNames(kImageLabel));
+    if (!isoFolder)
+      return fail(std::string(kRun) + " a échoué : impossible de créer un dossier dans « " + chosen->NativePath() + " ».");
+    const std::string isoFile = isoFolder.Path() + "/image.iso";
     const std::string volume = encode::IsoVolumeName(win.Control<fw::EditField>("ISO_Name").Text());
     const encode::RunOutcome imaged = RunTool(
-        mkisofs, {"-dvd-video", "-publisher", "Maravel", "-V", volume, "-o", isoFile, work->NativePath()});
+        mkisofs, {"-dvd-video", "-publisher", "Maravel", "-V", volume, "-o", isoFile, work.NativePath()});
     const std::string tool = fw::FolderItem(mkisofs).Name();
     if (imaged.status != encode::RunOutcome::Status::Succeeded) return toolFailed(tool, imaged, chosen->NativePath());
     const fw::FolderItem image(isoFile);
@@ -314,15 +327,14 @@ void create_dvd() try {
       return fail(encode::NotMadeMessage(kRun, tool, image.Exists() ? "l'image ISO qu'il a écrite est vide"
                                                                       : "il n'a pas écrit d'image ISO", imaged));
     std::error_code ec;
-    std::filesystem::rename(isoFile, work->Child("image.iso").NativePath(), ec);
+    std::filesystem::rename(isoFile, work.Child("image.iso").NativePath(), ec);
     if (ec) return fail(std::string(kRun) + " a échoué : l'image ISO n'a pas pu être rangée dans le dossier du DVD.");
-    cleanup.iso.clear();
+    isoFolder.Remove();
     bar.Step();
   }
 
-  if (!SwapInto(*work, target, *chosen))
+  if (!SwapInto(workFolder, target, *chosen))
     return fail(std::string(kRun) + " a échoué : « " + target.NativePath() + " » n'a pas pu être remplacé.");
-  cleanup.work.clear();
 } catch (...) {
   movie::EndedByMemory(kRun);
 }

@@ -120,33 +120,16 @@ void EncoderInputCleanup::Now() {
   if (const auto flat = movie::TemporaryMovie("Movietemp2"); flat && flat->Exists()) flat->Delete();
 }
 
-void RemovePassLogs(const std::string& prefix) {
-  for (const char* suffix : {"-0.log", "-0.log.mbtree", "-0.log.temp", "-0.log.mbtree.temp"}) RemoveFile(prefix + suffix);
-}
-
-void RemoveFile(const std::string& path) {
-  const fw::FolderItem file(path);
-  if (file.Exists() && !file.Directory()) file.Delete();
-}
-
 void RemoveFolderTree(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
 }
 
-std::string PartialPath(const std::string& target) {
-  const fw::FolderItem file(target);
-  const std::string name = file.Name();
-  const auto parent = file.Parent();
-  const std::string folder = parent ? parent->NativePath() : std::string();
-  const std::string extension = Module1::get_extension(name);
-  const std::string head = (folder == "/" ? "" : folder) + "/." + name + ".partiel";
-  const std::string tail = extension.empty() ? "" : "." + extension;
-  // A name already there belongs to someone else: it is neither written over nor removed.
-  for (int n = 1;; ++n) {
-    const std::string path = head + (n > 1 ? "-" + std::to_string(n) : "") + tail;
-    if (!fw::FolderItem(path).Exists()) return path;
-  }
+fw::ReservedName ReserveEncodeFolder(const std::string& target) {
+  const auto parent = fw::FolderItem(target).Parent();
+  const std::string folder = parent ? parent->NativePath() : std::string("/");
+  fw::SweepLeftovers(folder);
+  return fw::ReservedName::Make(folder, fw::ReservedName::Kind::Folder);
 }
 
 int CommitPartial(const std::string& partial, const std::string& target) {
@@ -154,7 +137,6 @@ int CommitPartial(const std::string& partial, const std::string& target) {
   std::filesystem::rename(partial, target, ec);
   if (!ec) return 0;
   Module1::trace("Renommage impossible de " + partial + " en " + target + " : " + ec.message());
-  RemoveFile(partial);
   return ec.value() != 0 ? ec.value() : -1;
 }
 
@@ -168,8 +150,8 @@ std::string EncodedMovieProblem(const std::string& path) {
 
 EncodeResult RunEncodePasses(const EncodeJob& job) {
   EncodeResult result;
-  const std::string passLog = job.out + ".log";
-  std::string partial;
+  fw::ReservedName work;
+  std::string partial, passLog;
   const int passes = job.twoPasses ? 2 : 1;
   RunOutcome outcome;
   for (int pass = 1; pass <= passes; ++pass) {
@@ -179,15 +161,23 @@ EncodeResult RunEncodePasses(const EncodeJob& job) {
       break;
     }
     const FfmpegCommand command = MakeFfmpegCommand(job.input, job.out, job.options);
-    if (partial.empty()) {
+    if (!work) {
       result.written = command.outputPath;
-      partial = PartialPath(result.written);
+      work = ReserveEncodeFolder(result.written);
+      if (!work) {
+        const fw::FolderItem target(result.written);
+        result.message = movie::MovieNotWrittenMessage(job.run, result.written, work.ErrorCode(),
+                                                       target.Exists() && !target.Directory());
+        break;
+      }
+      partial = work.Path() + "/" + fw::FolderItem(result.written).Name();
+      passLog = work.Path() + "/passlog";
     }
     std::vector<std::string> args = command.Arguments(job.twoPasses ? pass : 0, passLog);
     args.back() = partial;
     const std::string title = job.title + (job.twoPasses ? " (pass " + std::to_string(pass) + ")" : "");
     const std::string program = job.quoteProgram ? "\"" + ffmpeg + "\"" : ffmpeg;
-    const std::string text = program + (job.twoPasses ? PassText(pass, passLog) : "") + command.text;
+    const std::string text = program + (job.twoPasses ? PassText(pass, job.out + ".log") : "") + command.text;
     outcome = RunWithProgress(title, ffmpeg, args, "Create_FFMPEG()=" + text);
     if (outcome.status == RunOutcome::Status::Stopped) {
       result.status = EncodeResult::Status::Stopped;
@@ -205,15 +195,11 @@ EncodeResult RunEncodePasses(const EncodeJob& job) {
       break;
     }
   }
-  RemovePassLogs(passLog);
-  if (!result.message.empty() || result.status == EncodeResult::Status::Stopped) {
-    if (!partial.empty()) RemoveFile(partial);
-    return result;
-  }
+  // Whatever the end, the folder goes with what is left in it (the pass logs, an unfinished movie).
+  if (!result.message.empty() || result.status == EncodeResult::Status::Stopped) return result;
   // ffmpeg may end with status 0 having written nothing of use: that is no movie to put in the
   // place of the user's file.
   if (const std::string problem = EncodedMovieProblem(partial); !problem.empty()) {
-    RemoveFile(partial);
     result.message = NotMadeMessage(job.run, "ffmpeg", problem, outcome);
     return result;
   }

@@ -8,6 +8,7 @@
 
 #include "encode/Wffmpeg.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/ReservedName.h"
 #include "movie/ExportMessages.h"
 #include "movie/MovieBuilder.h"
 
@@ -70,23 +71,19 @@ class EncoderInputCleanup {
   EncoderInputCleanup& operator=(const EncoderInputCleanup&) = delete;
 };
 
-// The files of a two-pass encode under a pass-log prefix (ffmpeg's log and libx264's
-// macroblock-tree statistics, with their unfinished forms); deletes those that exist.
-void RemovePassLogs(const std::string& prefix);
-
-// Removes the file or link at path; a folder there is left alone, whatever it holds.
-void RemoveFile(const std::string& path);
 // Removes a folder with everything in it: only for one that this run made, or one the user
 // agreed to lose.
 void RemoveFolderTree(const std::string& path);
 
-// Where an encode writes before its file is complete: a hidden name beside the target that
-// keeps its extension (ffmpeg chooses the container by it) and that nothing bears yet.
-// Renamed over the target only once every pass succeeded, so a failed or stopped encode leaves
-// the former file as it was.
-std::string PartialPath(const std::string& target);
-// Moves the finished file into place: 0, or the system's error number (the partial file is
-// then removed).
+// Where an encode writes before its file is complete: a short hidden folder reserved beside the
+// target (fw::ReservedName), after the leftovers of killed runs there are removed. ffmpeg writes
+// the movie in it under the target's own name (so by the same extension it chooses the same
+// container), and the pass logs beside the movie; no other run is ever handed the same folder.
+// The movie is renamed over the target only once every pass succeeded, so a failed or stopped
+// encode leaves the former file as it was. Holds no name when none can be made (its error code
+// says why).
+fw::ReservedName ReserveEncodeFolder(const std::string& target);
+// Moves the finished file into place: 0, or the system's error number.
 int CommitPartial(const std::string& partial, const std::string& target);
 
 // Why a file that ffmpeg says it wrote is not a movie ("" when it is one): missing, empty, or
@@ -112,7 +109,8 @@ struct EncodeResult {
 // Each pass gets the program and its arguments afresh and writes the partial file; a pass that
 // fails or is stopped ends the encode (no second pass follows it). The file made replaces the
 // target only when it is a movie (EncodedMovieProblem). Nothing but the target is left: no
-// partial file, no pass log.
+// partial file, no pass log. The command written to the debug log names the pass logs by the
+// output's path, as the Exporter tab's commands always have.
 EncodeResult RunEncodePasses(const EncodeJob& job);
 
 // Whether the user asked the running command to stop (Escape, or the main window closing).

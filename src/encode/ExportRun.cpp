@@ -1,5 +1,6 @@
 // The "Exporter" tab's button: choose the file, render and flatten the slideshow, encode it in
 // one or two passes under the progress window, clean up.
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -137,6 +138,11 @@ void Window1::BevelButton11_Action() try {
     // The file really written: with a profile, its own extension.
     encode::OutputSettings probe = forced;
     const std::string target = encode::BuildFfmpegCommand(probe, "", out, "", profile, std::nullopt).outputPath;
+    // A name that no file can bear is told before the long render, not after it.
+    if (fw::NameTooLong(fw::FolderItem(target))) {
+      fw::MsgBox(movie::MovieNotWrittenMessage(kRun, target, ENAMETOOLONG, false));
+      return;
+    }
     if (target != chosen->NativePath() && fw::FolderItem(target).Exists() && !MayReplace(target)) return;
   }
 

@@ -2,7 +2,9 @@
 // video codec, the return to manual settings and the ISO name field.
 #include "encode/OutputControls.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "app/Module1.h"
@@ -55,17 +57,54 @@ void ShowFrameSizePreset() {
         return fw::NthField(entry, "*", 2) == width && fw::NthField(entry, "*", 3) == height;
     return false;
   };
-  if (popup.ListCount() == 0 || (popup.ListIndex() >= 0 && matches(popup.ListIndex()))) return;
-  int row = 0;
-  for (int i = 0; i < popup.ListCount(); ++i) {
-    if (matches(i)) {
-      row = i;
-      break;
+  if (popup.ListCount() > 0 && !(popup.ListIndex() >= 0 && matches(popup.ListIndex()))) {
+    int row = 0;
+    for (int i = 0; i < popup.ListCount(); ++i) {
+      if (matches(i)) {
+        row = i;
+        break;
+      }
     }
+    // A preset's handler writes its own size, the one the fields hold; "libre" leaves full
+    // fields as they are.
+    popup.SetListIndex(row);
   }
-  // A preset's handler writes its own size, the one the fields hold; "libre" leaves full fields
-  // as they are.
-  popup.SetListIndex(row);
+  AspectFollowsFrame();
+}
+
+namespace {
+
+// The frame the fields hold, as whole pixels.
+Window1::Frame FieldsFrame(Window1& w) {
+  auto side = [&](const char* name) {
+    const double value = fw::Val(fw::Trim(w.Control<fw::EditField>(name).Text()));
+    return value >= 1 && value <= 1e9 ? static_cast<std::int64_t>(value) : std::int64_t{0};
+  };
+  return {side("video_width"), side("video_height")};
+}
+
+bool HasShape(const Window1::Frame& f) { return f.width > 0 && f.height > 0; }
+
+}  // namespace
+
+void AspectFollowsFrame() {
+  Window1& w = Window1::instance();
+  const Window1::Frame frame = FieldsFrame(w);
+  if (!HasShape(frame)) return;
+  const Window1::Frame& last = w.aspectFrame;
+  // Same shape: the width and height of one are in the ratio of the other's.
+  if (HasShape(last) && frame.width * last.height == last.width * frame.height) return;
+  w.aspectFrame = frame;
+  auto& aspect = w.Control<fw::PopupMenu>("Aspect_ratio");
+  aspect.SetListIndex(Module1::get_index(
+      aspect, AspectOfFrame(static_cast<int>(std::min<std::int64_t>(frame.width, INT32_MAX)),
+                            static_cast<int>(std::min<std::int64_t>(frame.height, INT32_MAX)))));
+}
+
+void AspectBelongsToFrame() {
+  Window1& w = Window1::instance();
+  const Window1::Frame frame = FieldsFrame(w);
+  if (HasShape(frame)) w.aspectFrame = frame;
 }
 
 std::string ExtensionForCodecLabel(const std::string& label) {
@@ -92,7 +131,6 @@ void Window1::PopupMenu4_Change() {
   auto& width = Control<fw::EditField>("video_width");
   auto& height = Control<fw::EditField>("video_height");
   const std::string chosen = popup.Text();
-  const std::string oldWidth = width.Text(), oldHeight = height.Text();
   for (std::size_t i = 1; i < Module1::resolution.size(); ++i) {
     const std::string& entry = Module1::resolution[i];
     if (!entry.empty() && fw::NthField(entry, "*", 1) == chosen) {
@@ -100,19 +138,11 @@ void Window1::PopupMenu4_Change() {
       height.SetText(fw::NthField(entry, "*", 3));
     }
   }
-  // A preset that gives a new frame gives the movie its shape too: left at its first row, the
-  // aspect would flag a 16:9 frame 4:3 and players would squeeze it. Only a new frame does so:
-  // the user's own choice of aspect for the frame in place stays, and so does a saved one when
-  // the popup is set to the size the fields already hold.
-  if (width.Text() != oldWidth || height.Text() != oldHeight) {
-    auto& aspect = Control<fw::PopupMenu>("Aspect_ratio");
-    aspect.SetListIndex(Module1::get_index(
-        aspect, encode::AspectOfFrame(fw::ToInt32(fw::Val(width.Text())), fw::ToInt32(fw::Val(height.Text())))));
-  }
   if (popup.ListIndex() == 0 && (width.Text().empty() || height.Text().empty()) && !Module1::resolution.empty()) {
     width.SetText(fw::NthField(Module1::resolution[0], "*", 2));
     height.SetText(fw::NthField(Module1::resolution[0], "*", 3));
   }
+  encode::AspectFollowsFrame();
 }
 
 void Window1::video_height_LostFocus() {

@@ -112,19 +112,30 @@ std::optional<Size> ParseSize(const std::string& text) {
 
 std::string SizeText(Size s) { return std::to_string(s.width) + " x " + std::to_string(s.height); }
 
+// The size the encoder gets: the -s size of the arguments, else the rendered one; none when the
+// -s size is no size.
+std::optional<Size> EncodedSize(const OutputSettings& settings, const std::string& options, const std::string& profile,
+                                Size rendered) {
+  OutputSettings s = settings;
+  const std::vector<std::string> args =
+      BuildFfmpegCommand(s, "essai.mov", "essai.mov", options, profile, std::nullopt).Arguments();
+  const auto at = std::find(args.begin(), args.end(), "-s");
+  if (at == args.end() || at + 1 == args.end()) return rendered;
+  return ParseSize(*(at + 1));
+}
+
 }  // namespace
 
 std::string EncoderSizeRefusal(const OutputSettings& settings, const std::string& options, const std::string& profile,
                                const std::string& extension, int w, int h, double fps) {
+  const Size rendered{w, h};
+  // A size whose sides are multiples of 16 already is none that rounding would mend: no trial.
+  const std::optional<Size> encoded = EncodedSize(settings, options, profile, rendered);
+  if (!encoded || (encoded->width % 16 == 0 && encoded->height % 16 == 0)) return "";
   Trials trials(settings, options, profile, extension, fps);
   if (!trials.Ready()) return "";
-  const Size rendered{w, h};
   const auto command = trials.Arguments(rendered);
   if (!command || trials.Takes(command->args)) return "";
-  // The size the encoder gets: the -s size, else the rendered one.
-  std::optional<Size> encoded = rendered;
-  if (command->sizeAt >= 0) encoded = ParseSize(command->args[static_cast<std::size_t>(command->sizeAt)]);
-  if (!encoded) return "";
   for (const int multiple : {2, 4, 8, 16}) {
     const Size rounded{RoundUp(encoded->width, multiple), RoundUp(encoded->height, multiple)};
     if (rounded.width == encoded->width && rounded.height == encoded->height) continue;

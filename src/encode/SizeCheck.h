@@ -12,7 +12,8 @@ namespace encode {
 // Encodes one frame of the slideshow's own kind (w x h at fps, as the movie builder writes it)
 // with the arguments the encode would get (`settings`, `options` and `profile` as
 // BuildFfmpegCommand takes them, the output file named with `extension`), in this run's
-// temporary folder, and leaves nothing there. When ffmpeg refuses it but takes the same once
+// temporary folder, and leaves nothing there (a size whose sides are multiples of 16 is not
+// tried: rounding could mend nothing). When ffmpeg refuses it but takes the same once
 // the encoded size (the -s size, else w x h) is rounded up to even sides, or to multiples of 4,
 // 8 or 16, the size is to blame: the French refusal naming the size and the nearest one
 // ffmpeg takes. "" when ffmpeg takes the size, and when it refuses the settings whatever the

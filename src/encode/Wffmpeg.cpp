@@ -5,9 +5,11 @@
 
 #include "app/Module1.h"
 #include "framework/core/Text.h"
+#include "framework/ui/Application.h"
 #include "framework/ui/ProgressWheel.h"
 #include "framework/ui/StaticText.h"
 #include "framework/ui/Timer.h"
+#include "photolist/PhotoList.h"
 
 namespace {
 
@@ -102,6 +104,9 @@ RunOutcome RunWithProgress(const std::string& title, const std::string& program,
 Wffmpeg& Wffmpeg::instance() { return fw::Window::Implicit<Wffmpeg>(); }
 
 void Wffmpeg::Layout() {
+  // The program's menu bar stays at hand in front of the blocked main window: Fichier > Quitter
+  // there ends the run under way (the whole run of every profile), then the program.
+  if (auto* app = fw::Application::Instance()) SetMenuBar(app->GetMenuBar());
   SetTitle("Sans_titre");
   SetSize(300, 139);
   SetResizable(false);
@@ -144,6 +149,12 @@ void Wffmpeg::Keep(const std::string& output) {
 
 void Wffmpeg::Timer1_Action() {
   if (!s) {
+    Close();
+    return;
+  }
+  // The main window waits for the run to end (closed, or Quitter): this encode ends first.
+  if (PhotoList::LongCommand::ClosePending()) {
+    StopProcess();
     Close();
     return;
   }

@@ -24,7 +24,7 @@ class Wffmpeg : public fw::Window {
 
   // A tick: reads what the process wrote since the last tick, logs it, blinks the hint, shows
   // the figures of the first progress report in it, and closes the window once the process
-  // has ended.
+  // has ended. While the main window waits to close, it stops the process as Escape does.
   void Timer1_Action();
   // Escape stops the process (ffmpeg is asked to end, so it finishes its file; killed if it
   // has not after a few seconds) and closes the window. Other keys do nothing.

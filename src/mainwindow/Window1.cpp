@@ -62,8 +62,6 @@ void Window1::CreateControls() {
   CreateControls0();
   CreateControls1();
   CreateControls2();
-  // Tab follows the window's rows, not the order in which the controls happen to be made.
-  OrderFocusByPlace();
 }
 
 void Window1::CreateControls0() { CreateRange(1, 50); }
@@ -135,8 +133,12 @@ void Window1::Event_Open() {
   });
 
   settingsRestored_ = step(8, [] { Module1::OpenPreferences(); });
-  // The restored size keeps the popup's name for it, which the file does not hold.
-  step(9, [] { encode::ShowFrameSizePreset(); });
+  // The restored size keeps the popup's name for it, which the file does not hold, and the
+  // restored aspect is the one saved with that size.
+  step(9, [] {
+    encode::AspectBelongsToFrame();
+    encode::ShowFrameSizePreset();
+  });
   // The empty lists are the project until the user changes them: closing now asks nothing.
   step(10, [] { persist::ProjectKept(); });
 }

@@ -3,6 +3,7 @@
 // body of a handler lives with the part of the program that owns that behaviour.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "framework/core/Picture.h"
@@ -48,6 +49,13 @@ class Window1 : public fw::Window {
   // it: the command is asked to stop and the window closes once it has. A changed project is
   // offered for saving first (persist::MayDiscardProject); cancelling keeps the window open.
   bool CancelClose() override;
+
+  // The frame whose shape the "Aspect Ratio" popup was last set for, in pixels; 0 x 0 before
+  // any (encode::AspectFollowsFrame).
+  struct Frame {
+    std::int64_t width = 0, height = 0;
+  };
+  Frame aspectFrame;
 
   // Whether the opening's settings restore finished; a window whose restore broke off does not
   // write the settings file when it closes, so the user's file is not overwritten with defaults.

@@ -47,6 +47,8 @@ std::string WriteFailureCause(int code) {
       return "un dossier porte ce nom";
     case EIO:
       return "le disque a signalé une erreur d'écriture";
+    case ENAMETOOLONG:
+      return "son nom est trop long pour ce disque";
     case ENOMEM:
       return "la mémoire a manqué";
     default:

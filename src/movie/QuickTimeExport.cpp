@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Module1.h"
+#include "framework/core/ReservedName.h"
 #include "framework/core/Text.h"
 #include "framework/movie/Movie.h"
 #include "framework/ui/Application.h"
@@ -123,6 +124,11 @@ void Window1::BevelButton4_Action() try {
   const std::optional<fw::FolderItem> dest = fw::GetSaveFolderItem(types, "mon film");
   if (!dest) return;
   Module1::trace("Fichier sélectionné = " + dest->ShellPath());
+  // A name that no file can bear is told before the long render, not after it.
+  if (fw::NameTooLong(*dest)) {
+    fw::MsgBox(movie::MovieNotWrittenMessage(kRun, dest->NativePath(), ENAMETOOLONG, false));
+    return;
+  }
   // From here on, Escape or the main window closing stops the export; nothing is written then.
   fw::Application* app = fw::Application::Instance();
   if (app) app->ResetUserCancelled();
@@ -154,6 +160,8 @@ void Window1::BevelButton4_Action() try {
     view = Control<fw::CheckBox>("CheckBox6").Value();
     // Whether the user confirms or cancels, the export goes on with what the track then has.
     if (Control<fw::CheckBox>("CheckBox7").Value()) track.SelectCompressionSettings();
+    // What a killed export left beside the file goes; what another one running holds stays.
+    if (const auto folder = dest->Parent()) fw::SweepLeftovers(folder->NativePath());
     written = m.Flatten(dest->NativePath(), false, false, true);
     if (!written) {
       errorCode = m.LastErrorCode() != 0 ? m.LastErrorCode() : session.MemoryRanShort() ? ENOMEM : 0;

@@ -47,6 +47,8 @@ LongCommand::~LongCommand() {
 
 bool LongCommand::Running() { return g_running > 0; }
 
+bool LongCommand::ClosePending() { return g_closePending; }
+
 void LongCommand::DeferClose() {
   g_closePending = true;
   if (fw::Application* app = fw::Application::Instance()) app->RequestUserCancel();

@@ -207,6 +207,9 @@ class LongCommand {
   static bool Running();
   // Called by the window's close request while a command runs: remembers the close for later.
   static void DeferClose();
+  // Whether the main window waits for the running command to end (closed, or Quitter): a
+  // command made of several runs, which Escape stops one at a time, then stops altogether.
+  static bool ClosePending();
 
  private:
   bool refused_ = false;

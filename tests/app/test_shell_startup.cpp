@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "app/Module1.h"
+#include "framework/core/ReservedName.h"
 #include "framework/core/Shell.h"
 #include "framework/core/StandardFolders.h"
 #include "framework/ui/PopupMenu.h"
@@ -73,6 +78,69 @@ TEST(ShellStartup, TablesAreFilledBeforeTheFirstWindowOpensAndQuitClosesIt) {
   // settings), then ends the application.
   MenuBar1::instance().FindItem("FileQuit")->Choose();
   EXPECT_TRUE(window.closedByCommand);
+  EXPECT_TRUE(app.Quitting());
+}
+
+// Folders of this test's own for the start's folders, for as long as it lives.
+class StartFolders {
+ public:
+  StartFolders() {
+    char pattern[] = "/tmp/maravel-start-test-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    std::filesystem::create_directories(root_ + "/tmp");
+    std::filesystem::create_directories(root_ + "/config");
+    for (const char* name : {"TMPDIR", "XDG_CONFIG_HOME"}) old_.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
+    setenv("TMPDIR", Tmp().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
+  }
+  ~StartFolders() {
+    for (const auto& [name, value] : old_) setenv(name.c_str(), value.c_str(), 1);
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  std::string Tmp() const { return root_ + "/tmp"; }
+  std::string Config() const { return root_ + "/config"; }
+
+ private:
+  std::string root_;
+  std::vector<std::pair<std::string, std::string>> old_;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The start removes what killed runs left in the temporary folder (their run folders) and in the
+// settings folder (a settings file half written), and nothing that another instance running now
+// holds, nor anything of the user's.
+TEST(ShellStartup, TheStartRemovesWhatKilledRunsLeft) {
+  StartFolders folders;
+  const std::string run = folders.Tmp() + "/.maravel-Ab12Cd";
+  std::filesystem::create_directories(run);
+  std::ofstream(run + "/Movietemp2") << "film aplati";
+  const std::string halfWritten = folders.Config() + "/.maravel-Se77in";
+  std::ofstream(halfWritten) << "<root><nbrthread>";
+  std::ofstream(folders.Config() + "/Maravel.setting") << "<root/>";
+  std::ofstream(folders.Config() + "/.maravel-Se77i") << "à l'utilisateur";
+  std::filesystem::create_directories(folders.Tmp() + "/maravel-Ab12Cd");
+  fw::ReservedName otherInstance = fw::ReservedName::Make(folders.Tmp(), fw::ReservedName::Kind::Folder);
+  fw::ReservedName otherSave = fw::ReservedName::Make(folders.Config(), fw::ReservedName::Kind::File);
+  ASSERT_TRUE(otherInstance && otherSave);
+
+  initialize();
+  App app(argc0, argv0);
+  OpeningWindow& window = fw::Window::Implicit<OpeningWindow>();
+  app.Start();
+  ASSERT_TRUE(window.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(run));
+  EXPECT_FALSE(std::filesystem::exists(halfWritten));
+  EXPECT_TRUE(std::filesystem::exists(otherInstance.Path()));
+  EXPECT_TRUE(std::filesystem::exists(otherSave.Path()));
+  EXPECT_EQ(ReadAll(folders.Config() + "/Maravel.setting"), "<root/>");
+  EXPECT_EQ(ReadAll(folders.Config() + "/.maravel-Se77i"), "à l'utilisateur");
+  EXPECT_TRUE(std::filesystem::exists(folders.Tmp() + "/maravel-Ab12Cd"));
+  MenuBar1::instance().FindItem("FileQuit")->Choose();
   EXPECT_TRUE(app.Quitting());
 }
 

@@ -12,6 +12,7 @@
 
 #include "CopyFixture.h"
 #include "effects/ImageEffects.h"
+#include "framework/HostilePictures.h"
 #include "framework/ui/GraphicsExporter.h"
 #include "render/Render.h"
 
@@ -300,12 +301,40 @@ TEST_F(CopyOne, ConvertedCopyCarriesTheDate) {
   EXPECT_DOUBLE_EQ(ModifiedAt(Dest() + "/dated.BMP"), created.TotalSeconds());
 }
 
+// A converted copy keeps none of its source's text: a PNG's compressed text chunks, which
+// inflate to 20 MiB, reach no copy, whatever its format (no JPEG comment, no text chunk).
+TEST_F(CopyOne, AConvertedCopyCarriesNoTextOfItsSource) {
+  const std::string path = Photos() + "/text.png";
+  ASSERT_TRUE(hostile::WriteBytes(path, hostile::TextBombPng(64, 48, 0x3366CC, 20, 1 << 20)));
+  const int row = Row(path);
+  ASSERT_GE(row, 0);
+  Options(1, false, false);
+  for (int format = 1; format <= 7; ++format) {
+    SCOPED_TRACE(CoderOfRow(format));
+    const std::string target = Dest() + "/copy" + std::to_string(format);
+    ASSERT_EQ(Copy(row, target, format), CopyStatus::Copied);
+    const std::string bytes = testmw::ReadFile(target);
+    EXPECT_LT(bytes.size(), 64u * 1024);
+    EXPECT_EQ(bytes.find("aaaaaaaa"), std::string::npos);
+    if (format == 1) {
+      // The segments before the image data: no comment among them.
+      for (std::size_t at = 2; at + 4 <= bytes.size() && static_cast<unsigned char>(bytes[at + 1]) != 0xDA;) {
+        EXPECT_NE(static_cast<unsigned char>(bytes[at + 1]), 0xFE) << "a comment at byte " << at;
+        at += 2 + ((static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]));
+      }
+    }
+  }
+}
+
 TEST_F(CopyOne, FailuresWriteNothingAndKeepTheTarget) {
   const fw::Date created(2007, 3, 5);
   const int good = Row(DatedPhoto("good.jpg", 640, 480, created));
   const int bad = Row(DatedPhoto("bad.jpg", 64, 48, created));
   testmw::WriteFile(Photos() + "/bad.jpg", "not a picture");
   Date(Photos() + "/bad.jpg", created);
+  const int scans = Row(DatedPhoto("scans.jpg", 64, 48, created));
+  ASSERT_TRUE(hostile::WriteBytes(Photos() + "/scans.jpg", hostile::ManyScansJpeg(64, 48, 0x3366CC, 20000)));
+  Date(Photos() + "/scans.jpg", created);
   Check("CheckBox8").SetValue(true);
   const std::string target = Dest() + "/target";
   testmw::WriteFile(target, "keep");
@@ -323,6 +352,8 @@ TEST_F(CopyOne, FailuresWriteNothingAndKeepTheTarget) {
   const Case cases[] = {
       {"undecodable source", bad, false, false, "1280", 1, CopyStatus::Unreadable},
       {"undecodable source, resized", bad, false, true, "1280", 1, CopyStatus::Unreadable},
+      {"a JPEG of 20,000 scans", scans, false, false, "1280", 1, CopyStatus::Unreadable},
+      {"a JPEG of 20,000 scans, resized", scans, false, true, "1280", 1, CopyStatus::Unreadable},
       {"size 0", good, false, true, "0", 1, CopyStatus::BadSize},
       {"size beyond the limits", good, false, true, "100000", 1, CopyStatus::BadSize},
       {"no exporter for a conversion", good, false, true, "1280", -1, CopyStatus::NoExporter},

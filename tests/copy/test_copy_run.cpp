@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CopyFixture.h"
+#include "framework/core/ReservedName.h"
 #include "framework/ui/BevelButton.h"
 
 using copytest::CopyTest;
@@ -91,6 +92,28 @@ TEST_F(CopyRun, CopiesTickedPhotosIntoDatedFolders) {
   EXPECT_EQ(bar.Maximum(), 2);
   EXPECT_EQ(bar.Value(), 2);
   EXPECT_EQ(TheApp().MouseCursor(), fw::Cursor::Arrow);
+}
+
+// A run killed while it wrote a copy leaves its temporary file in the folder it wrote into: the
+// next run into that destination removes it, there and in the folders it writes into. A run still going in another instance keeps its own, and
+// the user's files stay, however like the program's their names.
+TEST_F(CopyRun, TheNextRunRemovesWhatAKilledRunLeft) {
+  ThreePhotos();
+  List().SetCellCheck(1, 0, false);
+  Mask("%A:%S");
+  Options(0, false, false);
+  fs::create_directories(Dest() + "/2007");
+  const std::vector<std::string> stale = {Dest() + "/2007/.maravel-Ab12Cd", Dest() + "/.maravel-Zz98Yy"};
+  for (const std::string& path : stale) testmw::WriteFile(path, "copie à moitié écrite");
+  fw::ReservedName live = fw::ReservedName::Make(Dest() + "/2007", fw::ReservedName::Kind::File);
+  ASSERT_TRUE(live);
+  testmw::WriteFile(Dest() + "/2007/.maravel-Ab12C", "à l'utilisateur");
+  Press(Dest());
+  EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "});
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/2007/IMG_1.JPG"), testmw::ReadFile(paths_[0]));
+  for (const std::string& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(live.Path()));
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/2007/.maravel-Ab12C"), "à l'utilisateur");
 }
 
 TEST_F(CopyRun, ConvertsWithOneExporterMadeAtTheStart) {

@@ -10,6 +10,10 @@
 #include "framework/ui/PopupMenu.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/StaticText.h"
+#include "framework/ui_test_support.h"
+#include "movie/AdjustTime.h"
+#include "movie/CompressionDialog.h"
+#include "persist/Setup.h"
 #include "photolist/PhotoListFixture.h"
 
 using fw::DialogAnswer;
@@ -270,4 +274,49 @@ TEST_F(BatchTest, EventAndPlaceTakeWhatIsTypedAtOnce) {
     EXPECT_TRUE(d.Control<fw::ComboBox>("ComboBox1").HasFocus());
     Press(d, "PushButton2");
   });
+}
+
+// Tab goes through every dialog's controls in reading order, whatever order they were made in:
+// the fields from the top, then the buttons from the left.
+TEST_F(BatchTest, TabGoesThroughEveryDialogInReadingOrder) {
+  struct Case {
+    const char* dialog;
+    std::function<void(std::function<void(fw::Window&)>)> show;
+    std::vector<std::string> order;  // from the control that has the keyboard at opening, back to it
+  };
+  auto shown = [](auto accessor) {
+    return [accessor](std::function<void(fw::Window&)> act) {
+      DialogScript::Queue(DialogAnswer::InWindow(act));
+      accessor().ShowModal();
+    };
+  };
+  const Case cases[] = {
+      {"durée", shown([]() -> fw::Window& { return Windows_Time::instance(); }),
+       {"EditField1", "PushButton1", "PushButton2", "EditField1"}},
+      {"transition", shown([]() -> fw::Window& { return Windows_Transition::instance(); }),
+       {"PopupMenu2", "PopupMenu1", "PushButton1", "PushButton2", "PopupMenu2"}},
+      {"événement", shown([]() -> fw::Window& { return Windows_Evenement::instance(); }),
+       {"ComboBox1", "PushButton1", "PushButton2", "ComboBox1"}},
+      {"ajustement", shown([]() -> fw::Window& { return AdjustTime::instance(); }),
+       {"EditField1", "PushButton1", "PushButton2", "EditField1"}},
+      {"préférences", shown([]() -> fw::Window& { return Setup::instance(); }),
+       {"ComboBox1", "PushButton1", "PushButton2", "ComboBox1"}},
+      {"compression",
+       [](std::function<void(fw::Window&)> act) {
+         DialogScript::Queue(DialogAnswer::InWindow(act));
+         fw::CompressionSettings settings;
+         CompressionDialog::Run(settings);
+       },
+       {"PopupMenu1", "Slider1", "PushButton2", "PushButton1", "PopupMenu1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    std::vector<std::string> visited;
+    c.show([&visited, &c](fw::Window& w) {
+      w.Activate();
+      visited = uitest::TabThrough(w, static_cast<int>(c.order.size()) - 1);
+      w.TypeKey("\x1b");
+    });
+    EXPECT_EQ(visited, c.order);
+  }
 }

@@ -10,6 +10,7 @@
 #include "framework/core/Text.h"
 #include "framework/ui/Fonts.h"
 #include "framework/ui/StaticText.h"
+#include "framework/ui_test_support.h"
 #include "metadata/MetadataFixtures.h"
 
 using edtest::DialogAnswer;
@@ -109,9 +110,12 @@ TEST_F(TitleFormatTest, DesignOfTheDialog) {
     }
     auto& fonts = d.Control<fw::PopupMenu>("PopupMenu1");
     EXPECT_EQ(fonts.ListCount(), fw::FontCount());
-    EXPECT_FALSE(d.Control<fw::BevelButton>("BevelButton1").AcceptFocus());
-    EXPECT_FALSE(d.Control<CustomButton>("CustomButton1").AcceptFocus());
+    // The swatches and the buttons take the keyboard, so that Tab reaches them; not the preview.
+    for (const char* name : {"BevelButton1", "BevelButton2", "CustomButton1", "CustomButton2"})
+      EXPECT_TRUE(d.Control<fw::Control>(name).AcceptFocus()) << name;
     EXPECT_FALSE(d.Control<fw::Canvas>("Canvas1").AcceptFocus());
+    EXPECT_TRUE(d.Control<fw::BevelButton>("BevelButton1").Default());
+    EXPECT_TRUE(d.Control<fw::BevelButton>("BevelButton2").Cancel());
     // Every event of the table has its handler.
     for (const auto& titling : Titre_format::Controls()) {
       for (auto event : titling.events) {
@@ -255,6 +259,88 @@ TEST_F(TitleFormatTest, ChangesAndTheWaysOfClosing) {
             }),
             "");
   EXPECT_EQ(Module1::titrage_edition, -1);
+}
+
+namespace {
+
+using uitest::Focused;
+
+void Type(Titre_format& d, const std::string& text) {
+  for (char c : text) d.TypeKey(std::string(1, c));
+}
+
+}  // namespace
+
+// A title made with the keyboard alone: Tab goes through every control in reading order (the
+// swatches and both buttons too), Space opens a swatch's colour or presses a button, Return
+// is "Fermer" wherever the focus is.
+TEST_F(TitleFormatTest, ATitleMadeWithTheKeyboardAlone) {
+  const std::string font = fw::Font(0);
+  const std::string back = Run("^" + font + "^10^50^50^255^255^255^0^0^0^0", [](Titre_format& d) {
+    d.Activate();
+    EXPECT_EQ(uitest::TabThrough(d, 10), (std::vector<std::string>{"EditField1", "PopupMenu1", "ComboBox1", "CustomButton2", "Slider3",
+                                                 "Slider2", "CustomButton1", "Slider1", "BevelButton1", "BevelButton2",
+                                                 "EditField1"}));
+    Type(d, "Bonjour");
+    d.TypeKey("\t");
+    d.TypeKey("\t");
+    ASSERT_EQ(Focused(d), "ComboBox1");
+    Type(d, "14");  // Tab selected the size: typing replaces it
+    d.TypeKey("\t");
+    DialogScript::Queue(DialogAnswer::ChooseColor(fw::RGB(255, 0, 0)));
+    EXPECT_TRUE(d.TypeKey(" ")) << "Space opens the text colour";
+    d.TypeKey("\t");
+    d.TypeKey("\x1d");  // one step right: 51 %
+    d.TypeKey("\t");
+    d.TypeKey("\t");
+    ASSERT_EQ(Focused(d), "CustomButton1");
+    DialogScript::Queue(DialogAnswer::ChooseColor(fw::RGB(0, 0, 255)));
+    d.TypeKey(" ");
+    d.TypeKey("\t");
+    d.TypeKey("\x1d");
+    d.TypeKey("\x1d");  // a shadow of 2
+    EXPECT_TRUE(d.TypeKey("\r"));
+    EXPECT_TRUE(d.IsClosed()) << "Return is Fermer";
+  });
+  EXPECT_EQ(back, "Bonjour^" + font + "^14^51^50^255^0^0^0^0^255^2");
+  EXPECT_EQ(DialogScript::History().size(), 3u) << "the dialog and the two colours, nothing else";
+
+  // Return where the focus is: in the text field still being typed, in the size field, on a
+  // slider, on "Annuler" (Return is "Fermer" there too, Space presses "Annuler").
+  const std::string titling = "Un^" + font + "^10^50^50^255^255^255^0^0^0^0";
+  struct Case {
+    const char* focus;
+    const char* typed;
+    const char* key;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"EditField1", "Deux", "\r", "Deux^" + font + "^10^50^50^255^255^255^0^0^0^0"},
+      {"ComboBox1", "16", "\r", "Un^" + font + "^16^50^50^255^255^255^0^0^0^0"},
+      {"Slider2", "", "\r", titling},
+      {"CustomButton1", "", "\r", titling},
+      {"BevelButton2", "", "\r", titling},
+      {"BevelButton2", "", " ", ""},
+      {"BevelButton1", "", " ", titling},
+      {"PopupMenu1", "", "\x1b", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.focus) + " " + c.key);
+    EXPECT_EQ(Run(titling,
+                  [&c](Titre_format& d) {
+                    d.Activate();
+                    d.Control<fw::Control>(c.focus).SetFocus();
+                    ASSERT_EQ(Focused(d), c.focus);
+                    if (*c.typed) {
+                      d.TypeKey("\x01");
+                      for (int i = 0; i < 4; ++i) d.TypeKey("\x7f");
+                      Type(d, c.typed);
+                    }
+                    d.TypeKey(c.key);
+                    EXPECT_TRUE(d.IsClosed());
+                  }),
+              c.expected);
+  }
 }
 
 TEST_F(TitleFormatTest, ColoursAndSizes) {

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +12,10 @@
 #include "EncodeFixtures.h"
 #include "encode/AllProfiles.h"
 #include "encode/Profiles.h"
+#include "app/MenuBar1.h"
+#include "framework/core/ReservedName.h"
+#include "framework/ui/ProgressBar.h"
+#include "mainwindow/Window1.h"
 #include "framework/core/Text.h"
 #include "framework/ui/PopupMenu.h"
 
@@ -110,6 +116,29 @@ TEST_F(AllProfilesTest, TwoPassesKeepTheProfilesOptions) {
   EXPECT_NE(Log().find(" -pass 2 -passlogfile " + Out() + "/Deux passes.AVI.log -y -i "), std::string::npos);
 }
 
+// A run killed in the middle of a profile's encode leaves its unfinished movie in the output
+// folder: the next run removes it. What another instance's run holds there stays; a profile
+// whose file name no folder can take is told, and the others still run.
+TEST_F(AllProfilesTest, TheNextRunRemovesWhatAKilledRunLeft) {
+  Slideshow();
+  std::filesystem::create_directories(Out() + "/.maravel-Ab12Cd");
+  testmw::WriteFile(Out() + "/.maravel-Ab12Cd/Bon.AVI", "pas fini");
+  fw::ReservedName live = fw::ReservedName::Make(Out(), fw::ReservedName::Kind::Folder);
+  ASSERT_TRUE(live);
+  const std::string longName(260, 'n');
+  UseProfiles(Profile("Bon", "-c:v mpeg4", "AVI", 0, 0, "PAL") + Profile(longName, "-c:v mpeg4", "AVI", 0, 0, "PAL"));
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton18_Action();
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{"Ces modèles n'ont pas pu être encodés :\n\n« " + longName +
+                                                       " » : L'encodage a échoué : le film « " + Out() + "/" + longName +
+                                                       ".AVI » n'a pas pu être écrit : son nom est trop long pour ce "
+                                                       "disque."});
+  EXPECT_EQ(Shown("window"), std::vector<std::string>{"Bon.AVI"}) << "nothing rendered for the long name";
+  EXPECT_TRUE(ProbeFile(Out() + "/Bon.AVI").ok);
+  EXPECT_EQ(Entries(Out()), (std::vector<std::string>{fw::FolderItem(live.Path()).Name(), "Bon.AVI"}));
+}
+
 TEST_F(AllProfilesTest, AFailingProfileIsReportedAndTheOthersRun) {
   Slideshow();
   UseProfiles(Profile("Mauvais", "-c:v encodeur-inconnu", "AVI", 0, 0, "PAL") +
@@ -146,6 +175,80 @@ TEST_F(AllProfilesTest, EscapeStopsTheCurrentProfileOnlyAndTheNextOnesStillRun) 
   EXPECT_EQ(ProbeFile(Out() + "/Suivant.AVI").codec, "mpeg4");
   EXPECT_TRUE(TemporaryMoviesGone());
   ExpectWindowRestored();
+}
+
+// Closing the main window or Quitter, while a profile renders or encodes, stops the whole
+// run: that profile's encode stops, no further profile runs, the run says so, and the window
+// closes afterwards, once the unsaved photos have been asked about.
+TEST_F(AllProfilesTest, ClosingTheWindowOrQuitterStopsTheWholeRun) {
+  enum class When { Render, Encode };
+  struct Case {
+    const char* name;
+    When when;
+    bool quit;  // Fichier > Quitter rather than the window's close box
+  };
+  const Case cases[] = {{"close during the render", When::Render, false},
+                        {"close during the encode", When::Encode, false},
+                        {"Quitter during the render", When::Render, true},
+                        {"Quitter during the encode", When::Encode, true}};
+  // The program's menu bar, as the application gives it to its windows.
+  enctest::App().SetMenuBar(&MenuBar1::instance());
+  struct NoBarAfter {
+    ~NoBarAfter() { enctest::App().SetMenuBar(nullptr); }
+  } noBarAfter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogScript::Reset();
+    std::filesystem::remove_all(Out());
+    Slideshow(100);
+    UseProfiles(Profile("Lent", "-c:v mpeg4 -vf realtime", "AVI", 0, 0, "PAL") +
+                Profile("Suivant", "-c:v mpeg4", "AVI", 0, 0, "PAL") + Profile("Dernier", "-c:v mpeg4", "AVI", 0, 0, "PAL"));
+    // Quitter from the menu bar of the window in front: the main window's, or the progress
+    // window's while an encode runs.
+    const auto stop = [this, quit = c.quit] {
+      fw::Window* front = fw::Window::ExistingImplicit<Wffmpeg>();
+      if (!front || front->IsClosed()) front = &Window();
+      if (quit) front->MenuItemNamed("FileQuit")->Choose();
+      else Window().Close();
+      EXPECT_NE(Window1::existing(), nullptr) << "not before the run is over";
+    };
+    auto alive = std::make_shared<bool>(true);
+    if (c.when == When::Render) {
+      // Once the first profile's render has made its first slide.
+      struct Poll {
+        std::function<void()> stop;
+        std::shared_ptr<bool> alive;
+        void operator()() const {
+          if (!*alive) return;
+          if (Window1::instance().Control<fw::ProgressBar>("ProgressBar1").Value() >= 1) return stop();
+          fw::Application::CallLater(*this);
+        }
+      };
+      fw::Application::CallLater(Poll{stop, alive});
+    } else {
+      DialogScript::Queue(DialogAnswer::InWindow([stop](fw::Window& w) {
+        enctest::App().DoEvents(300);
+        stop();
+        for (int i = 0; i < 250 && !w.IsClosed(); ++i) enctest::App().DoEvents(20);
+        EXPECT_TRUE(w.IsClosed()) << "the encode under way stops too";
+      }));
+    }
+    DialogScript::Queue(DialogAnswer::Ok());
+    DialogScript::Queue(DialogAnswer::Press(fw::DialogButton::Alternate));  // the photos are not saved
+    Window().BevelButton18_Action();
+    *alive = false;
+    EXPECT_EQ(Shown("window"), c.when == When::Encode ? std::vector<std::string>{"Lent.AVI"} : std::vector<std::string>{});
+    EXPECT_EQ(Shown("message"),
+              std::vector<std::string>{"L'encodage avec tous les modèles a été interrompu.\n\nCes modèles n'ont pas pu "
+                                       "être encodés :\n\n« Lent » : L'encodage a été interrompu."});
+    EXPECT_EQ(Shown("question").size(), 1u);
+    EXPECT_TRUE(Entries(Out()).empty()) << Entries(Out()).front();
+    EXPECT_TRUE(TemporaryMoviesGone());
+    enctest::App().DoEvents();
+    EXPECT_EQ(Window1::existing(), nullptr) << "the window closes once the run is over";
+    EXPECT_TRUE(enctest::App().Quitting());
+    Window1::AllowNewWindowForTesting();
+  }
 }
 
 // ffmpeg ends with status 0 having made no movie: the profile counts as failed, and the file

@@ -10,6 +10,7 @@
 #include "EncodeFixtures.h"
 #include "encode/Dvd.h"
 #include "encode/EncodeRun.h"
+#include "framework/core/ReservedName.h"
 #include "framework/ui/ProgressBar.h"
 
 namespace {
@@ -176,7 +177,7 @@ TEST_F(DvdTest, APalDvdWithItsIsoImage) {
         " :: Commande lancée = " +
             fw::Shell::CommandLine("/usr/bin/mkisofs", {"-dvd-video", "-publisher", "Maravel", "-V",
                                                         "Vacances 2009 à la montagne, é", "-o",
-                                                        Scratch() / "dvd_video (image en cours)", work}) + "\n",
+                                                        Scratch() / "dvd_video (image en cours)/image.iso", work}) + "\n",
         std::string(" :: Commande terminée, code 0 = /usr/bin/dvdauthor\n"),
         std::string(" :: Commande terminée, code 0 = /usr/bin/mkisofs\n")})
     EXPECT_NE(log.find(run), std::string::npos) << run << "\n" << log;
@@ -207,6 +208,37 @@ TEST_F(DvdTest, AnNtscDvdWithoutImageReplacesTheOldOneOnceComplete) {
   EXPECT_EQ(vob.rate, "30000/1001");
   EXPECT_EQ(vob.audioCodec, "mp2");
   EXPECT_NE(Log().find(" -target ntsc-dvd -aspect 4:3 -acodec mp2 -ab 192kb -b 5500kb \""), std::string::npos);
+}
+
+// What a killed run left beside the DVD folder (its work folder, the image it was making) goes
+// with the next run into that folder; what a run of another instance holds there stays, and so
+// do the user's folders, however like the program's their names.
+TEST_F(DvdTest, TheNextRunRemovesWhatAKilledRunLeft) {
+  Slideshow();
+  OldDvd();
+  std::filesystem::create_directories(Scratch() / "dvd_video (en cours)/temp");
+  testmw::WriteFile(Scratch() / "dvd_video (en cours)/temp/movietemp.mpg", "dix mégaoctets");
+  testmw::WriteFile(Scratch() / "dvd_video (image en cours 2)", "image à moitié écrite");
+  fw::ReservedName live = fw::ReservedName::MakeNamed(Scratch().path(), fw::ReservedName::Kind::Folder,
+                                                      {"dvd_video (en cours 3)"});
+  ASSERT_TRUE(live);
+  for (const char* name : {"dvd_video (en cours) copie", "dvd_video (ancien)", "dvd_video (en cours 0)"}) {
+    std::filesystem::create_directories(Scratch() / name);
+    testmw::WriteFile(Scratch() / (std::string(name) + "/photo.jpg"), "à garder");
+  }
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+  DialogScript::Queue(DialogAnswer::Ok());  // the old DVD goes
+  DialogScript::Queue(WatchToTheEnd());
+  Window().BevelButton10_Action();
+
+  EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+  EXPECT_TRUE(encode::DvdVideoComplete(Target()));
+  EXPECT_FALSE(std::filesystem::exists(Target() + "/ancien.txt"));
+  EXPECT_EQ(Entries(Scratch().path()),
+            (std::vector<std::string>{"dvd_video", "dvd_video (ancien)", "dvd_video (en cours 0)", "dvd_video (en cours 3)",
+                                      "dvd_video (en cours) copie", "son.wav"}));
+  for (const char* name : {"dvd_video (en cours) copie", "dvd_video (ancien)", "dvd_video (en cours 0)"})
+    EXPECT_EQ(testmw::ReadFile(Scratch() / (std::string(name) + "/photo.jpg")), "à garder") << name;
 }
 
 TEST_F(DvdTest, CancelOnTheQuestionLeavesTheOldDvd) {

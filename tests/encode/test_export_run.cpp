@@ -17,8 +17,10 @@
 #include "encode/EncodeRun.h"
 #include "encode/FfmpegArguments.h"
 #include "encode/Tools.h"
+#include "framework/core/ReservedName.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/PopupMenu.h"
+#include "persist/Project.h"
 
 namespace {
 
@@ -61,6 +63,13 @@ class ExportRunTest : public enctest::EncodeTest {
     DialogScript::Queue(WatchToTheEnd());
     DialogScript::Queue(DialogAnswer::Ok());  // the message
     Window().BevelButton11_Action();
+  }
+  // Exports into Scratch()/name in one pass; the movie's frame and display aspect as ffprobe
+  // reads them ("1280x720 16:9"), "" when it reads no movie there.
+  std::string ExportedFrame(const std::string& name) {
+    Export(name, 1);
+    const enctest::Probe p = ProbeFile(Scratch() / (name + ".MOV"));
+    return p.ok ? std::to_string(p.width) + "x" + std::to_string(p.height) + " " + p.displayAspect : "";
   }
   void ChooseCodec(const std::string& label) {
     auto& codecs = Popup("Codec_video");
@@ -128,11 +137,17 @@ TEST_F(ExportRunTest, TheDefaultSettingsGiveAnH264MovieNamedAfterTheChosenFile) 
   const std::string log = Log();
   EXPECT_NE(log.find("Create_FFMPEG()="), std::string::npos);
   EXPECT_NE(log.find(" -vcodec h264 -b 2000kb -r 25"), std::string::npos) << "the command text as the log shows it";
-  // And the arguments as they really ran: the file written first under its partial name.
-  const std::string partial = fw::Shell::CommandLine(encode::PartialPath(Scratch() / "mon film.MOV"), {});
+  // And the arguments as they really ran: the file written first in a short hidden folder of
+  // its own beside the target.
   const auto ran = log.find(" :: Commande lancée = /usr/bin/ffmpeg ", log.find("Create_FFMPEG()="));
   ASSERT_NE(ran, std::string::npos) << log;
-  EXPECT_EQ(log.substr(ran, log.find('\n', ran) - ran).substr(log.find('\n', ran) - ran - partial.size()), partial);
+  const std::string line = log.substr(ran, log.find('\n', ran) - ran);
+  const std::string head = " '" + Scratch() / "";
+  const std::string tail = "/mon film.MOV'";
+  ASSERT_TRUE(line.ends_with(tail)) << line;
+  const auto at = line.rfind(head);
+  ASSERT_NE(at, std::string::npos) << line;
+  EXPECT_TRUE(fw::IsReservedName(line.substr(at + head.size(), line.size() - tail.size() - at - head.size()))) << line;
   EXPECT_NE(log.find(" :: Commande terminée, code 0 = /usr/bin/ffmpeg\n"), std::string::npos);
 }
 
@@ -142,19 +157,33 @@ TEST_F(ExportRunTest, AWideFramePresetGivesAWideMovie) {
   auto& sizes = Popup("PopupMenu4");
   sizes.SetListIndex(Module1::get_index(sizes, "HD720 ou HD READY"));
   Slideshow(10, false);
-  Export("large", 1);
-  enctest::Probe p = ProbeFile(Scratch() / "large.MOV");
-  ASSERT_TRUE(p.ok);
-  EXPECT_EQ(p.width, 1280);
-  EXPECT_EQ(p.height, 720);
-  EXPECT_EQ(p.displayAspect, "16:9");
+  EXPECT_EQ(ExportedFrame("large"), "1280x720 16:9");
 
   auto& aspect = Popup("Aspect_ratio");
   aspect.SetListIndex(Module1::get_index(aspect, "4:3"));
-  Export("choisi", 1);
-  p = ProbeFile(Scratch() / "choisi.MOV");
-  ASSERT_TRUE(p.ok);
-  EXPECT_EQ(p.displayAspect, "4:3");
+  EXPECT_EQ(ExportedFrame("choisi"), "1280x720 4:3");
+}
+
+// The movie's aspect follows its frame however the size was set: a 720 x 576 project opened
+// after the wide preset was chosen gives a 4:3 movie, not one stretched to 16:9, and a wide
+// size typed into the fields gives a 16:9 movie, not one squeezed to 4:3.
+TEST_F(ExportRunTest, AFrameFromAProjectOrTypedGivesTheMovieItsShape) {
+  auto& sizes = Popup("PopupMenu4");
+  sizes.SetListIndex(Module1::get_index(sizes, "HD720 ou HD READY"));
+  ASSERT_EQ(Popup("Aspect_ratio").Text(), "16:9");
+  testmw::WriteFile(Scratch() / "pal.xml",
+                    "<root><general><width>720</width><height>576</height><framerate>0</framerate>"
+                    "<titrage></titrage></general><musiques index=\"0\"/><images nombre=\"0\"/></root>");
+  ASSERT_TRUE(persist::OpenProject(fw::FolderItem(Scratch() / "pal.xml")));
+  Slideshow(10, false);
+  EXPECT_EQ(ExportedFrame("pal"), "720x576 4:3");
+
+  Window1& w = Window();
+  Field("video_width").SetText("1280");
+  w.video_width_LostFocus();
+  Field("video_height").SetText("720");
+  w.video_height_LostFocus();
+  EXPECT_EQ(ExportedFrame("tape"), "1280x720 16:9");
 }
 
 TEST_F(ExportRunTest, AVideoPalProfileRendersAtItsSizeAndGivesItsFile) {

@@ -14,6 +14,7 @@
 #include "framework/core/Text.h"
 #include "framework/ui/Application.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "persist/Project.h"
 
 namespace {
 
@@ -182,6 +183,70 @@ TEST_F(MainWindowTest, APresetGivesItsFrameShapeToTheAspectRatio) {
                           {176, 144, "4:3"},     {0, 720, "4:3"},    {1280, 0, "4:3"}};
   for (const Shape& c : shapes)
     EXPECT_EQ(encode::AspectOfFrame(c.width, c.height), c.aspect) << c.width << "x" << c.height;
+}
+
+// The aspect follows the frame's shape however the size is set (a preset, the two fields when
+// they are left, a project opened); an aspect the user chooses stays until the shape changes.
+TEST_F(MainWindowTest, TheAspectRatioFollowsTheFramesShapeHoweverItIsSet) {
+  enum class Set { Preset, Typed, Project, Chosen };
+  struct Step {
+    Set how;
+    const char* value;   // the preset's or the aspect's name; the width typed or opened
+    const char* height;  // typed or opened; "" leaves the field as it is
+    const char* aspect;  // the popup afterwards
+  };
+  const Step steps[] = {
+      {Set::Preset, "HD720 ou HD READY", "", "16:9"},
+      {Set::Project, "720", "576", "4:3"},  // was left at 16:9: a stretched movie
+      {Set::Typed, "1280", "720", "16:9"},  // was left at 4:3: a squeezed one
+      {Set::Chosen, "4:3", "", "4:3"},
+      {Set::Preset, "HD1080 ou FULL HD", "", "4:3"},  // the same shape keeps the user's choice
+      {Set::Project, "1280", "720", "4:3"},
+      {Set::Typed, "1920", "1080", "16:9"},  // 1920 x 720 on the way is another shape
+      {Set::Project, "720", "576", "4:3"},
+      {Set::Chosen, "16:9", "", "16:9"},  // a wide movie on a 720 x 576 frame
+      {Set::Project, "720", "576", "16:9"},
+      {Set::Preset, "DV/D1 PAL", "", "16:9"},
+      {Set::Typed, "0", "", "16:9"},  // no frame, no shape: nothing changes
+      {Set::Typed, "720", "", "16:9"},
+      {Set::Preset, "libre", "", "16:9"},
+      {Set::Typed, "768", "576", "4:3"},
+      {Set::Preset, "AVI 16/9", "", "16:9"},
+      {Set::Project, "640", "480", "4:3"},
+  };
+  Window1& w = Window();
+  auto& sizes = Popup("PopupMenu4");
+  auto& aspect = Popup("Aspect_ratio");
+  const std::string project = Root() + "/projet.xml";
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("step " + std::to_string(++n) + ": " + step.value + " " + step.height);
+    switch (step.how) {
+      case Set::Preset:
+        sizes.SetListIndex(Module1::get_index(sizes, step.value));
+        ASSERT_EQ(sizes.Text(), step.value);
+        break;
+      case Set::Chosen:
+        aspect.SetListIndex(Module1::get_index(aspect, step.value));
+        break;
+      case Set::Typed:
+        Field("video_width").SetText(step.value);
+        w.video_width_LostFocus();
+        if (*step.height) {
+          Field("video_height").SetText(step.height);
+          w.video_height_LostFocus();
+        }
+        break;
+      case Set::Project:
+        testmw::WriteFile(project, std::string("<root><general><width>") + step.value + "</width><height>" +
+                                       step.height + "</height></general><musiques/><images/></root>");
+        ASSERT_TRUE(persist::OpenProject(fw::FolderItem(project)));
+        ASSERT_EQ(Field("video_width").Text(), step.value);
+        ASSERT_EQ(Field("video_height").Text(), step.height);
+        break;
+    }
+    EXPECT_EQ(aspect.Text(), step.aspect);
+  }
 }
 
 TEST_F(MainWindowTest, TheCodecChoosesTheExtension) {

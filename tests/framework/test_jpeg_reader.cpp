@@ -21,6 +21,7 @@
 #include <jpeglib.h>
 
 #include "framework/CoreTestUtil.h"
+#include "framework/HostilePictures.h"
 #include "framework/core/JpegReader.h"
 #include "framework/core/Picture.h"
 
@@ -46,43 +47,25 @@ struct JpegSpec {
 // A JPEG written by libjpeg itself, so that every sampling and coding choice can be made: detail
 // that changes from pixel to pixel, so that a misplaced row or column shows.
 std::string EncodeJpeg(const JpegSpec& s) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr e{};
-  c.err = jpeg_std_error(&e);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
   const int comps = s.kind == Kind::Grey ? 1 : s.kind == Kind::Cmyk ? 4 : 3;
-  c.image_width = static_cast<JDIMENSION>(s.width);
-  c.image_height = static_cast<JDIMENSION>(s.height);
-  c.input_components = comps;
-  c.in_color_space = s.kind == Kind::Grey ? JCS_GRAYSCALE : s.kind == Kind::Cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 88, TRUE);
-  if (s.kind == Kind::Colour) {
-    c.comp_info[0].h_samp_factor = s.hSample;
-    c.comp_info[0].v_samp_factor = s.vSample;
-  }
-  if (s.progressive) jpeg_simple_progression(&c);
-  c.restart_in_rows = s.restartRows;
-  c.arith_code = s.arithmetic ? TRUE : FALSE;
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(s.width * comps));
-  while (c.next_scanline < c.image_height) {
-    const int y = static_cast<int>(c.next_scanline);
-    for (int x = 0; x < s.width; ++x)
-      for (int k = 0; k < comps; ++k)
-        row[static_cast<std::size_t>(x * comps + k)] =
-            static_cast<unsigned char>(((x * (k + 3) * 7) ^ (y * 13 * (k + 1))) + ((x * y) >> 6) * (k + 1));
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return bytes;
+  return hostile::EncodeJpeg(
+      s.width, s.height, comps, s.kind == Kind::Grey ? JCS_GRAYSCALE : s.kind == Kind::Cmyk ? JCS_CMYK : JCS_RGB,
+      [&](jpeg_compress_struct& c) {
+        jpeg_set_quality(&c, 88, TRUE);
+        if (s.kind == Kind::Colour) {
+          c.comp_info[0].h_samp_factor = s.hSample;
+          c.comp_info[0].v_samp_factor = s.vSample;
+        }
+        if (s.progressive) jpeg_simple_progression(&c);
+        c.restart_in_rows = s.restartRows;
+        c.arith_code = s.arithmetic ? TRUE : FALSE;
+      },
+      [&](int y, unsigned char* row) {
+        for (int x = 0; x < s.width; ++x)
+          for (int k = 0; k < comps; ++k)
+            row[x * comps + k] =
+                static_cast<unsigned char>(((x * (k + 3) * 7) ^ (y * 13 * (k + 1))) + ((x * y) >> 6) * (k + 1));
+      });
 }
 
 // What the layer gave before for these bytes: Qt's reader at the scaled size, as RGB32.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "framework/core/FolderItem.h"
 #include "framework/movie/Movie.h"
 #include "movie_testing.h"
 
@@ -329,6 +330,38 @@ TEST(MovieFlatten, FailureGivesTheSystemsErrorNumber) {
   std::filesystem::rename(src, dir / "elsewhere");
   EXPECT_FALSE(m.Flatten(dir / "out.mov", false, false, false));
   EXPECT_EQ(m.LastErrorCode(), 0) << m.LastError();
+}
+
+// A name as long as a folder allows is a name like any other: the movie is built and written
+// under it (what is written meanwhile has short names of its own). One byte more cannot be, and
+// the write says why.
+TEST(MovieFlatten, NamesAsLongAsTheSystemAllows) {
+  ScratchDir dir;
+  const std::string longest = std::string(251, 'n') + ".mov";
+  ASSERT_EQ(longest.size(), 255u);
+  {
+    fw::EditableMovie built = fw::CreateMovie(dir / longest);
+    fw::QTVideoTrack vt = built.NewVideoTrack(16, 16, 25.0);
+    ASSERT_TRUE(vt) << built.LastError();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(vt.AppendPicture(Solid(16, 16, 0x20A040)));
+    ASSERT_TRUE(built.Close()) << built.LastError();
+  }
+  EXPECT_EQ(ReadMovie(dir / longest).decodedFrames, 5);
+  fw::EditableMovie m = fw::OpenEditableMovie(dir / longest);
+  ASSERT_TRUE(m);
+  const std::string other = std::string(251, 'o') + ".mov";
+  ASSERT_TRUE(m.Flatten(dir / other, false, false, false)) << m.LastError();
+  EXPECT_EQ(ReadMovie(dir / other).decodedFrames, 5);
+  EXPECT_FALSE(fw::NameTooLong(fw::FolderItem(dir / other)));
+
+  const std::string tooLong = std::string(252, 'x') + ".mov";
+  EXPECT_TRUE(fw::NameTooLong(fw::FolderItem(dir / tooLong)));
+  EXPECT_FALSE(m.Flatten(dir / tooLong, false, false, false));
+  EXPECT_EQ(m.LastErrorCode(), ENAMETOOLONG) << m.LastError();
+  auto entries = dir.Entries();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{longest, other})) << "nothing else is left";
+  EXPECT_TRUE(fw::NameTooLong(fw::FolderItem("/" + std::string(5000, 'd') + "/f.mov")));
 }
 
 // What an outside encoder wrote counts as a movie only when its first picture decodes.

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -88,6 +90,31 @@ TEST(PictureWriters, LosslessTypesReadBackExactly) {
     ExpectSamePixels(p, readback::ReadWithImageMagick(path, c.coder), "ImageMagick");
     ExpectSamePixels(p, readback::ReadWithFfmpeg(path, 300, 41), "ffmpeg");
   }
+}
+
+// Qt's readers keep a file's text with the picture they read (a TIFF's description, for one).
+// No file written from the picture carries it: no JPEG comment, no PNG or TIFF text.
+TEST(PictureWriters, WrittenFilesCarryNoTextOfTheSource) {
+  READBACK_REQUIRE_TOOLS();
+  TempFolder t;
+  Picture p = Sample();
+  p.qimage()->setText("Description", "words of the source file");
+  const auto hasText = [](const std::string& bytes) { return bytes.find("words of the source") != std::string::npos; };
+  for (const std::string& type : WritablePictureTypes()) {
+    SCOPED_TRACE(type);
+    const std::string path = t / "written";
+    ASSERT_TRUE(Save(p, type, path));
+    EXPECT_FALSE(hasText(readFile(path)));
+  }
+  for (const char* format : {"jpg", "png", "tif", "bmp"}) {
+    SCOPED_TRACE(format);
+    const std::string path = t / (std::string("saved.") + format);
+    ASSERT_TRUE(p.Save(path));
+    EXPECT_FALSE(hasText(readFile(path)));
+  }
+  // Still the picture's own pixels.
+  ASSERT_TRUE(Save(p, "PNGf", t / "written.png"));
+  ExpectSamePixels(p, readback::ReadWithImageMagick(t / "written.png", "PNG"), "ImageMagick");
 }
 
 TEST(PictureWriters, JpegFollowsTheQualityScale) {

@@ -304,3 +304,81 @@ TEST(UiWindow, WhatTheFirstFieldHoldsIsReplacedByTyping) {
     EXPECT_EQ(text, "80");
   }
 }
+
+namespace {
+
+// A dialog made as the program's small dialogs are: its buttons first, its fields after them
+// and out of their order on the window, bevel buttons for "Fermer" and "Annuler".
+class KeyboardDialog : public Window {
+ public:
+  static KeyboardDialog& instance() { return Window::Implicit<KeyboardDialog>(); }
+  std::vector<std::string> pressed;
+
+ protected:
+  void Layout() override {
+    SetTitle("Clavier");
+    SetSize(300, 140);
+  }
+  void CreateControls() override {
+    auto& close = AddControl<BevelButton>("Fermer");
+    close.SetBounds(100, 100, 80, 22);
+    close.SetDefault(true);
+    close.Action = [this] { Press("Fermer"); };
+    auto& cancel = AddControl<BevelButton>("Annuler");
+    cancel.SetBounds(190, 100, 80, 22);
+    cancel.SetCancel(true);
+    cancel.Action = [this] { Press("Annuler"); };
+    auto& swatch = AddControl<Canvas>("Preview");  // takes no focus: never visited
+    swatch.SetBounds(10, 100, 60, 22);
+    AddControl<Slider>("Slider1").SetBounds(10, 60, 200, 16);
+    AddControl<PopupMenu>("PopupMenu1").SetBounds(150, 10, 100, 22);
+    AddControl<EditField>("EditField1").SetBounds(10, 10, 100, 22);
+    AddControl<ComboBox>("ComboBox1").SetBounds(10, 34, 100, 22);
+    for (const char* name : {"Fermer", "Annuler"}) Control<BevelButton>(name).SetAcceptFocus(true);
+  }
+
+ private:
+  void Press(const std::string& name) {
+    pressed.push_back(name);
+    Close();
+  }
+};
+
+}  // namespace
+
+// Every window's Tab goes in reading order, however its controls were made; Return and Escape
+// press a default and a cancel bevel button as they do push buttons.
+TEST(UiWindow, TabGoesInReadingOrderAndBevelButtonsCanBeDefaultAndCancel) {
+  std::vector<std::string> visited;
+  DialogScript::Queue(DialogAnswer::InWindow([&visited](Window& w) {
+    w.Activate();
+    visited = uitest::TabThrough(w, 6);
+    w.TypeKey("\r");
+  }));
+  KeyboardDialog& d = KeyboardDialog::instance();
+  d.ShowModal();
+  EXPECT_EQ(visited, (std::vector<std::string>{"EditField1", "PopupMenu1", "ComboBox1", "Slider1", "Fermer", "Annuler",
+                                               "EditField1"}));
+  EXPECT_EQ(d.pressed, std::vector<std::string>{"Fermer"}) << "Return, with the focus in the text field";
+  Application::Instance()->DoEvents();
+
+  struct Case {
+    const char* focus;
+    const char* key;
+    const char* pressed;
+  };
+  for (const Case& c : {Case{"Slider1", "\r", "Fermer"}, Case{"Annuler", "\r", "Fermer"}, Case{"Annuler", " ", "Annuler"},
+                        Case{"ComboBox1", "\x1b", "Annuler"}, Case{"Fermer", "\x1b", "Annuler"}}) {
+    SCOPED_TRACE(std::string(c.focus) + " " + c.key);
+    std::vector<std::string> pressed;
+    DialogScript::Queue(DialogAnswer::InWindow([&c, &pressed](Window& w) {
+      w.Activate();
+      w.Control<fw::Control>(c.focus).SetFocus();
+      EXPECT_TRUE(w.TypeKey(c.key));
+      pressed = static_cast<KeyboardDialog&>(w).pressed;
+    }));
+    KeyboardDialog::instance().ShowModal();
+    EXPECT_EQ(pressed, std::vector<std::string>{c.pressed});
+    Application::Instance()->DoEvents();
+  }
+}

@@ -9,7 +9,9 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
+#include "framework/ui/Control.h"
 #include "framework/ui/Window.h"
 
 namespace uitest {
@@ -54,6 +56,24 @@ inline bool Key(QWidget* w, int key, const QString& text = {}) {
 inline void Send(QWidget* w, QEvent::Type type) {
   QEvent e(type);
   QApplication::sendEvent(w, &e);
+}
+
+// The name of the window's control that has the keyboard focus ("" for none).
+inline std::string Focused(const fw::Window& w) {
+  for (int i = 0; i < w.ControlCount(); ++i)
+    if (w.ControlAt(i).HasFocus()) return w.ControlAt(i).Name();
+  return "";
+}
+
+// The controls the keyboard visits: the one that has it, then the one after each of `tabs`
+// presses of Tab.
+inline std::vector<std::string> TabThrough(fw::Window& w, int tabs) {
+  std::vector<std::string> visited = {Focused(w)};
+  for (int i = 0; i < tabs; ++i) {
+    w.TypeKey("\t");
+    visited.push_back(Focused(w));
+  }
+  return visited;
 }
 
 }  // namespace uitest

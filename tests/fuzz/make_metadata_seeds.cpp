@@ -1,10 +1,12 @@
 // Writes the seed files of the metadata fuzzer: small JPEG, TIFF and PSD files with every kind of
-// block the reader knows.
+// block the reader knows, and picture files that cost a picture decoder dearly (a JPEG of
+// thousands of scans, a PNG of compressed text).
 
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "framework/HostilePictures.h"
 #include "metadata/MetadataFixtures.h"
 
 using namespace fixtures;
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
               App13(Resource(0x0404, Dataset(2, 0, BE16(4)) + Dataset(2, 25, "k"))),
               Segment(0xFFE1, "")},
              8));
+  write(hostile::ManyScansJpeg(64, 64, 0x3366CC, 2000));
+  write(hostile::TextBombPng(16, 16, 0x3366CC, 40, 1 << 20));
   std::cout << n << " seeds written to " << folder << "\n";
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/ReservedName.h"
 #include "framework/core/Shell.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/CheckBox.h"
@@ -255,6 +256,46 @@ TEST_F(QuickTimeExportTest, AMovieTheDiskRefusesIsSaidWithItsCauseAndTheOldOneKe
     EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
     ExpectWindowRestored();
   }
+}
+
+// A file name as long as its folder allows is written like any other; one byte more is refused
+// with its reason before anything is rendered.
+TEST_F(QuickTimeExportTest, NamesAsLongAsTheFolderAllowsAndOneByteMore) {
+  TwoSlides();
+  const std::string longest = std::string(251, 'f') + ".mov";
+  const std::string dest = Export(longest);
+  EXPECT_EQ(DialogScript::History().size(), 1u) << "the save dialog, then no message";
+  const movietest::MovieFacts facts = movietest::ReadMovie(dest);
+  EXPECT_TRUE(facts.hasVideo);
+  EXPECT_GT(facts.decodedFrames, 0);
+  EXPECT_EQ(EntriesOf(Scratch().path()), std::vector<std::string>{longest});
+
+  DialogScript::Reset();
+  const std::string tooLong = std::string(252, 'f') + ".mov";
+  Export(tooLong, {DialogAnswer::Ok()});
+  ASSERT_EQ(DialogScript::History().size(), 2u);
+  EXPECT_EQ(DialogScript::History()[1].text, "L'exportation a échoué : le film « " + Scratch() / tooLong +
+                                                 " » n'a pas pu être écrit : son nom est trop long pour ce disque.");
+  EXPECT_EQ(EntriesOf(Scratch().path()), std::vector<std::string>{longest});
+  EXPECT_FALSE(movietest::Exists(TemporaryMoviePath())) << "nothing rendered";
+  ExpectWindowRestored();
+}
+
+// An export killed while it wrote leaves its partial file beside the chosen one: the next export
+// into that folder removes it. The one that another instance is writing stays, and so do the
+// user's files, however like the program's their names.
+TEST_F(QuickTimeExportTest, TheNextExportRemovesWhatAKilledOneLeft) {
+  TwoSlides();
+  testmw::WriteFile(Scratch() / ".maravel-Ab12Cd.part", "à moitié écrit");
+  fw::ReservedName live = fw::ReservedName::Make(Scratch().path(), fw::ReservedName::Kind::File, ".part");
+  ASSERT_TRUE(live);
+  testmw::WriteFile(Scratch() / ".maravel-Ab12C.part", "à l'utilisateur");
+  Export("film.mov");
+  EXPECT_EQ(DialogScript::History().size(), 1u) << "no message";
+  EXPECT_TRUE(movietest::ReadMovie(Scratch() / "film.mov").hasVideo);
+  std::vector<std::string> expected = {".maravel-Ab12C.part", fw::FolderItem(live.Path()).Name(), "film.mov"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(EntriesOf(Scratch().path()), expected);
 }
 
 // The temporary folder cannot take the slideshow's movie: the message is the ffmpeg export's,

@@ -384,6 +384,42 @@ TEST_F(MainWindowTest, TheRestoredSizeShowsItsPreset) {
   }
 }
 
+// The settings bring back the frame size and the aspect saved with it, whatever their shapes;
+// the aspect then follows the frame as before the restart.
+TEST_F(MainWindowTest, TheSavedSizeAndAspectComeBackTogether) {
+  struct Case {
+    const char* preset;
+    const char* aspect;       // chosen afterwards
+    const char* sameShape;    // a preset of the same shape, chosen after the restart
+    const char* otherShape;   // and one of another shape
+    const char* otherAspect;  // which the aspect follows
+  };
+  const Case cases[] = {
+      {"HD720 ou HD READY", "4:3", "HD1080 ou FULL HD", "AVI 16/9", "16:9"},
+      {"DV/D1 PAL", "16:9", "libre", "VGA", "4:3"},
+      {"VGA", "16:9", "VGA", "DV/D1 NTSC", "4:3"},
+      {"HD1080 ou FULL HD", "16:9", "HD720 ou HD READY", "DV/D1 NTSC", "4:3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.preset) + " " + c.aspect);
+    Window();
+    auto& sizes = Popup("PopupMenu4");
+    sizes.SetListIndex(Module1::get_index(sizes, c.preset));
+    Popup("Aspect_ratio").SetListIndex(Module1::get_index(Popup("Aspect_ratio"), c.aspect));
+    const std::string width = Field("video_width").Text(), height = Field("video_height").Text();
+    CloseWindow();
+    Window();
+    EXPECT_EQ(Field("video_width").Text(), width);
+    EXPECT_EQ(Field("video_height").Text(), height);
+    EXPECT_EQ(Popup("Aspect_ratio").Text(), c.aspect);
+    Popup("PopupMenu4").SetListIndex(Module1::get_index(Popup("PopupMenu4"), c.sameShape));
+    EXPECT_EQ(Popup("Aspect_ratio").Text(), c.aspect) << "the same shape keeps the saved aspect";
+    Popup("PopupMenu4").SetListIndex(Module1::get_index(Popup("PopupMenu4"), c.otherShape));
+    EXPECT_EQ(Popup("Aspect_ratio").Text(), c.otherAspect);
+    CloseWindow();
+  }
+}
+
 // A size typed into the fields shows its preset as well; the popup
 // keeps a preset of the same size that the user chose.
 TEST_F(MainWindowTest, ATypedSizeShowsItsPreset) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PhotoListFixture.h"
+#include "framework/HostilePictures.h"
 #include "framework/ui/ProgressBar.h"
 
 using fw::DialogAnswer;
@@ -378,6 +379,22 @@ TEST_F(PhotoListTest, AFolderImportTellsTheFilesItLeftOut) {
   DialogScript::Queue(DialogAnswer::ChoosePath(Photos() + "/clean"));
   Module1::import_dir();
   EXPECT_EQ(h.size(), 5u);
+}
+
+// A PNG whose 100 KB of compressed text would inflate to 100 MiB imports as any PNG does; a
+// JPEG of more scans than a read decodes is told unreadable, as a damaged picture is.
+TEST_F(PhotoListTest, AFolderImportOfHostilePictures) {
+  Photo("a.jpg");
+  ASSERT_TRUE(hostile::WriteBytes(Photos() + "/b.png", hostile::TextBombPng(64, 48, 0x3366CC, 100, 1 << 20)));
+  ASSERT_TRUE(hostile::WriteBytes(Photos() + "/c.jpg", hostile::ManyScansJpeg(256, 192, 0x3366CC, 20000)));
+  DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+  DialogScript::Queue(DialogAnswer::Ok());
+  Module1::import_dir();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "b.png"}));
+  const auto& h = DialogScript::History();
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[1].text, "1 fichier n'a pas été importé :\nc.jpg : image illisible\n\n"
+                       "La liste complète est dans le journal Maraveldbg.txt.");
 }
 
 // "Importation auto" tells when it found no card, or a card without photos; its walk tells the

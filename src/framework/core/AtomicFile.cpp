@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 namespace fw {
@@ -28,14 +27,17 @@ AtomicFile::AtomicFile(const FolderItem& target) : target_(target) {
     error_ = ENOENT;
     return;
   }
-  // A short fixed name: the target's own name may already be as long as a name can be.
-  std::string pattern = (folder->NativePath() == "/" ? std::string() : folder->NativePath()) + "/.maravel-XXXXXX";
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    error_ = errno;
+  // A short name: the target's own may already be as long as a name can be.
+  temp_ = ReservedName::Make(folder->NativePath(), ReservedName::Kind::File);
+  if (!temp_) {
+    error_ = temp_.ErrorCode();
     return;
   }
-  temp_ = pattern;
+  fd_ = ::fcntl(temp_.Descriptor(), F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) {
+    error_ = errno;
+    temp_.Remove();
+  }
 }
 
 AtomicFile::~AtomicFile() {
@@ -45,8 +47,7 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::Discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  temp_.clear();
+  temp_.Remove();
 }
 
 bool AtomicFile::Fail(int error) {
@@ -124,8 +125,7 @@ bool AtomicFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail(errno);
-  if (::rename(temp_.c_str(), target_.NativePath().c_str()) != 0) return Fail(errno);
-  temp_.clear();
+  if (const int e = temp_.RenameTo(target_.NativePath()); e != 0) return Fail(e);
   committed_ = true;
   return true;
 }

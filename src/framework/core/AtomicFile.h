@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/FolderItem.h"
+#include "framework/core/ReservedName.h"
 
 #include <cstddef>
 #include <string>
@@ -9,7 +10,7 @@
 namespace fw {
 
 // A file written piece by piece that appears whole or not at all. The pieces go to a temporary
-// file in the target's folder; Commit flushes it to disk and renames it over the target. Until
+// file in the target's folder, under a short name reserved for it (ReservedName); Commit flushes it to disk and renames it over the target. Until
 // then the target is untouched, and a writer dropped without Commit (or whose writing failed)
 // removes its temporary file and leaves the target as it was, or absent.
 //
@@ -44,7 +45,9 @@ class AtomicFile {
   void Discard();
 
   FolderItem target_;
-  std::string temp_;
+  ReservedName temp_;
+  // Written through; a second descriptor of the temporary file, so that closing it (and learning
+  // of a late write error) does not let the name go before the rename.
   int fd_ = -1;
   int error_ = 0;
   bool committed_ = false;

@@ -1,6 +1,7 @@
 #include "framework/core/FolderItem.h"
 
 #include "framework/core/RegularFile.h"
+#include "framework/core/ReservedName.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <mntent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -269,18 +271,17 @@ bool FolderItem::CopyFileTo(const FolderItem& destination) const {
   }
 
   const std::optional<FolderItem> folder = target.Parent();
-  std::string temp = (folder ? folder->path_ : std::string()) + "/.copy-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    lastError_ = errno;
+  ReservedName temp = ReservedName::Make(folder ? folder->path_ : std::string("/"), ReservedName::Kind::File);
+  if (!temp) {
+    lastError_ = temp.ErrorCode();
     return false;
   }
-  ::close(fd);
   std::error_code ec;
-  fs::copy_file(path_, temp, fs::copy_options::overwrite_existing, ec);
-  if (!ec && ::rename(temp.c_str(), target.path_.c_str()) != 0) ec = std::error_code(errno, std::generic_category());
+  fs::copy_file(path_, temp.Path(), fs::copy_options::overwrite_existing, ec);
+  if (!ec) {
+    if (const int e = temp.RenameTo(target.path_); e != 0) ec = std::error_code(e, std::generic_category());
+  }
   if (ec) {
-    ::unlink(temp.c_str());
     lastError_ = ec.value();
     return false;
   }
@@ -311,6 +312,15 @@ std::optional<FolderItem> GetFolderItem(std::string_view path, bool followLinks)
     if (!ec) return FolderItem(target.string());
   }
   return item;
+}
+
+bool NameTooLong(const FolderItem& item) {
+  const std::string& path = item.NativePath();
+  if (path.size() >= PATH_MAX) return true;
+  const std::optional<FolderItem> folder = item.Parent();
+  long most = folder ? ::pathconf(folder->NativePath().c_str(), _PC_NAME_MAX) : -1;
+  if (most <= 0) most = NAME_MAX;
+  return item.Name().size() > static_cast<std::size_t>(most);
 }
 
 namespace {

@@ -98,6 +98,10 @@ class FolderItem {
 // replaced by the path of what it points to.
 std::optional<FolderItem> GetFolderItem(std::string_view path, bool followLinks = false);
 
+// Whether the item's name is longer than the file system of its folder takes (255 bytes on most),
+// or its whole path longer than the system takes: no file can be made there under that name.
+bool NameTooLong(const FolderItem& item);
+
 // The mounted volumes' roots: volume 0 is the root of the file system, the others follow in
 // path order. Read afresh on every call.
 std::vector<FolderItem> Volumes();

@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -77,9 +78,16 @@ void skipInput(j_decompress_ptr info, long count) {
   src->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
 }
 
+// Called by libjpeg as it reads the file: the scans of a progressive file are all read before
+// the first row comes out, each into the whole picture's coefficients.
+void stopPastTheScanLimit(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMostJpegScans) jumpOut(info);
+}
+
 // libjpeg reports errors by longjmp to the last setjmp: every call into it sits in a member
 // function of this class that sets one and holds nothing that needs destroying, and nothing of
-// ours runs inside libjpeg but the source above, which never raises an error.
+// ours runs inside libjpeg but the source above, which never raises an error, and the scan
+// limit, which raises one as libjpeg's own errors do.
 class JpegRows {
  public:
   // From the device, or from `size` bytes at `data` when `device` is null.
@@ -87,10 +95,12 @@ class JpegRows {
     info_.err = jpeg_std_error(&err_.pub);
     err_.pub.error_exit = jumpOut;
     err_.pub.output_message = quiet;
+    progress_.progress_monitor = stopPastTheScanLimit;
     if (device) buffer_.resize(kChunk);
     if (setjmp(err_.jump)) return;
     jpeg_create_decompress(&info_);
     created_ = true;
+    info_.progress = &progress_;
     if (device) {
       source_.pub.init_source = initSource;
       source_.pub.fill_input_buffer = fillFromDevice;
@@ -165,6 +175,7 @@ class JpegRows {
   }
 
   ErrorManager err_{};
+  jpeg_progress_mgr progress_{};
   jpeg_decompress_struct info_{};
   DeviceSource source_{};
   std::vector<JOCTET> buffer_;
@@ -291,7 +302,76 @@ bool decode(JpegRows& jpeg, const Scale& scale, const Picture::RowsToDecode& row
 
 bool startsLikeJpeg(const unsigned char* bytes) { return bytes[0] == 0xFF && bytes[1] == 0xD8; }
 
+// Marker codes (the byte after 0xFF).
+constexpr unsigned char kStartOfImage = 0xD8, kEndOfImage = 0xD9, kStartOfScan = 0xDA;
+constexpr bool isRestart(unsigned char code) { return code >= 0xD0 && code <= 0xD7; }
+
 }  // namespace
+
+std::size_t JpegScanCounter::Take(const unsigned char* data, std::size_t size) {
+  std::size_t i = 0;
+  while (i < size) {
+    if (TooMany()) return i;
+    const unsigned char b = data[i];
+    switch (state_) {
+      case State::Start:
+        state_ = b == 0xFF ? State::Start2 : State::Other;
+        break;
+      case State::Start2:
+        state_ = b == kStartOfImage ? State::Marker : State::Other;
+        break;
+      case State::Marker:  // bytes between segments that are not a marker are passed over
+        if (b == 0xFF) state_ = State::Code;
+        break;
+      case State::Entropy: {
+        const void* mark = std::memchr(data + i, 0xFF, size - i);
+        if (!mark) return size;
+        i = static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - data);
+        state_ = State::EntropyMarker;
+        break;
+      }
+      case State::EntropyMarker:  // a stuffed zero or a restart marker: the scan goes on
+        if (b == 0x00 || isRestart(b)) {
+          state_ = State::Entropy;
+          break;
+        }
+        [[fallthrough]];
+      case State::Code:
+        if (b == 0xFF) {
+          state_ = State::Code;  // fill bytes
+        } else if (b == 0x00 || b == 0x01 || b == kStartOfImage || isRestart(b)) {
+          state_ = State::Marker;  // no segment follows
+        } else if (b == kEndOfImage) {
+          state_ = State::Other;
+        } else {
+          scanHeader_ = b == kStartOfScan;
+          if (scanHeader_ && ++scans_ > kMostJpegScans) return i;
+          state_ = State::Length;
+        }
+        break;
+      case State::Length:
+        left_ = static_cast<std::size_t>(b) << 8;
+        state_ = State::Length2;
+        break;
+      case State::Length2:
+        left_ |= b;
+        left_ = left_ >= 2 ? left_ - 2 : 0;
+        state_ = left_ > 0 ? State::Segment : scanHeader_ ? State::Entropy : State::Marker;
+        break;
+      case State::Segment: {
+        const std::size_t n = std::min(left_, size - i);
+        left_ -= n;
+        i += n;
+        if (left_ == 0) state_ = scanHeader_ ? State::Entropy : State::Marker;
+        continue;
+      }
+      case State::Other:
+        return size;
+    }
+    ++i;
+  }
+  return size;
+}
 
 int ReducedJpegDenominator(int width, int height, int minWidth, int minHeight) {
   for (int denom : {8, 4, 2}) {

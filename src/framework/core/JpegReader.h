@@ -12,6 +12,29 @@ class QIODevice;
 
 namespace fw::detail {
 
+// The most scans a JPEG read decodes. A progressive photo has about ten, and each scan is a
+// pass over the whole picture: a file of hundreds more, which a few bytes each can make, is no
+// photo, and is refused as unreadable before it keeps the reader busy for minutes.
+constexpr int kMostJpegScans = 100;
+
+// Counts the scans of a JPEG from its bytes as they come, for a decoder that cannot be watched
+// from within (Qt's reader): the markers are followed, the entropy-coded data is only searched
+// for the next one. Bytes that are not a JPEG's are taken without counting.
+class JpegScanCounter {
+ public:
+  // Takes the next `size` bytes of the file. Gives how many of them come before the start of
+  // scan kMostJpegScans + 1: `size` while there are no more scans than the limit.
+  std::size_t Take(const unsigned char* data, std::size_t size);
+  bool TooMany() const { return scans_ > kMostJpegScans; }
+
+ private:
+  enum class State { Start, Start2, Marker, Code, Length, Length2, Segment, Entropy, EntropyMarker, Other };
+  State state_ = State::Start;
+  bool scanHeader_ = false;  // the segment being passed over starts a scan
+  std::size_t left_ = 0;     // bytes of the segment still to pass over
+  int scans_ = 0;
+};
+
 // The denominator (1, 2, 4 or 8) of the least of the decoder's own scales whose picture is
 // still at least minWidth x minHeight (a side below 1 places no bound); 1 when none does.
 int ReducedJpegDenominator(int width, int height, int minWidth, int minHeight);
@@ -20,8 +43,8 @@ int ReducedJpegDenominator(int width, int height, int minWidth, int minHeight);
 // a picture of ceil(W / denominator) x ceil(H / denominator), the denominator being 1 unless
 // `reduce`, and then ReducedJpegDenominator(W, H, minWidth, minHeight). With `rows`, only the
 // rows it names are decoded (see Picture::OpenReduced).
-// True when it took the file: `out` is then the picture, or null when the file is damaged or
-// declares a size beyond the picture limits. False, with the device where it was, for anything
+// True when it took the file: `out` is then the picture, or null when the file is damaged,
+// declares a size beyond the picture limits or has more than kMostJpegScans scans. False, with the device where it was, for anything
 // else (not a JPEG; CMYK, YCCK or RGB colour; a grey picture or a size that Qt's reader would
 // resample after decoding in a way of its own): the caller decodes it with Qt's reader.
 bool ReadJpeg(QIODevice& device, bool reduce, int minWidth, int minHeight,

@@ -4,7 +4,7 @@
 #include "framework/core/AtomicFile.h"
 #include "framework/core/JpegReader.h"
 #include "framework/core/PictureReadAhead.h"
-#include "framework/core/PngReduced.h"
+#include "framework/core/PngReader.h"
 #include "framework/core/RegularFile.h"
 
 #include <QBuffer>
@@ -166,19 +166,83 @@ QImage toRgb32(QImage img) {
 
 bool beyondLimits(const QSize& s) { return !WithinPictureLimits(s.width(), s.height()); }
 
+// What Qt's reader reads a picture through. A JPEG's scans are counted as they pass, and its
+// bytes end before the first scan past the limit our own reader keeps to: Qt's reader, which
+// cannot be stopped from within, then ends the picture where its bytes end, and the picture is
+// refused. Other files pass unchanged.
+class ScanLimitedDevice : public QIODevice {
+ public:
+  explicit ScanLimitedDevice(QIODevice& inner) : inner_(inner) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return inner_.size(); }
+  bool TooManyScans() const { return counter_.TooMany(); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 at = pos();
+    // Bytes that the reader skips are counted all the same.
+    while (counted_ < at && !counter_.TooMany()) {
+      char skipped[4096];
+      if (!inner_.seek(counted_)) return -1;
+      const qint64 k = inner_.read(skipped, std::min<qint64>(sizeof skipped, at - counted_));
+      if (k <= 0) return -1;
+      counted_ += static_cast<qint64>(counter_.Take(reinterpret_cast<const unsigned char*>(skipped), static_cast<std::size_t>(k)));
+    }
+    if (inner_.pos() != at && !inner_.seek(at)) return -1;
+    const qint64 n = inner_.read(data, maxSize);
+    if (n <= 0 || at + n <= counted_) return n;  // nothing past what was counted
+    if (counter_.TooMany()) return std::max<qint64>(0, counted_ - at);
+    const qint64 known = counted_ - at;
+    const std::size_t taken = counter_.Take(reinterpret_cast<const unsigned char*>(data) + known, static_cast<std::size_t>(n - known));
+    counted_ += static_cast<qint64>(taken);
+    return known + static_cast<qint64>(taken);
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QIODevice& inner_;
+  detail::JpegScanCounter counter_;
+  qint64 counted_ = 0;  // bytes of the file counted, from its start
+};
+
+// Qt's reader over a device, through the scan limit.
+struct QtReader {
+  ScanLimitedDevice device;
+  QImageReader reader;
+  explicit QtReader(QIODevice& inner) : device(inner) {
+    reader.setDevice(&device);
+    reader.setAutoTransform(false);
+  }
+};
+
 // `declared` is the size in the file's header (invalid when it has none). A picture declaring
 // more than the limits is refused before anything is decoded, whatever the scale it would be
 // decoded at: a few kilobytes can declare gigapixels, and a reduced decode still reads them.
-Picture readWith(QImageReader& r, const QSize& declared) {
+Picture readWith(QtReader& qt, const QSize& declared) {
   if (declared.isValid() && beyondLimits(declared)) return Picture();
   // Photos up to at least 100 megapixels must load; the hard limits of makeData still apply.
   // The limit is one setting for the whole process, and pictures are read on several threads:
   // it is set once.
   static std::once_flag limitSet;
   std::call_once(limitSet, [] { QImageReader::setAllocationLimit(2048); });
-  QImage img = toRgb32(r.read());
-  if (img.isNull() || beyondLimits(img.size())) return Picture();
+  QImage img = toRgb32(qt.reader.read());
+  if (img.isNull() || beyondLimits(img.size()) || qt.device.TooManyScans()) return Picture();
   return Picture::FromQImage(img);
+}
+
+// The size in the header of the picture that `device` holds: a PNG's from its own chunks (Qt's
+// reader would inflate and keep its text), any other format's from Qt's reader.
+bool headerSize(QIODevice& device, QtReader& qt, int& width, int& height) {
+  switch (detail::ReadPngSize(device, width, height)) {
+    case detail::PngSize::Read: return true;
+    case detail::PngSize::Unreadable: return false;
+    case detail::PngSize::NotPng: break;
+  }
+  const QSize s = qt.reader.size();
+  if (!s.isValid()) return false;
+  width = s.width();
+  height = s.height();
+  return true;
 }
 
 // The format a file's name asks for when it is written (its extension, lower case).
@@ -194,7 +258,9 @@ QByteArray formatHint(const std::string& path) {
 struct FileReader {
   RegularFile regular;
   QFile file;
-  QImageReader reader;
+  // The format comes from the content: a PNG named ".jpg" still reads (Qt's reader, given the
+  // extension as a format, would try the JPEG decoder alone).
+  QtReader qt{file};
   bool ok = false;
   explicit FileReader(const std::string& path) {
     if (path.rfind(":/", 0) == 0) {
@@ -204,11 +270,6 @@ struct FileReader {
     } else {
       ok = OpenRegularQFile(file, regular, path);
     }
-    if (!ok) return;
-    // The format comes from the content: a PNG named ".jpg" still reads (Qt's reader, given
-    // the extension as a format, would try the JPEG decoder alone).
-    reader.setDevice(&file);
-    reader.setAutoTransform(false);
   }
 };
 
@@ -266,7 +327,8 @@ Picture Picture::Open(const std::string& path) {
   if (!f.ok) return Picture();
   Picture direct;
   if (detail::ReadJpeg(f.file, false, 0, 0, {}, direct)) return direct;
-  return readWith(f.reader, f.reader.size());
+  if (detail::ReadPng(f.file, 0, 0, direct)) return direct;
+  return readWith(f.qt, f.qt.reader.size());
 }
 
 namespace {
@@ -293,9 +355,9 @@ Picture Picture::OpenReduced(const std::string& path, int minWidth, int minHeigh
   if (!f.ok) return Picture();
   Picture streamed;
   if (detail::ReadJpeg(f.file, true, minWidth, minHeight, rows, streamed)) return streamed;
-  if (detail::ReadPngReduced(f.file, minWidth, minHeight, streamed)) return streamed;
-  const QSize declared = chooseReducedScale(f.reader, minWidth, minHeight);
-  return readWith(f.reader, declared);
+  if (detail::ReadPng(f.file, minWidth, minHeight, streamed)) return streamed;
+  const QSize declared = chooseReducedScale(f.qt.reader, minWidth, minHeight);
+  return readWith(f.qt, declared);
 }
 
 namespace {
@@ -304,13 +366,11 @@ namespace {
 struct MemoryReader {
   QByteArray bytes;
   QBuffer buffer;
-  QImageReader reader;
+  QtReader qt{buffer};
   MemoryReader(const void* data, std::size_t size)
       : bytes(QByteArray::fromRawData(static_cast<const char*>(data), static_cast<qsizetype>(size))),
         buffer(&bytes) {
     buffer.open(QIODevice::ReadOnly);
-    reader.setDevice(&buffer);
-    reader.setAutoTransform(false);
   }
 };
 
@@ -326,30 +386,21 @@ Picture Picture::OpenReducedData(const void* data, std::size_t size, int minWidt
   Picture streamed;
   if (detail::ReadJpeg(data, size, true, minWidth, minHeight, rows, streamed)) return streamed;
   MemoryReader m(data, size);
-  if (detail::ReadPngReduced(m.buffer, minWidth, minHeight, streamed)) return streamed;
-  const QSize declared = chooseReducedScale(m.reader, minWidth, minHeight);
-  return readWith(m.reader, declared);
+  if (detail::ReadPng(m.buffer, minWidth, minHeight, streamed)) return streamed;
+  const QSize declared = chooseReducedScale(m.qt.reader, minWidth, minHeight);
+  return readWith(m.qt, declared);
 }
 
 bool Picture::ImageSize(const void* data, std::size_t size, int& width, int& height) {
   if (!usableBytes(data, size)) return false;
   MemoryReader m(data, size);
-  const QSize s = m.reader.size();
-  if (!s.isValid()) return false;
-  width = s.width();
-  height = s.height();
-  return true;
+  return headerSize(m.buffer, m.qt, width, height);
 }
 
 bool Picture::ImageSize(const std::string& path, int& width, int& height) {
   if (detail::ReadAheadImageSize(path, width, height)) return true;
   FileReader f(path);
-  if (!f.ok) return false;
-  const QSize s = f.reader.size();
-  if (!s.isValid()) return false;
-  width = s.width();
-  height = s.height();
-  return true;
+  return f.ok && headerSize(f.file, f.qt, width, height);
 }
 
 bool Picture::Save(const std::string& path, const std::string& format, int quality) const {
@@ -364,12 +415,18 @@ bool Picture::Save(const std::string& path, const std::string& format, int quali
   buffer.open(QIODevice::WriteOnly);
   QImageWriter w(&buffer, QByteArray::fromStdString(f));
   if (quality >= 0) w.setQuality(std::min(quality, 100));
-  if (!w.write(d_->image)) return false;
+  if (!w.write(PixelsOnly())) return false;
   AtomicFile out{FolderItem(path)};
   return out.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && out.Commit();
 }
 
 QImage* Picture::qimage() const { return d_ ? &d_->image : nullptr; }
+
+QImage Picture::PixelsOnly() const {
+  if (!d_) return QImage();
+  const QImage& i = d_->image;
+  return QImage(i.constBits(), i.width(), i.height(), i.bytesPerLine(), i.format());
+}
 
 Picture Picture::FromQImage(const QImage& image) {
   QImage img = toRgb32(image);

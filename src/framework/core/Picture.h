@@ -224,7 +224,9 @@ class Picture {
   // Loading. The EXIF orientation is never applied (the photo record carries the rotation).
   // Only a regular file is read (a pipe or a device never is; see RegularFile), by the path's
   // own bytes. Null when the file cannot be read as a picture, and when its header declares a
-  // size beyond the limits above, whatever the scale it would be decoded at. A path beginning
+  // size beyond the limits above, whatever the scale it would be decoded at. A JPEG of more
+  // scans than a photo ever has counts as unreadable (see detail::kMostJpegScans). A PNG's text
+  // and other ancillary chunks are never read. A path beginning
   // with ":/" names a picture built into the program.
   static Picture Open(const std::string& path);
   // The rows [first, first + count) of a picture.
@@ -261,6 +263,10 @@ class Picture {
 
   // Layer-internal: the pixels as a Qt image (Format_RGB32). Program code never uses these.
   QImage* qimage() const;
+  // The pixels alone, sharing the picture's memory (valid while the picture lives unchanged):
+  // none of the text, colour space or resolution that Qt's reader took from the picture's file
+  // goes with them into a file written from them.
+  QImage PixelsOnly() const;
   static Picture FromQImage(const QImage& image);
 
  private:

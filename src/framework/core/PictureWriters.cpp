@@ -176,7 +176,7 @@ bool WriteThroughQt(const Picture& picture, const char* format, int quality, con
   SinkDevice device(sink);
   QImageWriter writer(&device, format);
   if (quality >= 0) writer.setQuality(quality);
-  return writer.write(*picture.qimage()) && !device.Failed();
+  return writer.write(picture.PixelsOnly()) && !device.Failed();
 }
 
 // ------------------------------------------------------------------ Photoshop

@@ -1,5 +1,7 @@
 #include "framework/core/StandardFolders.h"
 
+#include "framework/core/ReservedName.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,15 +26,12 @@ std::string homeFolder() {
 // Owns the per-run folder; its destructor runs at normal process exit.
 struct RunFolder {
   std::mutex mutex;
-  std::string path;
+  ReservedName folder;
   bool tried = false;
   ~RunFolder() { remove(); }
   void remove() {
     std::lock_guard lock(mutex);
-    if (path.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-    path.clear();
+    folder.Remove();
     tried = false;
   }
 };
@@ -92,15 +91,18 @@ FolderItem TemporaryFolder() {
 std::optional<FolderItem> RunTemporaryFolder() {
   RunFolder& f = runFolder();
   std::lock_guard lock(f.mutex);
-  if (f.path.empty() && !f.tried) {
+  if (!f.folder && !f.tried) {
     f.tried = true;
-    std::string templ = TemporaryFolder().NativePath() + "/maravel-XXXXXX";
-    if (::mkdtemp(templ.data())) f.path = templ;
+    f.folder = ReservedName::Make(TemporaryFolder().NativePath(), ReservedName::Kind::Folder);
   }
-  if (f.path.empty()) return std::nullopt;
-  return FolderItem(f.path);
+  if (!f.folder) return std::nullopt;
+  return FolderItem(f.folder.Path());
 }
 
 void RemoveRunTemporaryFolder() { runFolder().remove(); }
+
+int RemoveLeftoversOfKilledRuns() {
+  return SweepLeftovers(TemporaryFolder().NativePath()) + SweepLeftovers(PreferencesFolder().NativePath());
+}
 
 }  // namespace fw

@@ -21,10 +21,16 @@ FolderItem MoviesFolder();
 // The system's folder for temporary files: $TMPDIR when set, else /tmp.
 FolderItem TemporaryFolder();
 
-// A folder private to this run, made on first use inside TemporaryFolder() with a name no one
-// else can take; none when it cannot be made. It is removed with everything in it when the
-// process ends normally, or earlier by RemoveRunTemporaryFolder().
+// A folder private to this run, made on first use inside TemporaryFolder() under a name reserved
+// for it (ReservedName); none when it cannot be made. It is removed with everything in it when
+// the process ends normally, or earlier by RemoveRunTemporaryFolder(); a process that is killed
+// leaves it to RemoveLeftoversOfKilledRuns().
 std::optional<FolderItem> RunTemporaryFolder();
 void RemoveRunTemporaryFolder();
+
+// What the program's next start removes of the runs that were killed (ReservedName's leftovers):
+// their run folders in TemporaryFolder() and the half-written files in PreferencesFolder(). Names
+// that live runs hold, in this process or another, stay. Gives how many items were removed.
+int RemoveLeftoversOfKilledRuns();
 
 }  // namespace fw

@@ -118,11 +118,7 @@ class LongWork {
 // runs here.
 bool RunLongWork(Progress* progress, bool mayWait, const std::function<bool(LongWork&)>& work);
 
-// A new empty file of a unique name ".<stem>.XXXXXX<suffix>" in `folder`; "" on failure.
-std::string uniqueFileIn(const std::string& folder, const std::string& stem,
-                         const std::string& suffix);
 std::string folderOf(const std::string& path);
-std::string nameOf(const std::string& path);
 
 // Writes the movie file `source` into `dest` (see EditableMovie::Flatten). On failure `error`
 // says why, and `errorCode` is the system's error number when a system call failed, else 0.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/core/ReservedName.h"
 #include "framework/movie/FFmpeg.h"
 
 namespace fw::moviedetail {
@@ -419,23 +420,25 @@ bool FlattenFile(const std::string& source, const std::string& dest, const std::
     error = "no destination";
     return false;
   }
-  const std::string part = uniqueFileIn(folderOf(dest), nameOf(dest), ".part");
-  if (part.empty()) {
-    errorCode = errno;
+  // A short name of its own: the destination's may already be as long as a name can be.
+  ReservedName part = ReservedName::Make(folderOf(dest), ReservedName::Kind::File, ".part");
+  if (!part) {
+    errorCode = part.ErrorCode();
     error = "cannot write in " + folderOf(dest) + ": " + std::strerror(errorCode);
     return false;
   }
   // The encoder may take minutes (Cinepak); the caller's thread waits through the wait hook.
   bool ok = RunLongWork(&progress, true, [&](LongWork& work) {
-    Flattener f(source, part, fastStart, work, error, errorCode);
+    Flattener f(source, part.Path(), fastStart, work, error, errorCode);
     return f.Run(type, quality);
   });
-  if (ok && ::rename(part.c_str(), dest.c_str()) != 0) {
-    errorCode = errno;
-    error = std::string("cannot put the movie in place: ") + std::strerror(errorCode);
-    ok = false;
+  if (ok) {
+    if (const int e = part.RenameTo(dest); e != 0) {
+      errorCode = e;
+      error = std::string("cannot put the movie in place: ") + std::strerror(errorCode);
+      ok = false;
+    }
   }
-  if (!ok) ::unlink(part.c_str());
   return ok;
 }
 

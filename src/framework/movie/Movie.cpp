@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/core/ReservedName.h"
 #include "framework/core/SystemErrors.h"
 #include "framework/movie/FFmpeg.h"
 #include "framework/movie/FrameCompressor.h"
@@ -185,34 +186,12 @@ bool RunLongWork(Progress* progress, bool mayWait, const std::function<bool(Long
   return result;
 }
 
-std::string uniqueFileIn(const std::string& folder, const std::string& stem,
-                         const std::string& suffix) {
-  std::string tmpl = folder + "/." + stem + ".XXXXXX" + suffix;
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  const int fd = mkstemps(buf.data(), static_cast<int>(suffix.size()));
-  if (fd < 0) return {};
-  // mkstemps makes the file private; a finished movie gets the permissions of any new file
-  // (the user's umask), since it is renamed onto the name the user chose.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-  return std::string(buf.data());
-}
-
 std::string folderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
-
-std::string nameOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 
 namespace {
 
@@ -239,33 +218,17 @@ bool writeAll(int fd, const void* data, std::size_t size) {
 // A side file, removed with its owner.
 class SideFile {
  public:
-  SideFile() = default;
-  SideFile(const SideFile&) = delete;
-  SideFile& operator=(const SideFile&) = delete;
-  ~SideFile() { Remove(); }
-  bool Create(const std::string& folder, const std::string& stem, const std::string& suffix) {
-    path_ = uniqueFileIn(folder, stem, suffix);
-    if (path_.empty()) return false;
-    fd_ = ::open(path_.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
-    if (fd_ < 0) {
-      ::unlink(path_.c_str());
-      path_.clear();
-      return false;
-    }
-    return true;
+  bool Create(const std::string& folder, const std::string& suffix) {
+    file_ = ReservedName::Make(folder, ReservedName::Kind::File, suffix);
+    return static_cast<bool>(file_);
   }
-  void Remove() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!path_.empty()) ::unlink(path_.c_str());
-    path_.clear();
-  }
-  int fd() const { return fd_; }
+  void Remove() { file_.Remove(); }
+  int fd() const { return file_.Descriptor(); }
   // What the system said when the last Append failed ("" before any failure).
   std::string Failure() const { return failure_ ? std::string(": ") + std::strerror(failure_) : ""; }
   bool Append(const void* data, std::size_t size) {
-    if (fd_ < 0) return false;
-    if (!writeAll(fd_, data, size)) {
+    if (fd() < 0) return false;
+    if (!writeAll(fd(), data, size)) {
       failure_ = errno;
       return false;
     }
@@ -275,8 +238,7 @@ class SideFile {
   std::int64_t size() const { return size_; }
 
  private:
-  std::string path_;
-  int fd_ = -1;
+  ReservedName file_;
   int failure_ = 0;
   std::int64_t size_ = 0;
 };
@@ -910,19 +872,20 @@ bool finishMovie(MovieState& m, bool mayWait) {
   m.closed = true;
   std::string error;
   const std::string folder = folderOf(m.path);
-  const std::string part = uniqueFileIn(folder, nameOf(m.path), ".part");
-  const int partFailure = errno;
-  bool ok = !part.empty() && !m.failed;
+  ReservedName part = ReservedName::Make(folder, ReservedName::Kind::File, ".part");
+  bool ok = part && !m.failed;
   if (m.failed) error = m.error;
-  else if (!ok) error = "cannot write in " + folder + ": " + std::strerror(partFailure);
+  else if (!ok) error = "cannot write in " + folder + ": " + std::strerror(part.ErrorCode());
   // The frames still being compressed and the copy of every frame into the movie file: long
   // for a long slideshow, so the caller's thread may wait through the wait hook.
-  if (ok) ok = RunLongWork(nullptr, mayWait, [&](LongWork& work) { return joinMovie(m, part, work, error); });
-  if (ok && ::rename(part.c_str(), m.path.c_str()) != 0) {
-    ok = false;
-    error = std::string("cannot put the movie in place: ") + std::strerror(errno);
+  if (ok) ok = RunLongWork(nullptr, mayWait, [&](LongWork& work) { return joinMovie(m, part.Path(), work, error); });
+  if (ok) {
+    if (const int e = part.RenameTo(m.path); e != 0) {
+      ok = false;
+      error = std::string("cannot put the movie in place: ") + std::strerror(e);
+    }
   }
-  if (!ok && !part.empty()) ::unlink(part.c_str());
+  part.Remove();
   releaseSideFiles(m);
   m.error = ok ? "" : error;
   return ok;
@@ -1250,7 +1213,7 @@ QTVideoTrack EditableMovie::NewVideoTrack(int width, int height, int timeScale,
   t->timeScale = timeScale;
   t->frameDuration = frameDuration;
   t->video = std::make_unique<moviedetail::VideoWriter>();
-  if (!t->video->side.Create(m.sideFolder, moviedetail::nameOf(m.path), ".frames")) {
+  if (!t->video->side.Create(m.sideFolder, ".frames")) {
     m.error = "cannot make a side file in " + m.sideFolder;
     return QTVideoTrack();
   }
@@ -1268,7 +1231,7 @@ QTSoundTrack EditableMovie::NewSoundTrack() {
   t->movie = d_->state;
   t->timeScale = moviedetail::kSoundRate;
   t->sound = std::make_unique<moviedetail::SoundWriter>();
-  if (!t->sound->side.Create(m.sideFolder, moviedetail::nameOf(m.path), ".sound")) {
+  if (!t->sound->side.Create(m.sideFolder, ".sound")) {
     m.error = "cannot make a side file in " + m.sideFolder;
     return QTSoundTrack();
   }

@@ -12,20 +12,17 @@
 namespace fw {
 
 namespace {
-QToolButton* Button(QWidget* w) { return static_cast<QToolButton*>(w); }
+QToolButton* ToolButton(QWidget* w) { return static_cast<QToolButton*>(w); }
 }  // namespace
 
-BevelButton::BevelButton(Window& owner, const std::string& name) : Control(owner, name, new QToolButton) {
+BevelButton::BevelButton(Window& owner, const std::string& name) : Button(owner, name, new QToolButton) {
   SetAcceptFocus(false);
-  QObject::connect(Button(widget_), &QToolButton::clicked, [this] {
-    if (Action) detail::GuardedVoid("Action", Action);
-  });
   UpdateLook();
 }
 
 void BevelButton::SetCaption(const std::string& caption) {
   caption_ = caption;
-  Button(widget_)->setText(detail::ToQ(caption));
+  ToolButton(widget_)->setText(detail::ToQ(caption));
   UpdateLook();
 }
 
@@ -33,9 +30,9 @@ void BevelButton::SetIcon(const Picture& icon) {
   icon_ = icon;
   if (!icon.IsNull()) {
     QImage shown = detail::ShownImage(icon);
-    Button(widget_)->setIcon(QIcon(QPixmap::fromImage(shown)));
+    ToolButton(widget_)->setIcon(QIcon(QPixmap::fromImage(shown)));
   } else {
-    Button(widget_)->setIcon(QIcon());
+    ToolButton(widget_)->setIcon(QIcon());
   }
   UpdateLook();
 }
@@ -49,9 +46,9 @@ void BevelButton::UpdateLook() {
     if (hasText) room.setHeight(std::max(1, room.height() - widget_->fontMetrics().height() - 2));
     QSize size(icon_.Width(), icon_.Height());
     if (size.width() > room.width() || size.height() > room.height()) size.scale(room, Qt::KeepAspectRatio);
-    Button(widget_)->setIconSize(size);
+    ToolButton(widget_)->setIconSize(size);
   }
-  Button(widget_)->setToolButtonStyle(hasIcon && hasText ? Qt::ToolButtonTextUnderIcon
+  ToolButton(widget_)->setToolButtonStyle(hasIcon && hasText ? Qt::ToolButtonTextUnderIcon
                                       : hasIcon          ? Qt::ToolButtonIconOnly
                                                          : Qt::ToolButtonTextOnly);
 }
@@ -59,11 +56,6 @@ void BevelButton::UpdateLook() {
 bool BevelButton::HandleEvent(QObject* watched, QEvent* event) {
   if (watched == widget_ && event->type() == QEvent::Resize) UpdateLook();
   return Control::HandleEvent(watched, event);
-}
-
-void BevelButton::Push() {
-  if (!EffectiveEnabled()) return;
-  Button(widget_)->click();
 }
 
 }  // namespace fw

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "framework/core/Picture.h"
-#include "framework/ui/Control.h"
+#include "framework/ui/Button.h"
 
 namespace fw {
 
-// A button with a caption, an icon or both (icon above the caption). It never takes the
-// keyboard focus. Action is raised on each press.
-class BevelButton : public Control {
+// A button with a caption, an icon or both (icon above the caption). It takes no keyboard
+// focus unless its window lets it (SetAcceptFocus); Space then presses it.
+class BevelButton : public Button {
  public:
   BevelButton(Window& owner, const std::string& name);
   const char* ClassName() const override { return "BevelButton"; }
@@ -18,11 +18,6 @@ class BevelButton : public Control {
   void SetCaption(const std::string& caption);
   const Picture& Icon() const { return icon_; }
   void SetIcon(const Picture& icon);
-  // Presses the button from code: raises Action as a click would (when enabled).
-  void Push();
-
-  std::function<void()> Action;
-
   bool HandleEvent(QObject* watched, QEvent* event) override;
 
  private:

@@ -1,5 +1,6 @@
 #include "framework/ui/Canvas.h"
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
@@ -77,6 +78,13 @@ void Canvas::Rebuild() {
   g.SetUnderline(false);
   g.SetPenWidth(1);
   detail::GuardedVoid("Paint", [&] { Event_Paint(g); });
+}
+
+bool Canvas::HandleEvent(QObject* watched, QEvent* event) {
+  const bool handled = Control::HandleEvent(watched, event);
+  if (watched == widget_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && AcceptFocus())
+    Refresh();
+  return handled;
 }
 
 void Canvas::Event_Paint(fw::Graphics& g) {

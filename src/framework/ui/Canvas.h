@@ -36,6 +36,10 @@ class Canvas : public Control {
 
   std::function<void(fw::Graphics& g)> Paint;
 
+  // A canvas that takes the keyboard focus is repainted when it gains or loses it, so that its
+  // paint event can show it (HasFocus).
+  bool HandleEvent(QObject* watched, QEvent* event) override;
+
   // Layer-internal: the content as it shows now (rebuilt first when a repaint is due).
   Picture Content();
 

@@ -3,6 +3,7 @@
 // Every control class of the layer, for window code that creates controls of many kinds.
 
 #include "framework/ui/BevelButton.h"
+#include "framework/ui/Button.h"
 #include "framework/ui/Canvas.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/ComboBox.h"

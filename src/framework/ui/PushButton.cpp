@@ -7,27 +7,15 @@
 namespace fw {
 
 namespace {
-QPushButton* Button(QWidget* w) { return static_cast<QPushButton*>(w); }
+QPushButton* QButton(QWidget* w) { return static_cast<QPushButton*>(w); }
 }  // namespace
 
-PushButton::PushButton(Window& owner, const std::string& name) : Control(owner, name, new QPushButton) {
-  QObject::connect(Button(widget_), &QPushButton::clicked, [this] {
-    if (Action) detail::GuardedVoid("Action", Action);
-  });
-}
+PushButton::PushButton(Window& owner, const std::string& name) : Button(owner, name, new QPushButton) {}
 
-std::string PushButton::Caption() const { return detail::FromQ(Button(widget_)->text()); }
+std::string PushButton::Caption() const { return detail::FromQ(QButton(widget_)->text()); }
 
-void PushButton::SetCaption(const std::string& caption) { Button(widget_)->setText(detail::ToQ(caption)); }
+void PushButton::SetCaption(const std::string& caption) { QButton(widget_)->setText(detail::ToQ(caption)); }
 
-void PushButton::SetDefault(bool on) {
-  default_ = on;
-  Button(widget_)->setDefault(on);
-}
-
-void PushButton::Push() {
-  if (!EffectiveEnabled()) return;
-  Button(widget_)->click();
-}
+void PushButton::ShowDefault(bool on) { QButton(widget_)->setDefault(on); }
 
 }  // namespace fw

@@ -22,7 +22,7 @@
 #include "framework/ui/EditField.h"
 #include "framework/ui/KeyText.h"
 #include "framework/ui/PopupMenu.h"
-#include "framework/ui/PushButton.h"
+#include "framework/ui/Button.h"
 #include "framework/ui/UiInternal.h"
 
 namespace fw {
@@ -120,6 +120,8 @@ void Window::Construct() {
   constructed_ = true;
   Layout();
   CreateControls();
+  // Tab follows the window's rows, not the order in which the controls happen to be made.
+  OrderFocusByPlace();
   AddMenuHandlers();
 }
 
@@ -444,7 +446,7 @@ fw::Control& Window::ControlAt(int index) const {
 
 bool Window::PressButton(bool cancel) {
   for (const auto& c : controls_) {
-    auto* button = dynamic_cast<PushButton*>(c.get());
+    auto* button = dynamic_cast<Button*>(c.get());
     if (!button || !button->Shown() || !button->EffectiveEnabled()) continue;
     if (cancel ? button->Cancel() : button->Default()) {
       button->Push();

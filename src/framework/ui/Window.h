@@ -68,7 +68,8 @@ class Window {
     return static_cast<W*>(FindImplicit(typeid(W)));
   }
 
-  // Construction steps and events.
+  // Construction steps and events. Construct runs Layout, CreateControls, OrderFocusByPlace
+  // (every window's Tab goes in reading order) and AddMenuHandlers.
   void Construct();
   // Raises Event_Open once; before the application has started, when it starts.
   void Open();
@@ -132,7 +133,8 @@ class Window {
   // creation: within each container (the window, a group box, each page of a tab panel), row
   // by row from the top, left to right within a row, a container's own controls right after
   // it. Controls side by side count as one row when each one's middle lies within the other's
-  // height. Call it once the controls are made and placed.
+  // height. Construct calls it once the controls are made; a window that adds or moves controls
+  // afterwards calls it again.
   void OrderFocusByPlace();
   void Refresh();
   void UpdateNow();
