@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -100,12 +102,17 @@ class FullDisk {
   FullDisk(const FullDisk&) = delete;
   FullDisk& operator=(const FullDisk&) = delete;
   bool Mounted() const { return mounted_; }
-  // Writes a filler file until the disk refuses more.
+  // Writes a filler file until the disk refuses more, to the last byte: a few bytes left free
+  // could hold a tiny movie.
   void Fill() const {
-    std::ofstream out(folder_ + "/remplissage", std::ios::binary);
+    const int fd = ::open((folder_ + "/remplissage").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
     const std::string block(4096, 'x');
-    for (int i = 0; i < 1024 && out.write(block.data(), static_cast<std::streamsize>(block.size())).flush(); ++i) {
+    for (std::size_t size = block.size(); size > 0; size /= 2) {
+      for (int i = 0; i < 1024 && ::write(fd, block.data(), size) == static_cast<ssize_t>(size); ++i) {
+      }
     }
+    ::close(fd);
   }
 
  private:
