@@ -1,6 +1,7 @@
 #include "editing/TitleFormat.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/CustomButton.h"
 #include "app/Module1.h"
@@ -200,16 +201,15 @@ void Titre_format::CreateControls() {
   // and Escape "Annuler", wherever the focus is unless the control uses the key.
   for (const char* name : {"CustomButton1", "CustomButton2", "BevelButton1", "BevelButton2"})
     Control<fw::Control>(name).SetAcceptFocus(true);
-  Control<CustomButton>("CustomButton1").KeyDown = [this](const std::string& key) {
-    if (key != " ") return false;
-    CustomButton1_MouseDown(0, 0);
-    return true;
-  };
-  Control<CustomButton>("CustomButton2").KeyDown = [this](const std::string& key) {
-    if (key != " ") return false;
-    CustomButton2_MouseDown(0, 0);
-    return true;
-  };
+  using Swatch = bool (Titre_format::*)(int, int);
+  for (const auto& [name, open] : {std::pair<const char*, Swatch>{"CustomButton1", &Titre_format::CustomButton1_MouseDown},
+                                   std::pair<const char*, Swatch>{"CustomButton2", &Titre_format::CustomButton2_MouseDown}}) {
+    Control<CustomButton>(name).KeyDown = [this, open = open](const std::string& key) {
+      if (key != " ") return false;
+      (this->*open)(0, 0);
+      return true;
+    };
+  }
   Control<fw::BevelButton>("BevelButton1").SetDefault(true);
   Control<fw::BevelButton>("BevelButton2").SetCancel(true);
 }

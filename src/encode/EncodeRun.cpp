@@ -57,12 +57,7 @@ std::string FailureMessage(const std::string& run, const std::string& tool, cons
 
 int ToolFailureCause(const RunOutcome& outcome, const std::string& folder) {
   if (outcome.status != RunOutcome::Status::Failed) return 0;
-  const std::string& said = outcome.output;
-  if (const int code = fw::ErrorNamedIn(said, {ENOSPC, EDQUOT, EFBIG, EROFS, EIO, ENOMEM}); code != 0) return code;
-  // The system's loader that cannot map a library, and encoders such as x264, tell of memory
-  // in words of their own.
-  for (const char* words : {"failed to map segment from shared object", "malloc of size", "out of memory", "Out of memory"})
-    if (said.find(words) != std::string::npos) return ENOMEM;
+  if (const int code = fw::FailureCauseNamedIn(outcome.output); code != 0) return code;
   // A tool that names no cause on a disk with no room left ran out of it.
   if (!folder.empty() && fw::DiskFull(folder)) return ENOSPC;
   return 0;

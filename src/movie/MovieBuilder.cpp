@@ -455,7 +455,7 @@ bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps) {
   // The movie layer says in words what the system said of a write that failed.
   auto failed = [&movie] {
     Module1::trace("Film du diaporama non écrit : " + movie.LastError());
-    g_lastFailure = fw::ErrorNamedIn(movie.LastError(), {ENOSPC, EDQUOT, EFBIG, EROFS, EIO, ENOMEM});
+    g_lastFailure = fw::FailureCauseNamedIn(movie.LastError());
     if (g_lastFailure == 0 && fw::MemoryIsShort()) g_lastFailure = ENOMEM;
     return false;
   };

@@ -51,6 +51,28 @@ TEST(SystemErrors, AnErrorIsFoundByItsMessageInAProgramsWords) {
   for (const auto& c : cases) EXPECT_EQ(fw::ErrorNamedIn(c.text, codes), c.code) << c.text;
 }
 
+// The cause of a failure from words: a disk's cause first, memory (in the system's words or a
+// library's own) last.
+TEST(SystemErrors, AFailuresCauseIsReadFromItsWords) {
+  const struct {
+    std::string text;
+    int code;
+    bool memory;
+  } cases[] = {
+      {"cannot write the movie's frames: No space left on device", ENOSPC, false},
+      {"Error writing trailer: File too large", EFBIG, false},
+      {"x264 [error]: malloc of size 13764736 failed\nError: Cannot allocate memory ... Disk quota exceeded", EDQUOT, true},
+      {"x264 [error]: malloc of size 13764736 failed", ENOMEM, true},
+      {"ffmpeg: error while loading shared libraries: libx264.so: failed to map segment from shared object", ENOMEM, true},
+      {"Failed to inject frame into filter network: Cannot allocate memory", ENOMEM, true},
+      {"Unrecognized option 'option-inconnue'.", 0, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fw::FailureCauseNamedIn(c.text), c.code) << c.text;
+    EXPECT_EQ(fw::SaysMemoryRanShort(c.text), c.memory) << c.text;
+  }
+}
+
 TEST(SystemErrors, APictureThatCannotHaveItsMemoryIsCounted) {
   const std::uint64_t before = fw::MemoryShortages();
   // Too large a size is no shortage: it is refused before any memory is asked for.

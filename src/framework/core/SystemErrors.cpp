@@ -66,6 +66,19 @@ int ErrorNamedIn(const std::string& text, const std::vector<int>& codes) {
   return 0;
 }
 
+bool SaysMemoryRanShort(const std::string& text) {
+  if (ErrorNamedIn(text, {ENOMEM}) != 0) return true;
+  for (const char* words :
+       {"malloc of size", "out of memory", "Out of memory", "failed to map segment from shared object"})
+    if (text.find(words) != std::string::npos) return true;
+  return false;
+}
+
+int FailureCauseNamedIn(const std::string& text) {
+  if (const int code = ErrorNamedIn(text, {ENOSPC, EDQUOT, EFBIG, EROFS, EIO}); code != 0) return code;
+  return SaysMemoryRanShort(text) ? ENOMEM : 0;
+}
+
 bool DiskFull(const std::string& folder) {
   struct statvfs disk {};
   if (::statvfs(folder.c_str(), &disk) != 0) return false;

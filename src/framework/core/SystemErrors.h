@@ -32,6 +32,17 @@ bool IsMemoryFailure(std::exception_ptr error);
 // none does.
 int ErrorNamedIn(const std::string& text, const std::vector<int>& codes);
 
+// Whether `text` tells of memory that ran short: the system's message for ENOMEM (ErrorNamedIn),
+// or the words that libraries and programs use of their own (x264's "malloc of size … failed",
+// "out of memory", the loader's "failed to map segment from shared object").
+bool SaysMemoryRanShort(const std::string& text);
+
+// Why a write or a program failed, as `text` (a program's output, the layer's words for a
+// failed call) names it: the first of a full disk, a full quota, a file-size limit, a read-only
+// disk, a disk error (ENOSPC, EDQUOT, EFBIG, EROFS, EIO), else ENOMEM when it tells of memory
+// that ran short (SaysMemoryRanShort); 0 when it names none of these.
+int FailureCauseNamedIn(const std::string& text);
+
 // Whether the disk that holds `folder` has no room left for this user (less than 64 KiB);
 // false when the folder cannot be asked.
 bool DiskFull(const std::string& folder);

@@ -52,13 +52,7 @@ void noteShortagesInLog(void* object, int level, const char* format, va_list arg
     int prefix = 1;
     av_log_format_line2(object, level, format, copy, line, sizeof line, &prefix);
     va_end(copy);
-    const std::string text = line;
-    for (const char* words : {"malloc of size", "Cannot allocate memory", "out of memory", "Out of memory"}) {
-      if (text.find(words) != std::string::npos) {
-        NoteMemoryShortage();
-        break;
-      }
-    }
+    if (SaysMemoryRanShort(line)) NoteMemoryShortage();
   }
   av_log_default_callback(object, level, format, args);
 }
