@@ -362,8 +362,9 @@ std::vector<jpeg_scan_info> BandedScans(int scans) {
 // such a picture: it is refused as unreadable at once, on every road, Qt's reader's (CMYK)
 // included. So is an arithmetic-coded one, which the data cannot judge, for the memory its
 // decoder would take; and a BMP of rows stored from the top, whose negative height Qt's reader
-// gave as no size at all, is judged by its size like any picture.
-TEST(HostilePictures, PicturesDeclaringMoreThanTheirBytesHoldAreRefusedAtOnce) {
+// gave as no size at all, is judged by its size like any picture. Real photos, whose data is
+// megabytes, still read.
+TEST(HostilePictures, PicturesAreReadAtTheCostTheirBytesJustify) {
   const auto arithmetic = [](jpeg_compress_struct& c) {
     c.arith_code = TRUE;
     jpeg_simple_progression(&c);
@@ -416,13 +417,11 @@ TEST(HostilePictures, PicturesDeclaringMoreThanTheirBytesHoldAreRefusedAtOnce) {
       EXPECT_TRUE(scaled.IsNull()) << "at the decoder's own scale";
     }
   }
-}
 
-// Real photos up to the picture limits still read, at every size a caller asks: a progressive
-// photo of a hundred scans, 24-megapixel photos in 4:2:0 and 4:4:4 (flat and dark: the least data
-// such a picture has; the 4:4:4 one progressive, which takes the most memory), and a flat, dark
-// 100-megapixel baseline photo.
-TEST(HostilePictures, RealPhotosStillRead) {
+  // Real photos up to the picture limits still read, at every size a caller asks: a progressive
+  // photo of a hundred scans, 24-megapixel photos in 4:2:0 and 4:4:4 (flat and dark: the least
+  // data such a picture has; the 4:4:4 one progressive, which takes the most memory), and a
+  // flat, dark 100-megapixel baseline photo.
   const std::vector<jpeg_scan_info> hundred = BandedScans(100);
   const auto flatDark = [](int width, int height, int sampling, bool progressive) {
     return hostile::PlainJpeg(width, height, 0x080A06, [=](jpeg_compress_struct& c) {
@@ -435,7 +434,7 @@ TEST(HostilePictures, RealPhotosStillRead) {
     const char* what;
     std::string bytes;
     int width, height;
-  } cases[] = {
+  } photos[] = {
       {"progressive, 100 scans, 2000 x 1500",
        NoisyJpeg(2000, 1500, 2, 2,
                  [&](jpeg_compress_struct& c) {
@@ -447,9 +446,8 @@ TEST(HostilePictures, RealPhotosStillRead) {
       {"24 megapixels, 4:4:4, flat and dark, progressive", flatDark(6000, 4000, 1, true), 6000, 4000},
       {"100 megapixels, flat and dark, baseline", flatDark(12500, 8000, 2, false), 12500, 8000},
   };
-  ASSERT_EQ(hostile::ScansOf(cases[0].bytes), 100);
-  TempFolder t;
-  for (const auto& c : cases) {
+  ASSERT_EQ(hostile::ScansOf(photos[0].bytes), 100);
+  for (const auto& c : photos) {
     SCOPED_TRACE(c.what);
     const std::string path = t / "photo.jpg";
     ASSERT_TRUE(hostile::WriteBytes(path, c.bytes));
