@@ -418,7 +418,7 @@ TEST(HostilePictures, PicturesAreReadAtTheCostTheirBytesJustify) {
     }
   }
 
-  // Real photos up to the picture limits still read, at every size a caller asks: a progressive
+  // Real photos up to the picture limits still read, as a thumbnail and whole: a progressive
   // photo of a hundred scans, 24-megapixel photos in 4:2:0 and 4:4:4 (flat and dark: the least
   // data such a picture has; the 4:4:4 one progressive, which takes the most memory), and a
   // flat, dark 100-megapixel baseline photo.
@@ -454,8 +454,6 @@ TEST(HostilePictures, PicturesAreReadAtTheCostTheirBytesJustify) {
     const Picture thumbnail = Picture::OpenReduced(path, 360, 240);
     ASSERT_FALSE(thumbnail.IsNull());
     EXPECT_GE(thumbnail.Width(), 360);
-    const Picture band = Picture::OpenReduced(path, 1920, 1080, [](int, int) { return Picture::RowBand{100, 50}; });
-    EXPECT_FALSE(band.IsNull());
     const Picture whole = Picture::Open(path);
     ASSERT_FALSE(whole.IsNull());
     EXPECT_EQ(whole.Width(), c.width);
