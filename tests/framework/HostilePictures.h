@@ -200,6 +200,19 @@ inline std::string DeclaredSizeJpeg(std::string jpeg, int width, int height) {
   return jpeg;
 }
 
+// `jpeg` with comment segments after its start marker, so that its file is at least `bytes` long.
+inline std::string PaddedJpeg(const std::string& jpeg, std::size_t bytes) {
+  std::string comments;
+  while (jpeg.size() + comments.size() < bytes) {
+    const std::size_t length = std::min<std::size_t>(65535, bytes - jpeg.size() - comments.size() + 2);
+    comments += "\xFF\xFE";
+    comments += static_cast<char>(length >> 8);
+    comments += static_cast<char>(length & 0xFF);
+    comments += std::string(length - 2, 'x');
+  }
+  return jpeg.substr(0, 2) + comments + jpeg.substr(2);
+}
+
 // A width x height JPEG of one colour 0xRRGGBB, libjpeg's defaults (baseline, 4:2:0) changed by
 // `setUp`.
 inline std::string PlainJpeg(int width, int height, std::uint32_t colour,

@@ -360,10 +360,10 @@ std::vector<jpeg_scan_info> BandedScans(int scans) {
 // header declares a picture of hundreds of megapixels (within the picture limits) cost gigabytes
 // and seconds at every read, and the reads of an import ran several at once. Its data cannot hold
 // such a picture: it is refused as unreadable at once, on every road, Qt's reader's (CMYK)
-// included. So is an arithmetic-coded one, which the data cannot judge, for the memory its
-// decoder would take; and a BMP of rows stored from the top, whose negative height Qt's reader
-// gave as no size at all, is judged by its size like any picture. Real photos, whose data is
-// megabytes, still read.
+// included, and arithmetic coding too. A file whose bytes could hold its blocks but not justify
+// the memory of their coefficients is refused for that memory. A BMP of rows stored from the
+// top, whose negative height Qt's reader gave as no size at all, is judged by its size like any
+// picture. Real photos, whose data is megabytes, still read.
 TEST(HostilePictures, PicturesAreReadAtTheCostTheirBytesJustify) {
   const auto arithmetic = [](jpeg_compress_struct& c) {
     c.arith_code = TRUE;
@@ -392,12 +392,18 @@ TEST(HostilePictures, PicturesAreReadAtTheCostTheirBytesJustify) {
        8000, 20000},
       {"progressive, arithmetic coding, 20000 x 20000",
        hostile::DeclaredSizeJpeg(hostile::PlainJpeg(16, 16, kColour, arithmetic), 20000, 20000), 20000, 20000},
+      // Bytes enough for the blocks, a bit and a half each, but not for the memory of their
+      // coefficients: 1.2 GB.
+      {"progressive, 20000 x 20000, its file padded to 1.76 MB",
+       hostile::PaddedJpeg(hostile::DeclaredSizeJpeg(hostile::ProgressiveJpeg(16, 16, kColour), 20000, 20000),
+                           9375000 * 3 / 16),
+       20000, 20000},
       {"BMP, 48 x -4,653,031", hostile::DeclaredSizeBmp(48, -4653031, 213), 48, 4653031},
   };
   TempFolder t;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_LT(c.bytes.size(), 4096u);
+    ASSERT_LT(c.bytes.size(), 2000000u);
     const std::string path = t / "declared";
     ASSERT_TRUE(hostile::WriteBytes(path, c.bytes));
     int w = 0, h = 0;

@@ -278,10 +278,14 @@ JpegCost costOf(const jpeg_decompress_struct& info) {
   return cost;
 }
 
+// What libjpeg holds besides the coefficients: its tables and the rows of a few MCUs, for a
+// picture up to kMaxPictureSide wide.
+constexpr std::int64_t kJpegWorkingBytes = 32LL * 1024 * 1024;
+
 // Whether a file of `fileBytes` may be decoded as the picture its header declares (see
 // JpegDecoderCeiling in the header).
-bool worthReading(const jpeg_decompress_struct& info, const JpegCost& cost, std::int64_t fileBytes) {
-  if (cost.blocks > kFreeJpegBlocks && !info.arith_code && cost.blocks > 8 * fileBytes) return false;
+bool worthReading(const JpegCost& cost, std::int64_t fileBytes) {
+  if (cost.blocks > kFreeJpegBlocks && cost.blocks > 8 * fileBytes) return false;
   return cost.bufferedBytes <= JpegDecoderCeiling(fileBytes);
 }
 
@@ -300,7 +304,7 @@ bool decode(JpegRows& jpeg, std::int64_t fileBytes, const Scale& scale, const Pi
   // bytes can declare gigapixels.
   if (!WithinPictureLimits(W, H)) return true;
   const JpegCost cost = costOf(info);
-  if (!worthReading(info, cost, fileBytes)) return true;
+  if (!worthReading(cost, fileBytes)) return true;
   const bool colour = info.jpeg_color_space == JCS_YCbCr && info.num_components == 3;
   const bool grey = info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1;
   if ((!colour && !grey) || info.data_precision != 8) {
@@ -342,7 +346,7 @@ bool decode(JpegRows& jpeg, std::int64_t fileBytes, const Scale& scale, const Pi
     out = picture;
     return true;
   }
-  jpeg.SetMemoryCeiling(JpegDecoderCeiling(fileBytes));
+  jpeg.SetMemoryCeiling(JpegDecoderCeiling(fileBytes) + kJpegWorkingBytes);
   if (!jpeg.Start(num)) return true;
   if (static_cast<int>(info.output_width) != decodedWidth || static_cast<int>(info.output_height) != decodedHeight)
     return true;  // not the size libjpeg promises: nothing is written out of bounds

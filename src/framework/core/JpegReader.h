@@ -26,17 +26,19 @@ constexpr int kMostJpegScans = 100;
 // each 8 x 8 block of each component one code at the least (a flat block's DC difference in a
 // first scan), of one bit at the least: a file of fewer bits than its header declares blocks
 // cannot hold the picture it declares, whatever that picture is, and is refused as damaged.
-// Smaller pictures are read whatever their data, as before (a photo cut short shows what it
-// holds). Arithmetic coding has no such floor.
+// Arithmetic coding could code a flat picture in less, but no photo is that flat: the same rule
+// holds for it. Smaller pictures are read whatever their data, as before (a photo cut short
+// shows what it holds).
 //
 // libjpeg's own memory for one decode is bounded too: a progressive file (or one of several
 // scans) keeps the coefficients of its whole picture at full size, whatever the output scale.
 // A read whose coefficients would pass JpegDecoderCeiling of its file's bytes is refused, and
-// libjpeg is given the same ceiling, which its memory manager keeps by refusing before it
-// allocates. The ceiling is what any file may take plus 512 bytes a byte of the file: the
-// coefficients of four blocks (two bits a block, the least a flat picture takes in libjpeg's
-// own progression); photos take far more data than that.
-constexpr std::int64_t kFreeJpegDecoderBytes = 256LL * 1024 * 1024;
+// libjpeg is given the same ceiling (with room for its tables and rows), which its memory
+// manager keeps by refusing before it allocates. The ceiling is what any file may take, the coefficients of kFreeJpegBlocks blocks,
+// plus 512 bytes a byte of the file: the coefficients of four blocks, two bits a block, the
+// least a flat picture takes in libjpeg's own progression. Photos take far more data than that
+// (a progressive 24-megapixel 4:4:4 photo, 144 MB of coefficients, holds megabytes).
+constexpr std::int64_t kFreeJpegDecoderBytes = 128LL * 1024 * 1024;
 constexpr std::int64_t kFreeJpegBlocks = kFreeJpegDecoderBytes / 128;  // a block's coefficients: 128 bytes
 constexpr std::int64_t kJpegDecoderBytesPerFileByte = 512;
 constexpr std::int64_t JpegDecoderCeiling(std::int64_t fileBytes) {
