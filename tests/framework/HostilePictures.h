@@ -217,7 +217,9 @@ inline std::string PaddedJpeg(const std::string& jpeg, std::size_t bytes) {
 // `setUp`.
 inline std::string PlainJpeg(int width, int height, std::uint32_t colour,
                              const std::function<void(jpeg_compress_struct&)>& setUp = [](jpeg_compress_struct&) {}) {
-  return EncodeJpeg(width, height, 3, JCS_RGB, setUp, [&](int, unsigned char* row) {
+  // EncodeJpeg hands the same row every time: its one colour is written once.
+  return EncodeJpeg(width, height, 3, JCS_RGB, setUp, [&](int y, unsigned char* row) {
+    if (y > 0) return;
     for (int x = 0; x < width; ++x) {
       row[3 * x] = static_cast<unsigned char>(colour >> 16);
       row[3 * x + 1] = static_cast<unsigned char>(colour >> 8);

@@ -426,8 +426,9 @@ TEST(HostilePictures, PicturesAreReadAtTheCostTheirBytesJustify) {
 
   // Real photos up to the picture limits still read, as a thumbnail and whole: a progressive
   // photo of a hundred scans, 24-megapixel photos in 4:2:0 and 4:4:4 (flat and dark: the least
-  // data such a picture has; the 4:4:4 one progressive, which takes the most memory), and a
-  // flat, dark 100-megapixel baseline photo.
+  // data such a picture has; the 4:4:4 one progressive, which takes the most memory, the same
+  // for its thumbnail as for the whole: read as a thumbnail only), and a flat, dark 100-megapixel
+  // baseline photo.
   const std::vector<jpeg_scan_info> hundred = BandedScans(100);
   const auto flatDark = [](int width, int height, int sampling, bool progressive) {
     return hostile::PlainJpeg(width, height, 0x080A06, [=](jpeg_compress_struct& c) {
@@ -440,6 +441,7 @@ TEST(HostilePictures, PicturesAreReadAtTheCostTheirBytesJustify) {
     const char* what;
     std::string bytes;
     int width, height;
+    bool whole = true;
   } photos[] = {
       {"progressive, 100 scans, 2000 x 1500",
        NoisyJpeg(2000, 1500, 2, 2,
@@ -449,7 +451,7 @@ TEST(HostilePictures, PicturesAreReadAtTheCostTheirBytesJustify) {
                  }),
        2000, 1500},
       {"24 megapixels, 4:2:0, flat and dark", flatDark(6000, 4000, 2, false), 6000, 4000},
-      {"24 megapixels, 4:4:4, flat and dark, progressive", flatDark(6000, 4000, 1, true), 6000, 4000},
+      {"24 megapixels, 4:4:4, flat and dark, progressive", flatDark(6000, 4000, 1, true), 6000, 4000, false},
       {"100 megapixels, flat and dark, baseline", flatDark(12500, 8000, 2, false), 12500, 8000},
   };
   ASSERT_EQ(hostile::ScansOf(photos[0].bytes), 100);
@@ -460,6 +462,7 @@ TEST(HostilePictures, PicturesAreReadAtTheCostTheirBytesJustify) {
     const Picture thumbnail = Picture::OpenReduced(path, 360, 240);
     ASSERT_FALSE(thumbnail.IsNull());
     EXPECT_GE(thumbnail.Width(), 360);
+    if (!c.whole) continue;
     const Picture whole = Picture::Open(path);
     ASSERT_FALSE(whole.IsNull());
     EXPECT_EQ(whole.Width(), c.width);

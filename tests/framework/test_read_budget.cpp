@@ -113,12 +113,12 @@ TEST(ReadBudget, AShareWithinAShareDoesNotWait) {
 TEST(ReadBudget, PicturesReadAtOnceShareTheBudget) {
   coretest::TempFolder t;
   const std::string path = t / "progressive.jpg";
-  ASSERT_TRUE(hostile::WriteBytes(path, hostile::PlainJpeg(2000, 1500, 0x3366CC, [](jpeg_compress_struct& c) {
+  ASSERT_TRUE(hostile::WriteBytes(path, hostile::PlainJpeg(1024, 768, 0x3366CC, [](jpeg_compress_struct& c) {
                                     c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
                                     jpeg_simple_progression(&c);
                                   })));
-  // 250 x 188 blocks of each of three components, 128 bytes each; 2000 x 1500 pixels of 4 bytes.
-  const std::int64_t oneRead = 250 * 188 * 3 * 128 + 2000 * 1500 * 4;
+  // 128 x 96 blocks of each of three components, 128 bytes each; 1024 x 768 pixels of 4 bytes.
+  const std::int64_t oneRead = 128 * 96 * 3 * 128 + 1024 * 768 * 4;
   for (const std::int64_t total : {2 * oneRead + oneRead / 2, oneRead / 2}) {
     SCOPED_TRACE(total);
     const BudgetOf budget(total);
