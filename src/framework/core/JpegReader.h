@@ -34,10 +34,11 @@ constexpr int kMostJpegScans = 100;
 // scans) keeps the coefficients of its whole picture at full size, whatever the output scale.
 // A read whose coefficients would pass JpegDecoderCeiling of its file's bytes is refused, and
 // libjpeg is given the same ceiling (with room for its tables and rows), which its memory
-// manager keeps by refusing before it allocates. The ceiling is what any file may take, the coefficients of kFreeJpegBlocks blocks,
-// plus 512 bytes a byte of the file: the coefficients of four blocks, two bits a block, the
-// least a flat picture takes in libjpeg's own progression. Photos take far more data than that
-// (a progressive 24-megapixel 4:4:4 photo, 144 MB of coefficients, holds megabytes).
+// manager keeps by refusing before it allocates. The ceiling is what any file may take, the
+// coefficients of kFreeJpegBlocks blocks, plus 512 bytes a byte of the file: the coefficients
+// of four blocks, two bits a block, the least a flat picture takes in libjpeg's own
+// progression. Photos take far more data than that (a progressive 24-megapixel 4:4:4 photo,
+// 144 MB of coefficients, holds megabytes).
 constexpr std::int64_t kFreeJpegDecoderBytes = 128LL * 1024 * 1024;
 constexpr std::int64_t kFreeJpegBlocks = kFreeJpegDecoderBytes / 128;  // a block's coefficients: 128 bytes
 constexpr std::int64_t kJpegDecoderBytesPerFileByte = 512;
