@@ -1,19 +1,25 @@
 // Reading small hostile picture files as the program reads any photo: the size in the header,
 // the import's thumbnail decode, the full decode. A 64 x 64 PNG carrying 2,000 (or 200) text
-// chunks of 1 MiB each once compressed, and a 2.4 MB progressive JPEG of 200,000 scans. Each must
-// be read (or refused) in well under a second and a few megabytes; `peak_MB` is the process's
-// peak resident memory after the benchmark (run one benchmark per process to read it alone).
-// Ordinary photos of the same formats are timed beside them.
+// chunks of 1 MiB each once compressed, a 2.4 MB progressive JPEG of 200,000 scans, and files of
+// a few hundred bytes whose header declares hundreds of megapixels (JPEGs patched from a 16 x 16
+// one, a BMP with no more than its header), alone and eight at once on the layer's workers as the
+// import reads them. Each must be read (or refused) in well under a second and a few megabytes;
+// `peak_MB` is the process's peak resident memory after the benchmark (run one benchmark per
+// process to read it alone). Ordinary photos of the same formats are timed beside them.
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "../tests/framework/HostilePictures.h"
+#include "framework/core/Parallel.h"
 #include "framework/core/Picture.h"
 
 namespace {
@@ -77,6 +83,50 @@ void BM_ManyScansJpeg(benchmark::State& state) {
   Read(state, hostile::ManyScansJpeg(1024, 1024, 0x3366CC, 200000), ".jpg");
 }
 BENCHMARK(BM_ManyScansJpeg)->Arg(Size)->Arg(Thumbnail)->Arg(Full)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+enum Declared { Progressive30000x13000, Progressive100Scans, ProgressiveCmyk, Baseline, Bmp };
+
+std::string DeclaredFile(Declared kind) {
+  switch (kind) {
+    case Progressive30000x13000:
+      return hostile::DeclaredSizeJpeg(hostile::ProgressiveJpeg(16, 16, 0x3366CC), 30000, 13000);
+    case Progressive100Scans:
+      return hostile::DeclaredSizeJpeg(hostile::ManyScansJpeg(16, 16, 0x3366CC, 100), 20000, 20000);
+    case ProgressiveCmyk:
+      return hostile::DeclaredSizeJpeg(hostile::ProgressiveJpeg(16, 16, 0x3366CC, hostile::JpegKind::Cmyk), 20000,
+                                       20000);
+    case Baseline: return hostile::DeclaredSizeJpeg(hostile::PlainJpeg(16, 16, 0x3366CC), 20000, 20000);
+    case Bmp: return hostile::DeclaredSizeBmp(48, -4653031, 213);
+  }
+  return {};
+}
+
+// Arguments: the road, the file (Declared).
+void BM_DeclaredSize(benchmark::State& state) {
+  const auto kind = static_cast<Declared>(state.range(1));
+  Read(state, DeclaredFile(kind), kind == Bmp ? ".bmp" : ".jpg");
+}
+BENCHMARK(BM_DeclaredSize)
+    ->ArgsProduct({{Size, Thumbnail, Full}, {Progressive30000x13000, Progressive100Scans, ProgressiveCmyk, Baseline, Bmp}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Eight copies of the progressive 30000 x 13000 file, their thumbnails read at once on the
+// layer's workers, as a folder import reads them.
+void BM_DeclaredSizeEightAtOnce(benchmark::State& state) {
+  const std::string bytes = DeclaredFile(Progressive30000x13000);
+  std::vector<std::unique_ptr<TempFile>> files;
+  for (int i = 0; i < 8; ++i) files.push_back(std::make_unique<TempFile>(bytes, (std::to_string(i) + ".jpg").c_str()));
+  for (auto _ : state) {
+    std::atomic<int> read{0};
+    fw::ParallelBands(8, [&](int k) {
+      if (!fw::Picture::OpenReduced(files[static_cast<std::size_t>(k)]->Path(), 360, 360).IsNull()) ++read;
+    });
+    state.counters["read"] = read.load();
+  }
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_DeclaredSizeEightAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Ordinary photos: a progressive 12-megapixel JPEG and a 12-megapixel PNG.
 void BM_ProgressiveJpeg(benchmark::State& state) {

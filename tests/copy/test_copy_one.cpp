@@ -335,6 +335,11 @@ TEST_F(CopyOne, FailuresWriteNothingAndKeepTheTarget) {
   const int scans = Row(DatedPhoto("scans.jpg", 64, 48, created));
   ASSERT_TRUE(hostile::WriteBytes(Photos() + "/scans.jpg", hostile::ManyScansJpeg(64, 48, 0x3366CC, 20000)));
   Date(Photos() + "/scans.jpg", created);
+  // 562 bytes whose header declares 20000 x 20000 pixels: a conversion read it whole, 1.6 GB.
+  const int declared = Row(DatedPhoto("declared.jpg", 64, 48, created));
+  ASSERT_TRUE(hostile::WriteBytes(Photos() + "/declared.jpg",
+                                  hostile::DeclaredSizeJpeg(hostile::PlainJpeg(16, 16, 0x3366CC), 20000, 20000)));
+  Date(Photos() + "/declared.jpg", created);
   Check("CheckBox8").SetValue(true);
   const std::string target = Dest() + "/target";
   testmw::WriteFile(target, "keep");
@@ -354,6 +359,8 @@ TEST_F(CopyOne, FailuresWriteNothingAndKeepTheTarget) {
       {"undecodable source, resized", bad, false, true, "1280", 1, CopyStatus::Unreadable},
       {"a JPEG of 20,000 scans", scans, false, false, "1280", 1, CopyStatus::Unreadable},
       {"a JPEG of 20,000 scans, resized", scans, false, true, "1280", 1, CopyStatus::Unreadable},
+      {"a JPEG declaring more than its bytes hold", declared, false, false, "1280", 1, CopyStatus::Unreadable},
+      {"a JPEG declaring more than its bytes hold, resized", declared, false, true, "1280", 1, CopyStatus::Unreadable},
       {"size 0", good, false, true, "0", 1, CopyStatus::BadSize},
       {"size beyond the limits", good, false, true, "100000", 1, CopyStatus::BadSize},
       {"no exporter for a conversion", good, false, true, "1280", -1, CopyStatus::NoExporter},

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +179,73 @@ inline std::string ManyScansJpeg(int width, int height, std::uint32_t colour, in
   for (int i = 0; i < extraScans; ++i) bytes += scan;
   bytes += "\xFF\xD9";
   return bytes;
+}
+
+// A JPEG whose frame header declares width x height instead of its own size, its data that of
+// the small picture it was written for: a decoder makes the rest of the picture out of nothing.
+inline std::string DeclaredSizeJpeg(std::string jpeg, int width, int height) {
+  for (std::size_t at = 2; at + 9 <= jpeg.size();) {
+    const auto code = static_cast<unsigned char>(jpeg[at + 1]);
+    // Every start of frame: 0xC0 to 0xCF but the Huffman tables (C4), JPG (C8), arithmetic
+    // conditioning (CC).
+    if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
+      jpeg[at + 5] = static_cast<char>(height >> 8);
+      jpeg[at + 6] = static_cast<char>(height);
+      jpeg[at + 7] = static_cast<char>(width >> 8);
+      jpeg[at + 8] = static_cast<char>(width);
+      return jpeg;
+    }
+    at += 2 + ((static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]));
+  }
+  return jpeg;
+}
+
+// `jpeg` with comment segments after its start marker, so that its file is at least `bytes` long.
+inline std::string PaddedJpeg(const std::string& jpeg, std::size_t bytes) {
+  std::string comments;
+  while (jpeg.size() + comments.size() < bytes) {
+    const std::size_t length = std::min<std::size_t>(65535, bytes - jpeg.size() - comments.size() + 2);
+    comments += "\xFF\xFE";
+    comments += static_cast<char>(length >> 8);
+    comments += static_cast<char>(length & 0xFF);
+    comments += std::string(length - 2, 'x');
+  }
+  return jpeg.substr(0, 2) + comments + jpeg.substr(2);
+}
+
+// A width x height JPEG of one colour 0xRRGGBB, libjpeg's defaults (baseline, 4:2:0) changed by
+// `setUp`.
+inline std::string PlainJpeg(int width, int height, std::uint32_t colour,
+                             const std::function<void(jpeg_compress_struct&)>& setUp = [](jpeg_compress_struct&) {}) {
+  // EncodeJpeg hands the same row every time: its one colour is written once.
+  return EncodeJpeg(width, height, 3, JCS_RGB, setUp, [&](int y, unsigned char* row) {
+    if (y > 0) return;
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<unsigned char>(colour >> 16);
+      row[3 * x + 1] = static_cast<unsigned char>(colour >> 8);
+      row[3 * x + 2] = static_cast<unsigned char>(colour);
+    }
+  });
+}
+
+// A 24-bit BMP of `bytes` bytes whose header declares width x height (a negative height: rows
+// stored from the top), its pixels as many as the bytes hold.
+inline std::string DeclaredSizeBmp(int width, int height, std::size_t bytes) {
+  std::string bmp(std::max<std::size_t>(bytes, 54), '\0');
+  const auto put = [&](std::size_t at, std::uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) bmp[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put(2, static_cast<std::uint32_t>(bmp.size()), 4);
+  put(10, 54, 4);  // where the pixels start
+  put(14, 40, 4);  // the size of the header that follows
+  put(18, static_cast<std::uint32_t>(width), 4);
+  put(22, static_cast<std::uint32_t>(height), 4);
+  put(26, 1, 2);   // planes
+  put(28, 24, 2);  // bits a pixel
+  for (std::size_t i = 54; i < bmp.size(); ++i) bmp[i] = static_cast<char>(i * 37);
+  return bmp;
 }
 
 inline bool WriteBytes(const std::string& path, const std::string& bytes) {

@@ -312,3 +312,160 @@ TEST(HostilePictures, JpegsOfTooManyScansAreRefusedOnEveryRoad) {
     }
   }
 }
+
+namespace {
+
+// A width x height JPEG of grey noise over a gradient, as near a photo as a test needs, of
+// components with those sampling factors, written by `setUp` (progressive, a scan script).
+std::string NoisyJpeg(int width, int height, int hSampling, int vSampling,
+                      const std::function<void(jpeg_compress_struct&)>& setUp) {
+  std::uint32_t seed = 12345;
+  return hostile::EncodeJpeg(
+      width, height, 3, JCS_RGB,
+      [&](jpeg_compress_struct& c) {
+        jpeg_set_quality(&c, 85, TRUE);
+        c.comp_info[0].h_samp_factor = hSampling;
+        c.comp_info[0].v_samp_factor = vSampling;
+        setUp(c);
+      },
+      [&](int y, unsigned char* row) {
+        for (int x = 0; x < width; ++x) {
+          seed = seed * 1664525u + 1013904223u;
+          const int noise = static_cast<int>(seed >> 27);
+          row[3 * x] = static_cast<unsigned char>((x * 200 / width + noise) & 0xFF);
+          row[3 * x + 1] = static_cast<unsigned char>((y * 200 / height + noise) & 0xFF);
+          row[3 * x + 2] = static_cast<unsigned char>(((x + y) % 256 + noise) & 0xFF);
+        }
+      });
+}
+
+// A progressive scan script of `scans` scans: the DC of every component, then each component's
+// AC coefficients in bands, one band a scan.
+std::vector<jpeg_scan_info> BandedScans(int scans) {
+  std::vector<jpeg_scan_info> script;
+  script.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+  const int bands = (scans - 1) / 3;  // a component's AC scans
+  for (int c = 0; c < 3; ++c)
+    for (int b = 0; b < bands; ++b) {
+      const int first = 1 + 63 * b / bands, last = 63 * (b + 1) / bands;
+      script.push_back({1, {c, 0, 0, 0}, first, last, 0, 0});
+    }
+  return script;
+}
+
+}  // namespace
+
+// A progressive JPEG keeps the coefficients of its whole picture, whatever the scale it is read
+// at; a baseline one read whole makes the whole picture. A file of a few hundred bytes whose frame
+// header declares a picture of hundreds of megapixels (within the picture limits) cost gigabytes
+// and seconds at every read, and the reads of an import ran several at once. Its data cannot hold
+// such a picture: it is refused as unreadable at once, on every road, Qt's reader's (CMYK)
+// included, and arithmetic coding too. A file whose bytes could hold its blocks but not justify
+// the memory of their coefficients is refused for that memory. A BMP of rows stored from the
+// top, whose negative height Qt's reader gave as no size at all, is judged by its size like any
+// picture. Real photos, whose data is megabytes, still read.
+TEST(HostilePictures, PicturesAreReadAtTheCostTheirBytesJustify) {
+  const auto arithmetic = [](jpeg_compress_struct& c) {
+    c.arith_code = TRUE;
+    jpeg_simple_progression(&c);
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    int width, height;  // in its header
+  } cases[] = {
+      {"progressive, 30000 x 13000", hostile::DeclaredSizeJpeg(hostile::ProgressiveJpeg(16, 16, kColour), 30000, 13000),
+       30000, 13000},
+      {"progressive, 100 scans, 20000 x 20000",
+       hostile::DeclaredSizeJpeg(hostile::ManyScansJpeg(16, 16, kColour, 100), 20000, 20000), 20000, 20000},
+      {"progressive CMYK, 20000 x 20000",
+       hostile::DeclaredSizeJpeg(hostile::ProgressiveJpeg(16, 16, kColour, hostile::JpegKind::Cmyk), 20000, 20000),
+       20000, 20000},
+      {"baseline, 20000 x 20000", hostile::DeclaredSizeJpeg(hostile::PlainJpeg(16, 16, kColour), 20000, 20000), 20000,
+       20000},
+      {"baseline 4:4:4, 8000 x 20000",
+       hostile::DeclaredSizeJpeg(hostile::PlainJpeg(16, 16, kColour,
+                                                    [](jpeg_compress_struct& c) {
+                                                      c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+                                                    }),
+                                 8000, 20000),
+       8000, 20000},
+      {"progressive, arithmetic coding, 20000 x 20000",
+       hostile::DeclaredSizeJpeg(hostile::PlainJpeg(16, 16, kColour, arithmetic), 20000, 20000), 20000, 20000},
+      // Bytes enough for the blocks, a bit and a half each, but not for the memory of their
+      // coefficients: 1.2 GB.
+      {"progressive, 20000 x 20000, its file padded to 1.76 MB",
+       hostile::PaddedJpeg(hostile::DeclaredSizeJpeg(hostile::ProgressiveJpeg(16, 16, kColour), 20000, 20000),
+                           9375000 * 3 / 16),
+       20000, 20000},
+      {"BMP, 48 x -4,653,031", hostile::DeclaredSizeBmp(48, -4653031, 213), 48, 4653031},
+  };
+  TempFolder t;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LT(c.bytes.size(), 2000000u);
+    const std::string path = t / "declared";
+    ASSERT_TRUE(hostile::WriteBytes(path, c.bytes));
+    int w = 0, h = 0;
+    EXPECT_TRUE(Picture::ImageSize(path, w, h));
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    for (const Road& road : Roads()) {
+      SCOPED_TRACE(road.name);
+      ForgetThePeak();
+      const double before = hostile::PeakMegabytes();
+      EXPECT_TRUE(road.read(path, c.bytes).IsNull());
+      EXPECT_LT(hostile::PeakMegabytes() - before, hostile::Allowance(20));
+    }
+    if (c.bytes.compare(0, 2, "BM") != 0) {
+      Picture scaled;
+      EXPECT_TRUE(fw::detail::ReadJpegAtScale(c.bytes.data(), c.bytes.size(), 8, scaled));
+      EXPECT_TRUE(scaled.IsNull()) << "at the decoder's own scale";
+    }
+  }
+
+  // Real photos up to the picture limits still read, as a thumbnail and whole: a progressive
+  // photo of a hundred scans, 24-megapixel photos in 4:2:0 and 4:4:4 (flat and dark: the least
+  // data such a picture has; the 4:4:4 one progressive, which takes the most memory, the same
+  // for its thumbnail as for the whole: read as a thumbnail only), and a flat, dark 100-megapixel
+  // baseline photo.
+  const std::vector<jpeg_scan_info> hundred = BandedScans(100);
+  const auto flatDark = [](int width, int height, int sampling, bool progressive) {
+    return hostile::PlainJpeg(width, height, 0x080A06, [=](jpeg_compress_struct& c) {
+      jpeg_set_quality(&c, 90, TRUE);
+      c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = sampling;
+      if (progressive) jpeg_simple_progression(&c);
+    });
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    int width, height;
+    bool whole = true;
+  } photos[] = {
+      {"progressive, 100 scans, 2000 x 1500",
+       NoisyJpeg(2000, 1500, 2, 2,
+                 [&](jpeg_compress_struct& c) {
+                   c.scan_info = hundred.data();
+                   c.num_scans = static_cast<int>(hundred.size());
+                 }),
+       2000, 1500},
+      {"24 megapixels, 4:2:0, flat and dark", flatDark(6000, 4000, 2, false), 6000, 4000},
+      {"24 megapixels, 4:4:4, flat and dark, progressive", flatDark(6000, 4000, 1, true), 6000, 4000, false},
+      {"100 megapixels, flat and dark, baseline", flatDark(12500, 8000, 2, false), 12500, 8000},
+  };
+  ASSERT_EQ(hostile::ScansOf(photos[0].bytes), 100);
+  for (const auto& c : photos) {
+    SCOPED_TRACE(c.what);
+    const std::string path = t / "photo.jpg";
+    ASSERT_TRUE(hostile::WriteBytes(path, c.bytes));
+    const Picture thumbnail = Picture::OpenReduced(path, 360, 240);
+    ASSERT_FALSE(thumbnail.IsNull());
+    EXPECT_GE(thumbnail.Width(), 360);
+    if (!c.whole) continue;
+    const Picture whole = Picture::Open(path);
+    ASSERT_FALSE(whole.IsNull());
+    EXPECT_EQ(whole.Width(), c.width);
+    EXPECT_EQ(whole.Height(), c.height);
+  }
+}

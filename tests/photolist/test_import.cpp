@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "PhotoListFixture.h"
+#include "framework/HostileFiles.h"
 #include "framework/HostilePictures.h"
 #include "framework/ui/ProgressBar.h"
 
@@ -395,6 +397,40 @@ TEST_F(PhotoListTest, AFolderImportOfHostilePictures) {
   ASSERT_EQ(h.size(), 2u);
   EXPECT_EQ(h[1].text, "1 fichier n'a pas été importé :\nc.jpg : image illisible\n\n"
                        "La liste complète est dans le journal Maraveldbg.txt.");
+}
+
+// Eight copies of a progressive JPEG of 797 bytes declaring 30000 x 13000 pixels, which the
+// import read several at once at gigabytes each, and a baseline one of 20000 x 20000: each told
+// unreadable at once, in a few megabytes. A BMP whose rows are stored from the top is sized as
+// any BMP: a small one imports, one declaring millions of rows is told beyond the limits.
+TEST_F(PhotoListTest, AFolderOfPicturesDeclaringMoreThanTheirBytesHold) {
+  Photo("a.jpg");
+  const std::string declared = hostile::DeclaredSizeJpeg(hostile::ProgressiveJpeg(16, 16, 0x3366CC), 30000, 13000);
+  ASSERT_LT(declared.size(), 1024u);
+  for (int i = 1; i <= 8; ++i) ASSERT_TRUE(hostile::WriteBytes(Photos() + "/d" + std::to_string(i) + ".jpg", declared));
+  ASSERT_TRUE(hostile::WriteBytes(Photos() + "/b.jpg",
+                                  hostile::DeclaredSizeJpeg(hostile::PlainJpeg(16, 16, 0x3366CC), 20000, 20000)));
+  ASSERT_TRUE(hostile::WriteBytes(Photos() + "/c.bmp", hostile::DeclaredSizeBmp(48, -4653031, 213)));
+  ASSERT_TRUE(hostile::WriteBytes(Photos() + "/f.bmp", hostile::DeclaredSizeBmp(48, -32, 54 + 48 * 32 * 3)));
+  DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
+  DialogScript::Queue(DialogAnswer::Ok());
+  {
+    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");  // the peak from here on
+    ASSERT_NE(f, nullptr);
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+  const double before = hostile::PeakMegabytes();
+  Module1::import_dir();
+  EXPECT_LT(hostile::PeakMegabytes() - before, hostile::Allowance(100));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "f.bmp"}));
+  const auto& h = DialogScript::History();
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[1].text,
+            "10 fichiers n'ont pas été importés :\nb.jpg : image illisible\n"
+            "c.bmp : image de 48 x 4653031 pixels, au-delà des limites (côté de plus de 32768 pixels ou plus de 400 "
+            "mégapixels)\nd1.jpg : image illisible\nd2.jpg : image illisible\nd3.jpg : image illisible\n"
+            "… et 5 autres.\n\nLa liste complète est dans le journal Maraveldbg.txt.");
 }
 
 // "Importation auto" tells when it found no card, or a card without photos; its walk tells the

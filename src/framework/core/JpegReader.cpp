@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
+
+#include "framework/core/ReadBudget.h"
 
 // Rows written straight as our pixels and skipped without decoding them need libjpeg-turbo 1.5
 // or later; another libjpeg would decode in the wrong layout.
@@ -128,6 +131,13 @@ class JpegRows {
     return jpeg_read_header(&info_, TRUE) == JPEG_HEADER_OK;
   }
   const jpeg_decompress_struct& Info() const { return info_; }
+
+  // The most memory libjpeg may hold for the decode. Its memory manager (without a backing store
+  // in libjpeg-turbo) then refuses the whole-picture arrays of a decode that would pass it, with
+  // an error, before it allocates them.
+  void SetMemoryCeiling(std::int64_t bytes) {
+    info_.mem->max_memory_to_use = static_cast<long>(std::min<std::int64_t>(bytes, std::numeric_limits<long>::max()));
+  }
 
   // Decodes at scale num/8 into our pixel layout, with the settings of Qt's reader at its
   // default quality (accurate integer transform, smooth chroma upsampling).
@@ -245,19 +255,62 @@ struct Scale {
   int shrunkWidth = 0, shrunkHeight = 0;  // 0: none
 };
 
+// What the picture of a JPEG header takes: its blocks, each of which its data codes, and the
+// bytes of the coefficients libjpeg keeps for the whole picture when it has several scans (as
+// libjpeg allocates them: whole MCUs of each component).
+struct JpegCost {
+  std::int64_t blocks = 0;  // of every component
+  std::int64_t bufferedBytes = 0;
+};
+
+JpegCost costOf(const jpeg_decompress_struct& info) {
+  static_assert(sizeof(JBLOCK) == 128);
+  JpegCost cost;
+  const bool buffered = info.progressive_mode || info.comps_in_scan < info.num_components;
+  const auto roundUp = [](std::int64_t n, std::int64_t m) { return m > 0 ? (n + m - 1) / m * m : n; };
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& comp = info.comp_info[c];
+    cost.blocks += std::int64_t{comp.width_in_blocks} * comp.height_in_blocks;
+    if (buffered)
+      cost.bufferedBytes += roundUp(comp.width_in_blocks, comp.h_samp_factor) *
+                            roundUp(comp.height_in_blocks, comp.v_samp_factor) * std::int64_t{sizeof(JBLOCK)};
+  }
+  return cost;
+}
+
+// What libjpeg holds besides the coefficients: its tables and the rows of a few MCUs, for a
+// picture up to kMaxPictureSide wide.
+constexpr std::int64_t kJpegWorkingBytes = 32LL * 1024 * 1024;
+
+// Whether a file of `fileBytes` may be decoded as the picture its header declares (see
+// JpegDecoderCeiling in the header).
+bool worthReading(const JpegCost& cost, std::int64_t fileBytes) {
+  if (cost.blocks > kFreeJpegBlocks && cost.blocks > 8 * fileBytes) return false;
+  return cost.bufferedBytes <= JpegDecoderCeiling(fileBytes);
+}
+
 // False when the file is not ours to decode; otherwise `out` is the picture or null.
-bool decode(JpegRows& jpeg, const Scale& scale, const Picture::RowsToDecode& rows, Picture& out) {
+// `fileBytes`: the bytes of the file from the JPEG's start to its end.
+bool decode(JpegRows& jpeg, std::int64_t fileBytes, const Scale& scale, const Picture::RowsToDecode& rows,
+            Picture& out, std::int64_t* decoderBytes) {
   out = Picture();
+  if (decoderBytes) *decoderBytes = 0;
   // The header is parsed by the same library Qt's reader uses: one it cannot read there fails
   // there too.
   if (!jpeg.ReadHeader()) return true;
   const jpeg_decompress_struct& info = jpeg.Info();
+  const std::int64_t W = info.image_width, H = info.image_height;
+  // Refused before anything is decoded, whatever the scale and whoever would decode it: a few
+  // bytes can declare gigapixels.
+  if (!WithinPictureLimits(W, H)) return true;
+  const JpegCost cost = costOf(info);
+  if (!worthReading(cost, fileBytes)) return true;
   const bool colour = info.jpeg_color_space == JCS_YCbCr && info.num_components == 3;
   const bool grey = info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1;
-  if ((!colour && !grey) || info.data_precision != 8) return false;
-  const std::int64_t W = info.image_width, H = info.image_height;
-  // Refused before anything is decoded, whatever the scale: a few bytes can declare gigapixels.
-  if (!WithinPictureLimits(W, H)) return true;
+  if ((!colour && !grey) || info.data_precision != 8) {
+    if (decoderBytes) *decoderBytes = cost.bufferedBytes;
+    return false;
+  }
 
   int width = static_cast<int>(W), height = static_cast<int>(H), num = 8;
   const int denom = scale.ownDenominator > 0 ? scale.ownDenominator
@@ -283,14 +336,17 @@ bool decode(JpegRows& jpeg, const Scale& scale, const Picture::RowsToDecode& row
   const AreaShrink shrink(decodedWidth, decodedHeight, width, height);
   if (resampled && (grey || !shrink.IsValid())) return false;
 
-  Picture picture = Picture::Unfilled(width, height);  // the caller reads only the rows written
-  if (!picture) return true;
   int first = 0, last = height;
   bandOf(rows, width, height, first, last);
+  // The rows outside the band are never written: their pages are never touched.
+  const ReadShare share(cost.bufferedBytes + std::int64_t{width} * (last - first) * 4);
+  Picture picture = Picture::Unfilled(width, height);  // the caller reads only the rows written
+  if (!picture) return true;
   if (first == last) {
     out = picture;
     return true;
   }
+  jpeg.SetMemoryCeiling(JpegDecoderCeiling(fileBytes) + kJpegWorkingBytes);
   if (!jpeg.Start(num)) return true;
   if (static_cast<int>(info.output_width) != decodedWidth || static_cast<int>(info.output_height) != decodedHeight)
     return true;  // not the size libjpeg promises: nothing is written out of bounds
@@ -382,29 +438,33 @@ int ReducedJpegDenominator(int width, int height, int minWidth, int minHeight) {
 }
 
 bool ReadJpeg(QIODevice& device, bool reduce, int minWidth, int minHeight, const Picture::RowsToDecode& rows,
-              Picture& out) {
+              Picture& out, std::int64_t* decoderBytes) {
+  if (decoderBytes) *decoderBytes = 0;
   char signature[2];
   if (device.peek(signature, 2) != 2 || !startsLikeJpeg(reinterpret_cast<const unsigned char*>(signature)))
     return false;
   const qint64 start = device.pos();
   JpegRows jpeg(&device, nullptr, 0);
-  if (decode(jpeg, Scale{reduce, minWidth, minHeight, 0, 0, 0}, rows, out)) return true;
+  if (decode(jpeg, device.size() - start, Scale{reduce, minWidth, minHeight, 0, 0, 0}, rows, out, decoderBytes))
+    return true;
   device.seek(start);
   return false;
 }
 
 bool ReadJpeg(const void* data, std::size_t size, bool reduce, int minWidth, int minHeight,
-              const Picture::RowsToDecode& rows, Picture& out) {
+              const Picture::RowsToDecode& rows, Picture& out, std::int64_t* decoderBytes) {
+  if (decoderBytes) *decoderBytes = 0;
   if (!data || size < 2 || !startsLikeJpeg(static_cast<const unsigned char*>(data))) return false;
   JpegRows jpeg(nullptr, data, size);
-  return decode(jpeg, Scale{reduce, minWidth, minHeight, 0, 0, 0}, rows, out);
+  return decode(jpeg, static_cast<std::int64_t>(size), Scale{reduce, minWidth, minHeight, 0, 0, 0}, rows, out,
+                decoderBytes);
 }
 
 bool ReadJpegAtScale(const void* data, std::size_t size, int denominator, Picture& out) {
   if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) return false;
   if (!data || size < 2 || !startsLikeJpeg(static_cast<const unsigned char*>(data))) return false;
   JpegRows jpeg(nullptr, data, size);
-  return decode(jpeg, Scale{false, 0, 0, denominator, 0, 0}, {}, out);
+  return decode(jpeg, static_cast<std::int64_t>(size), Scale{false, 0, 0, denominator, 0, 0}, {}, out, nullptr);
 }
 
 bool ReadJpegAtScale(const void* data, std::size_t size, int denominator, int width, int height, Picture& out) {
@@ -412,7 +472,8 @@ bool ReadJpegAtScale(const void* data, std::size_t size, int denominator, int wi
   if (width < 1 || height < 1) return false;
   if (!data || size < 2 || !startsLikeJpeg(static_cast<const unsigned char*>(data))) return false;
   JpegRows jpeg(nullptr, data, size);
-  return decode(jpeg, Scale{false, 0, 0, denominator, width, height}, {}, out);
+  return decode(jpeg, static_cast<std::int64_t>(size), Scale{false, 0, 0, denominator, width, height}, {}, out,
+                nullptr);
 }
 
 }  // namespace fw::detail

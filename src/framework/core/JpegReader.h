@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "framework/core/Picture.h"
 
@@ -16,6 +17,34 @@ namespace fw::detail {
 // pass over the whole picture: a file of hundreds more, which a few bytes each can make, is no
 // photo, and is refused as unreadable before it keeps the reader busy for minutes.
 constexpr int kMostJpegScans = 100;
+
+// What a JPEG's header may ask of a read, judged against the bytes of its file before anything
+// is allocated. libjpeg decodes the data a file lacks as zeros, at full cost: a few bytes can
+// declare hundreds of megapixels, a decode of seconds and, for a progressive file, gigabytes.
+//
+// A picture of more blocks than kFreeJpegBlocks needs data for them. Huffman-coded data gives
+// each 8 x 8 block of each component one code at the least (a flat block's DC difference in a
+// first scan), of one bit at the least: a file of fewer bits than its header declares blocks
+// cannot hold the picture it declares, whatever that picture is, and is refused as damaged.
+// Arithmetic coding could code a flat picture in less, but no photo is that flat: the same rule
+// holds for it. Smaller pictures are read whatever their data, as before (a photo cut short
+// shows what it holds).
+//
+// libjpeg's own memory for one decode is bounded too: a progressive file (or one of several
+// scans) keeps the coefficients of its whole picture at full size, whatever the output scale.
+// A read whose coefficients would pass JpegDecoderCeiling of its file's bytes is refused, and
+// libjpeg is given the same ceiling (with room for its tables and rows), which its memory
+// manager keeps by refusing before it allocates. The ceiling is what any file may take, the
+// coefficients of kFreeJpegBlocks blocks, plus 512 bytes a byte of the file: the coefficients
+// of four blocks, two bits a block, the least a flat picture takes in libjpeg's own
+// progression. Photos take far more data than that (a progressive 24-megapixel 4:4:4 photo,
+// 144 MB of coefficients, holds megabytes).
+constexpr std::int64_t kFreeJpegDecoderBytes = 128LL * 1024 * 1024;
+constexpr std::int64_t kFreeJpegBlocks = kFreeJpegDecoderBytes / 128;  // a block's coefficients: 128 bytes
+constexpr std::int64_t kJpegDecoderBytesPerFileByte = 512;
+constexpr std::int64_t JpegDecoderCeiling(std::int64_t fileBytes) {
+  return kFreeJpegDecoderBytes + kJpegDecoderBytesPerFileByte * (fileBytes > 0 ? fileBytes : 0);
+}
 
 // Counts the scans of a JPEG from its bytes as they come, for a decoder that cannot be watched
 // from within (Qt's reader): the markers are followed, the entropy-coded data is only searched
@@ -44,13 +73,16 @@ int ReducedJpegDenominator(int width, int height, int minWidth, int minHeight);
 // `reduce`, and then ReducedJpegDenominator(W, H, minWidth, minHeight). With `rows`, only the
 // rows it names are decoded (see Picture::OpenReduced).
 // True when it took the file: `out` is then the picture, or null when the file is damaged,
-// declares a size beyond the picture limits or has more than kMostJpegScans scans. False, with the device where it was, for anything
-// else (not a JPEG; CMYK, YCCK or RGB colour; a grey picture or a size that Qt's reader would
-// resample after decoding in a way of its own): the caller decodes it with Qt's reader.
+// declares a size beyond the picture limits, more than its bytes can hold or a decoder beyond
+// the ceiling (see above), or has more than kMostJpegScans scans. False, with the device where
+// it was, for anything else (not a JPEG; CMYK, YCCK or RGB colour; a grey picture or a size that
+// Qt's reader would resample after decoding in a way of its own): the caller decodes it with
+// Qt's reader, and `decoderBytes`, when given, is what libjpeg will hold for it there (0 for a
+// file that is not a JPEG). The decode holds its share of the read budget (ReadBudget.h).
 bool ReadJpeg(QIODevice& device, bool reduce, int minWidth, int minHeight,
-              const Picture::RowsToDecode& rows, Picture& out);
+              const Picture::RowsToDecode& rows, Picture& out, std::int64_t* decoderBytes = nullptr);
 bool ReadJpeg(const void* data, std::size_t size, bool reduce, int minWidth, int minHeight,
-              const Picture::RowsToDecode& rows, Picture& out);
+              const Picture::RowsToDecode& rows, Picture& out, std::int64_t* decoderBytes = nullptr);
 
 // Reads the JPEG in `data` at the decoder's own scale 1/denominator (1, 2, 4 or 8), each side
 // divided and rounded up as libjpeg does: no resampling after decoding, unlike the reduced

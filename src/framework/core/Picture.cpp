@@ -5,6 +5,7 @@
 #include "framework/core/JpegReader.h"
 #include "framework/core/PictureReadAhead.h"
 #include "framework/core/PngReader.h"
+#include "framework/core/ReadBudget.h"
 #include "framework/core/RegularFile.h"
 
 #include <QBuffer>
@@ -215,16 +216,31 @@ struct QtReader {
   }
 };
 
-// `declared` is the size in the file's header (invalid when it has none). A picture declaring
-// more than the limits is refused before anything is decoded, whatever the scale it would be
-// decoded at: a few kilobytes can declare gigapixels, and a reduced decode still reads them.
-Picture readWith(QtReader& qt, const QSize& declared) {
-  if (declared.isValid() && beyondLimits(declared)) return Picture();
+// The size in the header of the file Qt's reader reads (invalid when it has none). A BMP whose
+// rows are stored from the top says so by a negative height, which Qt's reader gives as it is.
+QSize declaredSize(QImageReader& r) {
+  QSize s = r.size();
+  if (s.width() > 0 && s.height() < 0 && s.height() > std::numeric_limits<int>::min() &&
+      r.format().toLower() == "bmp")
+    s.setHeight(-s.height());
+  return s;
+}
+
+// `declared` is the size in the file's header (invalid when it has none), `decoderBytes` what
+// libjpeg holds for a JPEG besides the picture. A picture declaring more than the limits is
+// refused before anything is decoded, whatever the scale it would be decoded at: a few kilobytes
+// can declare gigapixels, and a reduced decode still reads them. So is a picture whose header
+// gives no size: its cost could not be known before Qt's reader allocated it.
+Picture readWith(QtReader& qt, const QSize& declared, std::int64_t decoderBytes = 0) {
+  if (!declared.isValid() || beyondLimits(declared)) return Picture();
   // Photos up to at least 100 megapixels must load; the hard limits of makeData still apply.
   // The limit is one setting for the whole process, and pictures are read on several threads:
   // it is set once.
   static std::once_flag limitSet;
   std::call_once(limitSet, [] { QImageReader::setAllocationLimit(2048); });
+  // The picture Qt's reader makes, and its copy in our pixel layout when it comes in another.
+  const QSize made = qt.reader.scaledSize().isValid() ? qt.reader.scaledSize() : declared;
+  const detail::ReadShare share(decoderBytes + 2 * std::int64_t{made.width()} * made.height() * 4);
   QImage img = toRgb32(qt.reader.read());
   if (img.isNull() || beyondLimits(img.size()) || qt.device.TooManyScans()) return Picture();
   return Picture::FromQImage(img);
@@ -238,7 +254,7 @@ bool headerSize(QIODevice& device, QtReader& qt, int& width, int& height) {
     case detail::PngSize::Unreadable: return false;
     case detail::PngSize::NotPng: break;
   }
-  const QSize s = qt.reader.size();
+  const QSize s = declaredSize(qt.reader);
   if (!s.isValid()) return false;
   width = s.width();
   height = s.height();
@@ -326,9 +342,10 @@ Picture Picture::Open(const std::string& path) {
   FileReader f(path);
   if (!f.ok) return Picture();
   Picture direct;
-  if (detail::ReadJpeg(f.file, false, 0, 0, {}, direct)) return direct;
+  std::int64_t decoderBytes = 0;
+  if (detail::ReadJpeg(f.file, false, 0, 0, {}, direct, &decoderBytes)) return direct;
   if (detail::ReadPng(f.file, 0, 0, direct)) return direct;
-  return readWith(f.qt, f.qt.reader.size());
+  return readWith(f.qt, declaredSize(f.qt.reader), decoderBytes);
 }
 
 namespace {
@@ -336,7 +353,7 @@ namespace {
 // Asks a JPEG reader for the smallest of the decoder's own scales that still covers the request;
 // gives the size stored in the header (invalid when unreadable).
 QSize chooseReducedScale(QImageReader& r, int minWidth, int minHeight) {
-  const QSize full = r.size();
+  const QSize full = declaredSize(r);
   if (isJpeg(r) && full.isValid()) {
     const int W = full.width(), H = full.height();
     const int denom = detail::ReducedJpegDenominator(W, H, minWidth, minHeight);
@@ -354,10 +371,11 @@ Picture Picture::OpenReduced(const std::string& path, int minWidth, int minHeigh
   FileReader f(path);
   if (!f.ok) return Picture();
   Picture streamed;
-  if (detail::ReadJpeg(f.file, true, minWidth, minHeight, rows, streamed)) return streamed;
+  std::int64_t decoderBytes = 0;
+  if (detail::ReadJpeg(f.file, true, minWidth, minHeight, rows, streamed, &decoderBytes)) return streamed;
   if (detail::ReadPng(f.file, minWidth, minHeight, streamed)) return streamed;
   const QSize declared = chooseReducedScale(f.qt.reader, minWidth, minHeight);
-  return readWith(f.qt, declared);
+  return readWith(f.qt, declared, decoderBytes);
 }
 
 namespace {
@@ -384,11 +402,12 @@ Picture Picture::OpenReducedData(const void* data, std::size_t size, int minWidt
                                  const RowsToDecode& rows) {
   if (!usableBytes(data, size)) return Picture();
   Picture streamed;
-  if (detail::ReadJpeg(data, size, true, minWidth, minHeight, rows, streamed)) return streamed;
+  std::int64_t decoderBytes = 0;
+  if (detail::ReadJpeg(data, size, true, minWidth, minHeight, rows, streamed, &decoderBytes)) return streamed;
   MemoryReader m(data, size);
   if (detail::ReadPng(m.buffer, minWidth, minHeight, streamed)) return streamed;
   const QSize declared = chooseReducedScale(m.qt.reader, minWidth, minHeight);
-  return readWith(m.qt, declared);
+  return readWith(m.qt, declared, decoderBytes);
 }
 
 bool Picture::ImageSize(const void* data, std::size_t size, int& width, int& height) {

@@ -223,11 +223,14 @@ class Picture {
 
   // Loading. The EXIF orientation is never applied (the photo record carries the rotation).
   // Only a regular file is read (a pipe or a device never is; see RegularFile), by the path's
-  // own bytes. Null when the file cannot be read as a picture, and when its header declares a
-  // size beyond the limits above, whatever the scale it would be decoded at. A JPEG of more
-  // scans than a photo ever has counts as unreadable (see detail::kMostJpegScans). A PNG's text
-  // and other ancillary chunks are never read. A path beginning
-  // with ":/" names a picture built into the program.
+  // own bytes. Null when the file cannot be read as a picture, when its header gives no size,
+  // and when it declares a size beyond the limits above, whatever the scale it would be decoded
+  // at. A JPEG of more scans than a photo ever has counts as unreadable (see
+  // detail::kMostJpegScans), and so does one that declares far more than its bytes can hold or
+  // whose decoder would take more memory than they justify (see detail::JpegDecoderCeiling).
+  // Reads running at once on several threads share one memory budget (ReadBudget.h): a read may
+  // wait for others to end. A PNG's text and other ancillary chunks are never read. A path
+  // beginning with ":/" names a picture built into the program.
   static Picture Open(const std::string& path);
   // The rows [first, first + count) of a picture.
   struct RowBand {
@@ -252,7 +255,8 @@ class Picture {
   static Picture OpenReducedData(const void* data, std::size_t size, int minWidth, int minHeight,
                                  const RowsToDecode& rows = {});
   // The pixel size stored in the file's header, without decoding (also when it is beyond the
-  // limits); false when unreadable.
+  // limits; a BMP whose rows are stored from the top gives its height as the number of rows);
+  // false when unreadable.
   static bool ImageSize(const std::string& path, int& width, int& height);
   static bool ImageSize(const void* data, std::size_t size, int& width, int& height);
 

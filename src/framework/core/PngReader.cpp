@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "framework/core/ReadBudget.h"
+
 #include <QIODevice>
 #include <algorithm>
 #include <csetjmp>
@@ -135,6 +137,7 @@ void overWhite(std::uint32_t* row, int n) {
 Picture readWhole(PngRows& png) {
   bool hasAlpha = false;
   if (!png.ToArgb32(hasAlpha)) return Picture();
+  const ReadShare share(std::int64_t{png.Width()} * png.Height() * 4);
   Picture picture = Picture::Unfilled(static_cast<int>(png.Width()), static_cast<int>(png.Height()));
   if (!picture) return picture;
   std::vector<png_bytep> rows(png.Height());
@@ -151,11 +154,12 @@ Picture readShrunk(PngRows& png, const AreaShrink& shrink) {
   bool hasAlpha = false;
   if (!png.ToArgb32(hasAlpha)) return Picture();
   const int W = shrink.SourceWidth(), H = shrink.SourceHeight(), tw = shrink.Width(), th = shrink.Height();
+  int window = 1;
+  for (int d = 0; d < th; ++d) window = std::max(window, shrink.LastRow(d) - shrink.FirstRow(d) + 1);
+  const ReadShare share((std::int64_t{tw} * th + std::int64_t{window} * W) * 4);
   Picture picture = Picture::Unfilled(tw, th);  // every row is shrunk into; kept only whole
   if (!picture) return picture;
   // The source rows the next target row gathers, in a ring.
-  int window = 1;
-  for (int d = 0; d < th; ++d) window = std::max(window, shrink.LastRow(d) - shrink.FirstRow(d) + 1);
   std::vector<std::uint32_t> ring(static_cast<std::size_t>(window) * static_cast<std::size_t>(W));
   std::vector<const std::uint32_t*> rows(static_cast<std::size_t>(window));
   auto slot = [&](int y) { return ring.data() + static_cast<std::size_t>(y % window) * static_cast<std::size_t>(W); };
