@@ -18,6 +18,7 @@
 #include "encode/FfmpegArguments.h"
 #include "encode/Tools.h"
 #include "framework/core/ReservedName.h"
+#include "framework/core/StandardFolders.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/PopupMenu.h"
 #include "persist/Project.h"
@@ -452,6 +453,22 @@ TEST_F(ExportRunTest, AFullDiskIsSaid) {
                                      "portait déjà ce nom est resté tel quel."});
   EXPECT_EQ(testmw::ReadFile(folder + "/film.MOV"), "ancien");
   EXPECT_EQ(Entries(folder), (std::vector<std::string>{"film.MOV", "remplissage"}));
+}
+
+// The temporary folder has no room left, the chosen file's disk has: the message names the
+// temporary folder, as the user set it, and nothing is written beside the chosen file.
+TEST_F(ExportRunTest, AFullTemporaryFolderIsSaidWithItsPlace) {
+  Slideshow();
+  mvt::FullDisk disk(fw::FolderItem(TemporaryMoviePath()).Parent()->NativePath());
+  if (!disk.Mounted()) GTEST_SKIP() << "no full disk without the administrator's rights";
+  disk.Fill();
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton11_Action();
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{"L'exportation a échoué : le film du diaporama n'a pas pu être "
+                                                       "préparé : le dossier temporaire « " +
+                                                       fw::TemporaryFolder().NativePath() + " » est plein."});
+  EXPECT_EQ(Entries(Scratch().path()), std::vector<std::string>{"son.wav"});
 }
 
 // A folder whose name is not UTF-8 text (written in Latin-1 by another system) takes the movie
