@@ -644,6 +644,8 @@ TEST_F(ExportRunTest, TheSizeCheckEndsInTimeOrWhenTheUserStopsIt) {
 TEST_F(ExportRunTest, AFileSizeLimitEndsTheEncodeWithAMessageNotTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const mvt::DefaultFileSizeSignal asTheProgramStarts;
+  // The death test's process ends by _exit: what its fixture made goes with this folder.
+  const coretest::ScopedTemporaryFolder children;
   EXPECT_EXIT(
       {
         Slideshow(25, false);

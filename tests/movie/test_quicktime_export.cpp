@@ -564,6 +564,8 @@ TEST_F(QuickTimeExportTest, AnImportedFolderWithTransitionsAndMusicInTheChosenFi
 TEST_F(QuickTimeExportTest, AFileSizeLimitEndsTheExportWithAMessageNotTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const mvt::DefaultFileSizeSignal asTheProgramStarts;
+  // The death test's process ends by _exit: what its fixture made goes with this folder.
+  const coretest::ScopedTemporaryFolder children;
   EXPECT_EXIT(
       {
         TwoSlides();
