@@ -40,10 +40,10 @@ std::string PreparationFailedMessage(const std::string& run, int code) {
   if (code == ENOMEM) return failed + " : " + WriteFailureCause(code) + ".";
   // The movie is prepared away from the file the user chose: a cause told without its place
   // would send the user to look at the wrong disk.
-  const std::string folder = "le dossier temporaire « " + PreparationFolder() + " »";
-  if (code == ENOSPC || code == EDQUOT) return failed + " : " + folder + " est plein.";
+  const std::string folder = "dossier temporaire « " + PreparationFolder() + " »";
+  if (code == ENOSPC || code == EDQUOT) return failed + " : le " + folder + " est plein.";
   if (const std::string cause = WriteFailureCause(code); !cause.empty())
-    return failed + " dans " + folder + " : " + cause + ".";
+    return failed + " dans le " + folder + " : " + cause + ".";
   return failed + " (" + folder + " plein ou inaccessible ?).";
 }
 
