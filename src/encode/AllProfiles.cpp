@@ -68,6 +68,7 @@ ProfileResult EncodeProfile(const std::string& name, const std::string& out, std
   failure = encode::EncoderSizeRefusal(settings, fw::NthField(profile, "^", 2), chosen, fw::NthField(profile, "^", 3),
                                        size.width, size.height, fps);
   if (!failure.empty()) return ProfileResult::Failed;
+  if (encode::CancelRequested()) return ProfileResult::Stopped;
   encode::EncoderInputCleanup cleanup;
   int cause = 0;
   const std::optional<fw::FolderItem> input = encode::PrepareEncoderInput(size.width, size.height, fps, cause);

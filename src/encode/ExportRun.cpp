@@ -121,11 +121,17 @@ void Window1::BevelButton11_Action() try {
   }
 
   const std::string extension = Control<fw::PopupMenu>("Extension").Text();
-  // A size the encoder refuses would be found out only after the whole render.
+  // A size the encoder refuses would be found out only after the whole render. The check lets
+  // the event loop turn: Escape, or the main window closing, then stops the export.
+  encode::ResetCancelRequest();
   if (const std::string refusal = encode::EncoderSizeRefusal(forced, "", profile, extension, size.width, size.height,
                                                              standardRow == 1 ? 30000.0 / 1001.0 : 25.0);
       !refusal.empty()) {
     fw::MsgBox(manual ? refusal : refusal + "\n\nCette taille est celle du modèle « " + settings.modele + " ».");
+    return;
+  }
+  if (encode::CancelRequested()) {
+    fw::MsgBox(encode::StoppedMessage(kRun));
     return;
   }
   const std::string upper = fw::Uppercase(extension);

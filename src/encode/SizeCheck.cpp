@@ -1,6 +1,7 @@
 #include "encode/SizeCheck.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,13 +16,23 @@
 #include "framework/core/StandardFolders.h"
 #include "framework/core/Text.h"
 #include "framework/movie/Movie.h"
+#include "framework/ui/Application.h"
 
 namespace encode {
 
+int& SizeCheckTimeLimitMs() {
+  // The listings and a trial or two take a second or so; whatever the options make ffmpeg do
+  // besides, the save dialog is not kept waiting longer than this.
+  static int limitMs = 5000;
+  return limitMs;
+}
+
 namespace {
 
-// One encode of a frame takes well under a second; a tool that hangs is not waited for.
-constexpr int kTrialTimeLimitMs = 30 * 1000;
+using Clock = std::chrono::steady_clock;
+
+// How often a wait for ffmpeg lets the event loop turn.
+constexpr int kEventTurnMs = 10;
 
 struct Size {
   int width = 0;
@@ -30,12 +41,19 @@ struct Size {
 
 int RoundUp(int value, int multiple) { return (value + multiple - 1) / multiple * multiple; }
 
-// The trials of one check: their files in a folder of their own, removed at the end.
+// The trials of one check: their files in a folder of their own, removed at the end. Every run of
+// ffmpeg that the check makes (the listings, the trials) ends by the check's deadline, and the
+// main window lives while it runs.
 class Trials {
  public:
   Trials(const OutputSettings& settings, const std::string& options, const std::string& profile,
          const std::string& extension, double fps)
       : settings_(settings), options_(options), profile_(profile), extension_(extension), fps_(fps) {
+    if (ffmpeg_.empty()) return;
+    installed_ = InstalledEncoders([this](const std::string& program, const std::vector<std::string>& args) {
+      return Run(program, args);
+    });
+    if (Over()) return;
     const auto run = fw::RunTemporaryFolder();
     if (!run) return;
     const fw::FolderItem folder = run->Child("essai de taille");
@@ -48,7 +66,9 @@ class Trials {
   Trials(const Trials&) = delete;
   Trials& operator=(const Trials&) = delete;
 
-  bool Ready() const { return !folder_.empty() && !ffmpeg_.empty(); }
+  bool Ready() const { return !folder_.empty() && !ffmpeg_.empty() && !Over(); }
+  // Whether the check is to end: its time is up, or the user asked to stop.
+  bool Over() const { return Clock::now() >= deadline_ || CancelRequested(); }
 
   // The arguments at the rendered size w x h, and where their -s size stands in them.
   struct Command {
@@ -62,19 +82,48 @@ class Trials {
     Command c;
     c.args = BuildFfmpegCommand(s, *input, folder_ + "/essai." + extension_, options_, profile_, installed_)
                  .Arguments();
+    // One frame whatever the options say (a filter that pads the movie or holds it to the clock):
+    // the last -frames before the output is the one ffmpeg keeps, for every stream. The filters
+    // stay, since they may change the size the encoder gets.
+    c.args.insert(c.args.end() - 1, {"-frames", "1"});
     const auto at = std::find(c.args.begin(), c.args.end(), "-s");
     if (at != c.args.end() && at + 1 != c.args.end()) c.sizeAt = at + 1 - c.args.begin();
     return c;
   }
 
-  // Whether ffmpeg encodes the frame with these arguments.
+  // Whether ffmpeg encodes the frame with these arguments (not known, so false, when the check
+  // ended first).
   bool Takes(const std::vector<std::string>& args) {
-    fw::Shell shell;
-    shell.SetTimeLimit(kTrialTimeLimitMs);
-    return shell.Execute(ffmpeg_, args) && shell.ErrorCode() == 0 && !shell.TimedOut();
+    int exitCode = -1;
+    return Run(ffmpeg_, args, &exitCode) && exitCode == 0;
   }
 
  private:
+  // Runs ffmpeg while the event loop turns: the window repaints and takes the user's input, as
+  // during the render that follows, under the long command the run holds (nothing else starts
+  // meanwhile, and closing the window waits for the run). Ends it once the check is over. What
+  // it wrote when it ended of itself, and its exit status into `exitCode`; none otherwise.
+  std::optional<std::string> Run(const std::string& program, const std::vector<std::string>& args,
+                                 int* exitCode = nullptr) {
+    if (Over()) return std::nullopt;
+    fw::Shell shell;
+    shell.SetMode(fw::Shell::Mode::Asynchronous);
+    if (!shell.Execute(program, args)) return std::nullopt;
+    fw::Application* app = fw::Application::Instance();
+    while (!shell.WaitForFinished(kEventTurnMs)) {
+      if (app) app->DoEvents();
+      if (Over()) {
+        shell.Stop(0);
+        Module1::trace("Essai de taille arrêté" +
+                       std::string(CancelRequested() ? " à la demande de l'utilisateur" : " : délai écoulé") +
+                       " : " + fw::Shell::CommandLine(program, args));
+        return std::nullopt;
+      }
+    }
+    if (exitCode) *exitCode = shell.ErrorCode();
+    return shell.Result();
+  }
+
   // One frame of the slideshow's kind at that size, made once.
   std::optional<std::string> Input(Size size) {
     const auto key = std::make_pair(size.width, size.height);
@@ -93,12 +142,13 @@ class Trials {
     return path;
   }
 
+  const Clock::time_point deadline_ = Clock::now() + std::chrono::milliseconds(SizeCheckTimeLimitMs());
   OutputSettings settings_;
   std::string options_, profile_, extension_;
   double fps_;
   std::string folder_;
   std::string ffmpeg_ = Module1::get_cmd_soft("ffmpeg");
-  std::optional<EncoderLists> installed_ = InstalledEncoders();
+  std::optional<EncoderLists> installed_;
   std::map<std::pair<int, int>, std::string> inputs_;
 };
 
@@ -147,6 +197,7 @@ std::string EncoderSizeRefusal(const OutputSettings& settings, const std::string
     } else {
       trial = trials.Arguments(rounded);
     }
+    if (trials.Over()) return "";
     if (!trial || !trials.Takes(trial->args)) continue;
     const std::string need =
         multiple == 2 ? "une largeur et une hauteur paires"

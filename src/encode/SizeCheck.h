@@ -18,7 +18,16 @@ namespace encode {
 // 8 or 16, the size is to blame: the French refusal naming the size and the nearest one
 // ffmpeg takes. "" when ffmpeg takes the size, and when it refuses the settings whatever the
 // size (the encode itself then tells why).
+//
+// Each trial encodes one frame, whatever the options ask for. The event loop turns while ffmpeg
+// runs, so the caller holds its long command. The whole check ends within
+// SizeCheckTimeLimitMs(), or as soon as the user asks to stop (CancelRequested(), which the
+// caller then reads): ffmpeg is stopped and the check gives "" (nothing is known against the
+// size).
 std::string EncoderSizeRefusal(const OutputSettings& settings, const std::string& options, const std::string& profile,
                                const std::string& extension, int w, int h, double fps);
+
+// The longest a check takes, in milliseconds (tests shorten it).
+int& SizeCheckTimeLimitMs();
 
 }  // namespace encode

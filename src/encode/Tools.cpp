@@ -76,15 +76,15 @@ struct ListingTexts {
   std::string codecs;
 };
 
-std::optional<ListingTexts> Listings() {
+std::optional<ListingTexts> Listings(const encode::ListingRunner& run = RunListing) {
   const std::string ffmpeg = Module1::get_cmd_soft("ffmpeg");
   if (ffmpeg.empty()) {
     Module1::trace("ffmpeg introuvable (get_ffmpeg_format)");
     return ListingTexts{true, "", ""};
   }
-  auto encoders = RunListing(ffmpeg, {"-hide_banner", "-encoders"});
+  auto encoders = run(ffmpeg, {"-hide_banner", "-encoders"});
   if (!encoders) return std::nullopt;
-  auto codecs = RunListing(ffmpeg, {"-hide_banner", "-codecs"});
+  auto codecs = run(ffmpeg, {"-hide_banner", "-codecs"});
   if (!codecs) return std::nullopt;
   return ListingTexts{false, std::move(*encoders), std::move(*codecs)};
 }
@@ -101,8 +101,10 @@ int& ListingTimeLimitMs() {
   return limitMs;
 }
 
-std::optional<EncoderLists> InstalledEncoders() {
-  const auto listings = Listings();
+std::optional<EncoderLists> InstalledEncoders() { return InstalledEncoders(RunListing); }
+
+std::optional<EncoderLists> InstalledEncoders(const ListingRunner& run) {
+  const auto listings = Listings(run);
   if (!listings || listings->missing) return std::nullopt;
   EncoderLists lists{ParseEncoderListing(listings->encoders, listings->codecs, "EA"),
                      ParseEncoderListing(listings->encoders, listings->codecs, "EV")};

@@ -1,6 +1,7 @@
 // The external programs (ffmpeg, dvdauthor, mkisofs) and what the installed ffmpeg can encode.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,12 @@ int& ListingTimeLimitMs();
 // Both lists from one pair of listings; none when ffmpeg is found nowhere, cannot be started,
 // or lists nothing (nothing is then known to be missing).
 std::optional<EncoderLists> InstalledEncoders();
+// How a listing runs: ffmpeg's path and the arguments give what it wrote, or none when it could
+// not be run to its end.
+using ListingRunner =
+    std::function<std::optional<std::string>(const std::string& ffmpeg, const std::vector<std::string>& args)>;
+// The same, each listing run by `run` (for a caller that keeps to a time of its own).
+std::optional<EncoderLists> InstalledEncoders(const ListingRunner& run);
 
 // The parsing behind get_ffmpeg_format: `encoders` is the output of `ffmpeg -hide_banner
 // -encoders`, `codecs` that of `ffmpeg -hide_banner -codecs`. Lines may end in LF or CRLF.

@@ -4,8 +4,23 @@
 #include <string>
 
 #include "framework/core/Picture.h"
+#include "framework/core/StandardFolders.h"
+#include "movie/MovieBuilder.h"
 
 namespace movie {
+
+namespace {
+
+// The system's temporary folder that holds this run's own folder, where the slideshow's movie is
+// prepared: the place the user knows (and can make room in), not the run's hidden folder.
+std::string PreparationFolder() {
+  if (const auto movie = TemporaryMovie("Movietemp"))
+    if (const auto run = movie->Parent())
+      if (const auto folder = run->Parent()) return folder->NativePath();
+  return fw::TemporaryFolder().NativePath();
+}
+
+}  // namespace
 
 std::string BadFrameSizeMessage(const std::string& width, const std::string& height) {
   return "La taille d'image « " + width + " x " + height +
@@ -21,10 +36,15 @@ std::string FrameSizeRefusal(std::int64_t width, std::int64_t height) {
 }
 
 std::string PreparationFailedMessage(const std::string& run, int code) {
-  const std::string cause = WriteFailureCause(code);
-  if (!cause.empty()) return run + " a échoué : le film du diaporama n'a pas pu être préparé : " + cause + ".";
-  return run + " a échoué : le film du diaporama n'a pas pu être préparé (dossier temporaire plein ou "
-               "inaccessible ?).";
+  const std::string failed = run + " a échoué : le film du diaporama n'a pas pu être préparé";
+  if (code == ENOMEM) return failed + " : " + WriteFailureCause(code) + ".";
+  // The movie is prepared away from the file the user chose: a cause told without its place
+  // would send the user to look at the wrong disk.
+  const std::string folder = "dossier temporaire « " + PreparationFolder() + " »";
+  if (code == ENOSPC || code == EDQUOT) return failed + " : le " + folder + " est plein.";
+  if (const std::string cause = WriteFailureCause(code); !cause.empty())
+    return failed + " dans le " + folder + " : " + cause + ".";
+  return failed + " (" + folder + " plein ou inaccessible ?).";
 }
 
 std::string WriteFailureCause(int code) {

@@ -17,8 +17,8 @@ std::string BadFrameSizeMessage(const std::string& width, const std::string& hei
 std::string FrameSizeRefusal(std::int64_t width, std::int64_t height);
 
 // The slideshow's temporary movie could not be made or flattened: why, when the system's error
-// number `code` says it (a full disk, a file-size limit, memory that ran short), else a guess
-// (its folder full or closed to writing).
+// number `code` says it (memory that ran short; a full disk, a file-size limit... told as the
+// temporary folder's, by its path), else a guess (that folder full or closed to writing).
 std::string PreparationFailedMessage(const std::string& run, int code = 0);
 
 // The likely cause of a write that failed with the system's error number `code` ("le disque

@@ -11,6 +11,7 @@
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "app/Module1.h"
+#include "framework/CoreTestUtil.h"
 #include "framework/core/ReservedName.h"
 #include "framework/core/Shell.h"
 #include "framework/core/StandardFolders.h"
@@ -85,25 +86,16 @@ TEST(ShellStartup, TablesAreFilledBeforeTheFirstWindowOpensAndQuitClosesIt) {
 class StartFolders {
  public:
   StartFolders() {
-    char pattern[] = "/tmp/maravel-start-test-XXXXXX";
-    root_ = ::mkdtemp(pattern);
-    std::filesystem::create_directories(root_ + "/tmp");
-    std::filesystem::create_directories(root_ + "/config");
-    for (const char* name : {"TMPDIR", "XDG_CONFIG_HOME"}) old_.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
-    setenv("TMPDIR", Tmp().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
+    std::filesystem::create_directories(Tmp());
+    std::filesystem::create_directories(Config());
   }
-  ~StartFolders() {
-    for (const auto& [name, value] : old_) setenv(name.c_str(), value.c_str(), 1);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  std::string Tmp() const { return root_ + "/tmp"; }
-  std::string Config() const { return root_ + "/config"; }
+  std::string Tmp() const { return root_ / "tmp"; }
+  std::string Config() const { return root_ / "config"; }
 
  private:
-  std::string root_;
-  std::vector<std::pair<std::string, std::string>> old_;
+  coretest::TempFolder root_{"maravel-start-test"};
+  coretest::ScopedEnv tmp_{"TMPDIR", Tmp()};
+  coretest::ScopedEnv config_{"XDG_CONFIG_HOME", Config()};
 };
 
 std::string ReadAll(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "encode/AllProfiles.h"
 #include "encode/Profiles.h"
 #include "app/MenuBar1.h"
+#include "framework/CoreTestUtil.h"
 #include "framework/core/ReservedName.h"
 #include "framework/ui/ProgressBar.h"
 #include "mainwindow/Window1.h"
@@ -48,11 +50,10 @@ class AllProfilesTest : public enctest::EncodeTest {
     EncodeTest::SetUp();
     home_ = Root() + "/home";
     std::filesystem::create_directories(home_ + "/Videos");
-    oldHome_ = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", home_.c_str(), 1);
+    homeEnv_.emplace("HOME", home_);
   }
   void TearDown() override {
-    setenv("HOME", oldHome_.c_str(), 1);
+    homeEnv_.reset();
     encode::SetProfileFileOverride("");
     EncodeTest::TearDown();
   }
@@ -64,7 +65,8 @@ class AllProfilesTest : public enctest::EncodeTest {
   std::string Out() const { return home_ + "/Videos/Maravel profils"; }
 
  private:
-  std::string home_, oldHome_;
+  std::string home_;
+  std::optional<coretest::ScopedEnv> homeEnv_;
 };
 
 TEST_F(AllProfilesTest, OneFilePerProfileAtItsSizeAndStandard) {

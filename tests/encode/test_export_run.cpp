@@ -5,10 +5,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,10 @@
 #include "app/Module1.h"
 #include "encode/EncodeRun.h"
 #include "encode/FfmpegArguments.h"
+#include "encode/SizeCheck.h"
 #include "encode/Tools.h"
 #include "framework/core/ReservedName.h"
+#include "framework/core/StandardFolders.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/PopupMenu.h"
 #include "persist/Project.h"
@@ -454,6 +458,22 @@ TEST_F(ExportRunTest, AFullDiskIsSaid) {
   EXPECT_EQ(Entries(folder), (std::vector<std::string>{"film.MOV", "remplissage"}));
 }
 
+// The temporary folder has no room left, the chosen file's disk has: the message names the
+// temporary folder, as the user set it, and nothing is written beside the chosen file.
+TEST_F(ExportRunTest, AFullTemporaryFolderIsSaidWithItsPlace) {
+  Slideshow();
+  mvt::FullDisk disk(fw::FolderItem(TemporaryMoviePath()).Parent()->NativePath());
+  if (!disk.Mounted()) GTEST_SKIP() << "no full disk without the administrator's rights";
+  disk.Fill();
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch() / "film"));
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton11_Action();
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{"L'exportation a échoué : le film du diaporama n'a pas pu être "
+                                                       "préparé : le dossier temporaire « " +
+                                                       fw::TemporaryFolder().NativePath() + " » est plein."});
+  EXPECT_EQ(Entries(Scratch().path()), std::vector<std::string>{"son.wav"});
+}
+
 // A folder whose name is not UTF-8 text (written in Latin-1 by another system) takes the movie
 // as the QuickTime export's does.
 TEST_F(ExportRunTest, AFolderNamedInAnotherEncodingTakesTheMovie) {
@@ -470,10 +490,28 @@ TEST_F(ExportRunTest, AFolderNamedInAnotherEncodingTakesTheMovie) {
   EXPECT_EQ(Entries(folder), std::vector<std::string>{"film.MOV"});
 }
 
+// Sets how long the size check may take for the scope.
+class SizeCheckLimit {
+ public:
+  explicit SizeCheckLimit(int ms) : old_(encode::SizeCheckTimeLimitMs()) { encode::SizeCheckTimeLimitMs() = ms; }
+  ~SizeCheckLimit() { encode::SizeCheckTimeLimitMs() = old_; }
+  SizeCheckLimit(const SizeCheckLimit&) = delete;
+  SizeCheckLimit& operator=(const SizeCheckLimit&) = delete;
+
+ private:
+  int old_;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // A frame size the chosen encoder cannot take is refused before the render (no file asked for,
 // nothing rendered), in French, naming the size and one it takes; a size it takes is not.
 TEST_F(ExportRunTest, AFrameSizeTheEncoderRefusesIsRefusedBeforeTheRender) {
   Slideshow();
+  // However busy the machine, the trials end of themselves.
+  const SizeCheckLimit untilTheTrialsEnd(60000);
   Popup("Aspect_ratio").SetListIndex(0);
   const struct {
     const char* label;
@@ -510,6 +548,95 @@ TEST_F(ExportRunTest, AFrameSizeTheEncoderRefusesIsRefusedBeforeTheRender) {
   }
 }
 
+// Extra options that pad the one frame of the size check into 30 s of frames held to the clock
+// cost the check one frame: the save dialog comes as soon as ffmpeg has encoded it (however long
+// the check may take), and the window took its events meanwhile.
+TEST_F(ExportRunTest, TheSizeCheckEncodesOneFrameWhateverTheOptionsWithTheWindowAlive) {
+  Slideshow();
+  ChooseCodec("MPEG-4");
+  Field("video_width").SetText("160");
+  Field("video_height").SetText("120");
+  Field("otherparam").SetText("-vf tpad=stop=750:stop_mode=clone,realtime");
+  const SizeCheckLimit longerThanThePadding(60000);
+  std::size_t dialogsWhenHandled = 99;
+  fw::Application::CallLater([&] { dialogsWhenHandled = DialogScript::History().size(); });
+  DialogScript::Queue(DialogAnswer::Cancel());
+  const auto start = std::chrono::steady_clock::now();
+  Window().BevelButton11_Action();
+  EXPECT_LT(SecondsSince(start), 15.0);
+  EXPECT_EQ(Shown("save").size(), 1u);
+  EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+  EXPECT_EQ(dialogsWhenHandled, 0u) << "the event came during the check, before the save dialog";
+  const std::string log = Log();
+  EXPECT_NE(log.find(" -vf tpad=stop=750:stop_mode=clone,realtime -frames 1 '"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Essai de taille arrêté"), std::string::npos) << "ffmpeg ended of itself";
+}
+
+// An ffmpeg that never ends its trial: the check gives up at its time limit and the export goes
+// on to the save dialog; Escape, or the main window closing, stops the check and the export at
+// once. Either way ffmpeg is stopped.
+TEST_F(ExportRunTest, TheSizeCheckEndsInTimeOrWhenTheUserStopsIt) {
+  enum class Stop { None, Escape, Close };
+  const struct {
+    const char* name;
+    Stop stop;
+  } cases[] = {{"délai", Stop::None}, {"Echap", Stop::Escape}, {"fermeture", Stop::Close}};
+  Slideshow();
+  ChooseCodec("H.264");
+  Field("video_width").SetText("100");
+  Field("video_height").SetText("60");
+  // Lists nothing at once, then hangs in the trial.
+  const std::string pidFile = Root() + "/ffmpeg.pid";
+  const std::string ffmpeg = Root() + "/bin/ffmpeg";
+  testmw::WriteFile(ffmpeg, "#!/bin/sh\ncase \"$*\" in *-encoders*|*-codecs*) exit 0 ;; esac\necho $$ > '" + pidFile +
+                                "'\nexec sleep 60\n");
+  chmod(ffmpeg.c_str(), 0755);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogScript::Reset();
+    std::filesystem::remove(pidFile);
+    const SizeCheckLimit limit(c.stop == Stop::None ? 1000 : 60000);
+    auto alive = std::make_shared<bool>(true);
+    if (c.stop != Stop::None) {
+      // As soon as the trial runs.
+      struct Poll {
+        Stop stop;
+        std::string pidFile;
+        std::shared_ptr<bool> alive;
+        void operator()() const {
+          if (!*alive) return;
+          if (!std::filesystem::exists(pidFile)) return fw::Application::CallLater(*this);
+          if (stop == Stop::Escape) Window1::instance().TypeKey("\x1b");
+          else Window1::instance().Close();
+        }
+      };
+      fw::Application::CallLater(Poll{c.stop, pidFile, alive});
+    }
+    if (c.stop == Stop::None) DialogScript::Queue(DialogAnswer::Cancel());
+    else DialogScript::Queue(DialogAnswer::Ok());
+    if (c.stop == Stop::Close) DialogScript::Queue(DialogAnswer::Press(fw::DialogButton::Alternate));
+    const auto start = std::chrono::steady_clock::now();
+    Window().BevelButton11_Action();
+    *alive = false;
+    EXPECT_LT(SecondsSince(start), 10.0);
+    if (c.stop == Stop::None) {
+      EXPECT_EQ(Shown("save").size(), 1u);
+      EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+    } else {
+      EXPECT_TRUE(Shown("save").empty());
+      EXPECT_EQ(Shown("message"), std::vector<std::string>{"L'exportation a été interrompue."});
+    }
+    const int pid = std::atoi(testmw::ReadFile(pidFile).c_str());
+    ASSERT_GT(pid, 0) << "the trial ran";
+    EXPECT_NE(::kill(pid, 0), 0) << "ffmpeg was stopped";
+    if (c.stop == Stop::Close) {
+      enctest::App().DoEvents();
+      EXPECT_EQ(Window1::existing(), nullptr) << "the window closes once the export is over";
+      Window1::AllowNewWindowForTesting();
+    }
+  }
+}
+
 // Under a file-size limit (ulimit -f) ffmpeg's own write fails as on a full disk: the program
 // goes on and says why. The export runs in a process of its own, started as the program
 // starts: with the signal's default action, which only the program's own start sets aside (and
@@ -517,6 +644,8 @@ TEST_F(ExportRunTest, AFrameSizeTheEncoderRefusesIsRefusedBeforeTheRender) {
 TEST_F(ExportRunTest, AFileSizeLimitEndsTheEncodeWithAMessageNotTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const mvt::DefaultFileSizeSignal asTheProgramStarts;
+  // The death test's process ends by _exit: what its fixture made goes with this folder.
+  const coretest::ScopedTemporaryFolder children;
   EXPECT_EXIT(
       {
         Slideshow(25, false);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EncodeFixtures.h"
+#include "framework/CoreTestUtil.h"
 #include "framework/core/Picture.h"
 #include "framework/core/ReservedName.h"
 #include "framework/core/StandardFolders.h"
@@ -82,10 +83,11 @@ class PartialNamesTest : public enctest::EncodeTest {
                                            {"TMPDIR", Tmp()}},
         Root() + "/sortie-" + tag + ".txt");
   }
-  // Removes the folders of an instance that was killed before it could.
+  // Removes the folders of an instance that was killed before it could (made in its temporary
+  // folder, this test's Tmp()).
   void RemoveFoldersOf(const std::string& tag) {
     for (const std::string& folder : fw::Split(testmw::ReadFile(Root() + "/result-" + tag + ".dossiers"), "\n"))
-      if (folder.rfind("/tmp/maravel-", 0) == 0) fs::remove_all(folder);
+      if (folder.rfind(Tmp() + "/maravel-", 0) == 0) fs::remove_all(folder);
   }
   // The messages an instance showed; "?" when it wrote none.
   std::vector<std::string> Messages(const std::string& tag) const {
@@ -229,15 +231,15 @@ TEST_F(PartialNamesTest, WhatAKilledExportLeftGoesWhatALiveOneHoldsStays) {
             (std::vector<std::string>{fs::path(l.partial).parent_path().filename().string(), "film.MOV"}));
 
   // The next start.
-  const std::string oldTmp = Env("TMPDIR");
-  setenv("TMPDIR", Tmp().c_str(), 1);
-  fw::RemoveLeftoversOfKilledRuns();
-  EXPECT_EQ(runFolders(), 1) << "the live instance's";
-  live->Kill();
-  ::kill(l.ffmpeg, SIGKILL);
-  RemoveFoldersOf("vivant");
-  fw::RemoveLeftoversOfKilledRuns();
-  setenv("TMPDIR", oldTmp.c_str(), 1);
+  {
+    const coretest::ScopedEnv startTmp("TMPDIR", Tmp());
+    fw::RemoveLeftoversOfKilledRuns();
+    EXPECT_EQ(runFolders(), 1) << "the live instance's";
+    live->Kill();
+    ::kill(l.ffmpeg, SIGKILL);
+    RemoveFoldersOf("vivant");
+    fw::RemoveLeftoversOfKilledRuns();
+  }
   EXPECT_EQ(runFolders(), 0);
   fw::SweepLeftovers(Scratch().path());
   EXPECT_EQ(Entries(Scratch().path()), std::vector<std::string>{"film.MOV"});

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -21,12 +22,18 @@
 
 namespace coretest {
 
-// A fresh folder for one test, removed afterwards.
+// Where tests make their folders: the temporary folder as the program takes it, $TMPDIR when it
+// is an absolute path, else /tmp.
+inline std::string TemporaryRoot() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && tmp[0] == '/' ? tmp : "/tmp";
+}
+
+// A fresh folder for one test, "<prefix>-XXXXXX" in TemporaryRoot(), removed afterwards.
 class TempFolder {
  public:
-  TempFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/coretest-XXXXXX";
+  explicit TempFolder(const std::string& prefix = "coretest") {
+    std::string templ = TemporaryRoot() + "/" + prefix + "-XXXXXX";
     if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
     path_ = templ;
   }
@@ -75,6 +82,22 @@ class ScopedEnv {
  private:
   const char* name_;
   std::optional<std::string> old_;
+};
+
+// For the scope, this process's temporary folder ($TMPDIR) is a fresh folder, removed afterwards
+// with everything in it. The processes it starts meanwhile inherit it: a death test's process,
+// which runs the test again from its start (fixture included) and ends by _exit or a signal,
+// leaves what it made in there rather than in the temporary folder.
+class ScopedTemporaryFolder {
+ public:
+  ScopedTemporaryFolder() = default;
+  ScopedTemporaryFolder(const ScopedTemporaryFolder&) = delete;
+  ScopedTemporaryFolder& operator=(const ScopedTemporaryFolder&) = delete;
+  const std::string& path() const { return folder_.path(); }
+
+ private:
+  TempFolder folder_{"children"};
+  ScopedEnv tmpdir_{"TMPDIR", folder_.path()};
 };
 
 // Switches the process to a French locale (decimal comma) for the scope, building the locale

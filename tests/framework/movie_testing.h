@@ -21,9 +21,11 @@ extern "C" {
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "CoreTestUtil.h"
 #include "framework/core/Picture.h"
 
 namespace movietest {
@@ -61,8 +63,9 @@ class AddressSpaceLimit {
 class ScratchDir {
  public:
   ScratchDir() {
-    char tmpl[] = "/tmp/maravel-movie-test-XXXXXX";
-    path_ = mkdtemp(tmpl);
+    std::string tmpl = coretest::TemporaryRoot() + "/maravel-movie-test-XXXXXX";
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
   }
   ~ScratchDir() {
     std::error_code ec;

@@ -23,6 +23,7 @@
 #include <vector>
 
 using coretest::readFile;
+using coretest::ScopedEnv;
 using coretest::TempFolder;
 using coretest::writeFile;
 using fw::ReservedName;
@@ -296,15 +297,15 @@ TEST(ReservedNames, WhatAKilledRunLeftGoesWhatALiveRunHoldsStays) {
 
   // The next start: the killed run's folder in the temporary folder goes, with a settings file
   // half written in the settings folder.
-  const std::string oldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-  const std::string oldConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-  setenv("TMPDIR", tmp.path().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-  const std::string halfWritten = Leftover(config, ".maravel-Se77in", false);
-  writeFile(config / "Maravel.setting", "<root/>");
-  const int removed = fw::RemoveLeftoversOfKilledRuns();
-  setenv("TMPDIR", oldTmp.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+  std::string halfWritten;
+  int removed = 0;
+  {
+    const ScopedEnv startTmp("TMPDIR", tmp.path());
+    const ScopedEnv startConfig("XDG_CONFIG_HOME", config.path());
+    halfWritten = Leftover(config, ".maravel-Se77in", false);
+    writeFile(config / "Maravel.setting", "<root/>");
+    removed = fw::RemoveLeftoversOfKilledRuns();
+  }
   EXPECT_EQ(removed, 2);
   EXPECT_FALSE(Exists(k.run));
   EXPECT_FALSE(Exists(halfWritten));

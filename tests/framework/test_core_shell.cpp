@@ -184,6 +184,8 @@ bool Running(pid_t pid) {
 // to end: none is left running on its own.
 void ExpectTheProgramEndsWithItsProcess(Shell::Mode mode) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The death test's process is killed: what it makes goes with this folder.
+  const coretest::ScopedTemporaryFolder children;
   TempFolder t;
   // The death test's process runs the test again from its start, with a folder of its own: it
   // learns the parent's file through its environment.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CoreTestUtil.h"
 #include "framework/ui/Application.h"
 #include "framework/core/Errors.h"
 #include "framework/ui/Fonts.h"
@@ -34,28 +35,17 @@ TEST(UiApplication, DoEventsRunsWhatIsWaiting) {
 }
 
 TEST(UiApplication, FoldersComeFromTheEnvironment) {
-  std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-  std::string savedTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-  std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-  std::string base = testing::TempDir() + "ui_app_folders";
-  setenv("XDG_CONFIG_HOME", (base + "/config/").c_str(), 1);
-  EXPECT_EQ(Application::PreferencesFolderPath(), base + "/config");
-  setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
-  setenv("HOME", (base + "/home").c_str(), 1);
-  EXPECT_EQ(Application::PreferencesFolderPath(), base + "/home/.config");
-  setenv("TMPDIR", (base + "/tmp").c_str(), 1);
-  EXPECT_EQ(Application::TemporaryFolderPath(), base + "/tmp");
+  // The preferences folder is made when missing: in a folder of the test's own.
+  const coretest::TempFolder base("ui_app_folders");
+  const coretest::ScopedEnv config("XDG_CONFIG_HOME", base / "config/");
+  EXPECT_EQ(Application::PreferencesFolderPath(), base / "config");
+  const coretest::ScopedEnv relative("XDG_CONFIG_HOME", "relative/is/ignored");
+  const coretest::ScopedEnv home("HOME", base / "home");
+  EXPECT_EQ(Application::PreferencesFolderPath(), base / "home/.config");
+  const coretest::ScopedEnv tmp("TMPDIR", base / "tmp");
+  EXPECT_EQ(Application::TemporaryFolderPath(), base / "tmp");
   unsetenv("TMPDIR");
   EXPECT_EQ(Application::TemporaryFolderPath(), "/tmp");
-  auto restore = [](const char* name, const std::string& value) {
-    if (value.empty())
-      unsetenv(name);
-    else
-      setenv(name, value.c_str(), 1);
-  };
-  restore("XDG_CONFIG_HOME", saved);
-  restore("TMPDIR", savedTmp);
-  restore("HOME", savedHome);
 }
 
 TEST(UiApplication, ExecutableFolderHoldsTheExecutable) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/Module1.h"
 #include "encode/Profiles.h"
 #include "encode/Tools.h"
+#include "framework/CoreTestUtil.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/DialogScript.h"
 #include "mainwindow/Window1.h"
@@ -64,15 +66,21 @@ class MainWindowTest : public testing::Test {
       std::error_code ec;
       std::filesystem::remove_all(root_, ec);
     }
-    char pattern[] = "/tmp/maravel-mw-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = coretest::TemporaryRoot() + "/maravel-mw-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     std::filesystem::create_directories(root_ + "/config");
     std::filesystem::create_directories(root_ + "/bin");
-    setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
     std::string path = root_ + "/bin";
     if (ffmpeg == Ffmpeg::Real) path += ":/usr/bin:/bin";
-    setenv("PATH", path.c_str(), 1);
+    // Set until the test ends, when the variables get back what they were.
+    if (!config_) {
+      config_.emplace("XDG_CONFIG_HOME", root_ + "/config");
+      path_.emplace("PATH", path);
+    } else {
+      setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+      setenv("PATH", path.c_str(), 1);
+    }
     std::vector<std::string> encoders, codecs;
     if (ffmpeg == Ffmpeg::All) {
       encoders = {"mpeg1video", "mpeg2video", "dvvideo", "flv", "libx264", "libxvid",
@@ -99,6 +107,8 @@ class MainWindowTest : public testing::Test {
     encode::SetProfileFileOverride("");
     std::error_code ec;
     if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    path_.reset();
+    config_.reset();
   }
 
   Window1& Window() { return Window1::instance(); }
@@ -142,6 +152,7 @@ class MainWindowTest : public testing::Test {
 
  private:
   std::string root_;
+  std::optional<coretest::ScopedEnv> config_, path_;
 };
 
 }  // namespace testmw

@@ -15,6 +15,7 @@
 
 #include "framework/core/ReservedName.h"
 #include "framework/core/Shell.h"
+#include "framework/core/StandardFolders.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/DialogScript.h"
@@ -299,10 +300,13 @@ TEST_F(QuickTimeExportTest, TheNextExportRemovesWhatAKilledOneLeft) {
 }
 
 // The temporary folder cannot take the slideshow's movie: the message is the ffmpeg export's,
-// with why.
+// with why, and it names the temporary folder, whose disk is not the chosen file's.
 TEST_F(QuickTimeExportTest, ATemporaryFolderThatCannotTakeTheMovieIsSaidAsTheFfmpegExportSaysIt) {
   TwoSlides();
   const std::string temporary = fw::FolderItem(TemporaryMoviePath()).Parent()->NativePath();
+  // The folder the user knows ($TMPDIR, else /tmp), not the run's own hidden one in it.
+  const std::string systemTemporary = fw::TemporaryFolder().NativePath();
+  ASSERT_EQ(fw::FolderItem(temporary).Parent()->NativePath(), systemTemporary);
   for (const bool fullDisk : {true, false}) {
     SCOPED_TRACE(fullDisk ? "plein" : "limite");
     DialogScript::Reset();
@@ -323,8 +327,10 @@ TEST_F(QuickTimeExportTest, ATemporaryFolderThatCannotTakeTheMovieIsSaidAsTheFfm
     disk.reset();
     ASSERT_EQ(DialogScript::History().size(), 2u);
     EXPECT_EQ(DialogScript::History()[1].text,
-              std::string("L'exportation a échoué : le film du diaporama n'a pas pu être préparé : ") +
-                  (fullDisk ? "le disque est plein." : "le fichier dépasse la taille permise sur ce disque."));
+              "L'exportation a échoué : le film du diaporama n'a pas pu être préparé" +
+                  (fullDisk ? " : le dossier temporaire « " + systemTemporary + " » est plein."
+                            : " dans le dossier temporaire « " + systemTemporary +
+                                  " » : le fichier dépasse la taille permise sur ce disque."));
     EXPECT_FALSE(movietest::Exists(dest));
     EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
     ExpectWindowRestored();
@@ -558,6 +564,8 @@ TEST_F(QuickTimeExportTest, AnImportedFolderWithTransitionsAndMusicInTheChosenFi
 TEST_F(QuickTimeExportTest, AFileSizeLimitEndsTheExportWithAMessageNotTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const mvt::DefaultFileSizeSignal asTheProgramStarts;
+  // The death test's process ends by _exit: what its fixture made goes with this folder.
+  const coretest::ScopedTemporaryFolder children;
   EXPECT_EXIT(
       {
         TwoSlides();
