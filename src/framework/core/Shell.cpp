@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,11 +223,14 @@ bool Shell::Execute(const std::string& program, const std::vector<std::string>& 
     p.setWorkingDirectory(QString());
   }
   const pid_t parent = ::getpid();
-  p.setChildProcessModifier([parent, bytes] {
+  p.setChildProcessModifier([parent, bytes, kept = kept_] {
     // The program dies with this process, however it ends; and if it has already ended, the
     // program is not started at all.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
+    for (const int fd : kept) {
+      if (::fcntl(fd, F_SETFD, 0) != 0) ::_exit(127);
+    }
     if (bytes) bytes->Run();
   });
   // What the program writes is taken as it comes (the event loop runs while an asynchronous
