@@ -2,6 +2,7 @@
 // settings dialog.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "framework/core/ReservedName.h"
+#include "support/KilledRun.h"
+#include "support/SwapWatcher.h"
 #include "framework/core/Shell.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/CheckBox.h"
@@ -282,20 +285,51 @@ TEST_F(QuickTimeExportTest, NamesAsLongAsTheFolderAllowsAndOneByteMore) {
 }
 
 // An export killed while it wrote leaves its partial file beside the chosen one: the next export
-// into that folder removes it. The one that another instance is writing stays, and so do the
-// user's files, however like the program's their names.
+// removes it. The one that another instance is writing stays, and so do the user's files,
+// whatever their names.
 TEST_F(QuickTimeExportTest, TheNextExportRemovesWhatAKilledOneLeft) {
   TwoSlides();
-  testmw::WriteFile(Scratch() / ".maravel-Ab12Cd.part", "à moitié écrit");
+  const std::string killed = testkilled::Leftover(Scratch().path(), false);
+  ASSERT_FALSE(killed.empty());
   fw::ReservedName live = fw::ReservedName::Make(Scratch().path(), fw::ReservedName::Kind::File, ".part");
   ASSERT_TRUE(live);
   testmw::WriteFile(Scratch() / ".maravel-Ab12C.part", "à l'utilisateur");
+  testmw::WriteFile(Scratch() / ".maravel-photos.jpg", "à l'utilisateur");
+  std::filesystem::create_directories(Scratch() / ".maravel-backup");
+  testmw::WriteFile(Scratch() / ".maravel-backup/notes.txt", "à l'utilisateur");
   Export("film.mov");
   EXPECT_EQ(DialogScript::History().size(), 1u) << "no message";
   EXPECT_TRUE(movietest::ReadMovie(Scratch() / "film.mov").hasVideo);
-  std::vector<std::string> expected = {".maravel-Ab12C.part", fw::FolderItem(live.Path()).Name(), "film.mov"};
+  std::vector<std::string> expected = {".maravel-Ab12C.part", ".maravel-backup", ".maravel-photos.jpg",
+                                       fw::FolderItem(live.HolderPath()).Name(), "film.mov"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(EntriesOf(Scratch().path()), expected);
+  EXPECT_EQ(testmw::ReadFile(Scratch() / ".maravel-backup/notes.txt"), "à l'utilisateur");
+}
+
+// Someone who may rename entries of a shared folder puts a link to the user's private file in
+// the place of the export's item as soon as it appears: the movie is written where the export
+// holds it, and the link is not followed, moved into place or removed.
+TEST_F(QuickTimeExportTest, AnItemSwappedForALinkIsNotFollowed) {
+  TwoSlides();
+  movietest::ScratchDir privateFolder;
+  testmw::WriteFile(privateFolder / "thesis.txt", "ma thèse");
+  ::chmod(Scratch().path().c_str(), 02775);
+  testswap::SwapWatcher watcher(Scratch().path(), [](std::string_view name) { return name.rfind(".maravel-", 0) == 0; },
+                                privateFolder / "thesis.txt");
+  ASSERT_TRUE(watcher.Watching());
+  // Should the link come before the export could open its item, the export fails and says so.
+  const auto previous = DialogScript::SetFailureHandler([](const std::string&) {});
+  Export("film.mov");
+  DialogScript::SetFailureHandler(previous);
+  EXPECT_EQ(testmw::ReadFile(privateFolder / "thesis.txt"), "ma thèse");
+  EXPECT_FALSE(std::filesystem::is_symlink(Scratch() / "film.mov"));
+  if (DialogScript::History().size() == 1u) {
+    EXPECT_TRUE(movietest::ReadMovie(Scratch() / "film.mov").hasVideo);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(Scratch() / "film.mov")) << "a failure is said, and writes nothing";
+  }
+  EXPECT_GE(watcher.Swaps(), 1);
 }
 
 // The temporary folder cannot take the slideshow's movie: the message is the ffmpeg export's,

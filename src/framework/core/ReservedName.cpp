@@ -40,6 +40,7 @@ constexpr std::string_view kRecordHead = "maravel-item 1";
 constexpr std::size_t kOpenFolders = 16;
 
 std::atomic<int> g_lockFailure{0};
+std::atomic<bool> g_noSwap{false};
 
 bool ValidSuffix(std::string_view suffix) {
   if (suffix.empty()) return true;
@@ -592,7 +593,7 @@ int ReservedName::MoveOut(const std::string& child, const std::string& target) {
 int ReservedName::SwapWith(const std::string& target) {
   if (holder_ < 0) return EBADF;
   const std::string name = LastPart(target);
-  if (name.empty() || name == "." || name == "..") return EINVAL;
+  if (name.empty() || name == "." || name == ".." || g_noSwap.load()) return EINVAL;
   if (::renameat2(holder_, itemName_.c_str(), parent_, name.c_str(), RENAME_EXCHANGE) != 0) return errno;
   CloseFd(item_);
   return 0;
@@ -737,5 +738,7 @@ bool RemoveTree(const std::string& path) {
 }
 
 void SimulateLockFailure(int error) { g_lockFailure.store(error); }
+
+void SimulateNoSwap(bool refuse) { g_noSwap.store(refuse); }
 
 }  // namespace fw

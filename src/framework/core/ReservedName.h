@@ -150,5 +150,8 @@ bool RemoveTree(const std::string& path);
 
 // For tests: every later lock of a record fails with `error` (0: locks work again).
 void SimulateLockFailure(int error);
+// For tests: SwapWith fails with EINVAL, as on a file system that cannot swap two names (false:
+// it swaps again).
+void SimulateNoSwap(bool refuse);
 
 }  // namespace fw
