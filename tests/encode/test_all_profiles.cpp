@@ -122,6 +122,7 @@ TEST_F(AllProfilesTest, TwoPassesKeepTheProfilesOptions) {
 // whose file name no folder can take is told, and the others still run.
 TEST_F(AllProfilesTest, TheNextRunRemovesWhatAKilledRunLeft) {
   Slideshow();
+  std::filesystem::create_directories(Out());
   const std::string killed = testkilled::Leftover(Out(), true);
   ASSERT_FALSE(killed.empty());
   fw::ReservedName live = fw::ReservedName::Make(Out(), fw::ReservedName::Kind::Folder);

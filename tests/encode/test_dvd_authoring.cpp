@@ -171,7 +171,8 @@ TEST_F(DvdTest, APalDvdWithItsIsoImage) {
   EXPECT_NE(log.find("Create_dvd()="), std::string::npos);
   EXPECT_NE(log.find(" -target pal-dvd -aspect 16:9 -acodec ac3 \""), std::string::npos);
   // Every tool as it really ran: ffmpeg after the line above, then dvdauthor and mkisofs.
-  const std::string work = Scratch() / "dvd_video (en cours)";
+  // The paths reach the tools through the descriptors the run holds; the log tells where they lead.
+  const std::string work = Scratch() / "dvd_video (en cours)/dvd_video";
   for (const std::string& run :
        {std::string(" :: Commande lancée = /usr/bin/ffmpeg "),
         " :: Commande lancée = " + fw::Shell::CommandLine("/usr/bin/dvdauthor", {"-o", work, "-x", work + "/dvd.xml"},
@@ -179,7 +180,7 @@ TEST_F(DvdTest, APalDvdWithItsIsoImage) {
         " :: Commande lancée = " +
             fw::Shell::CommandLine("/usr/bin/mkisofs", {"-dvd-video", "-publisher", "Maravel", "-V",
                                                         "Vacances 2009 à la montagne, é", "-o",
-                                                        Scratch() / "dvd_video (image en cours)/image.iso", work}) + "\n",
+                                                        Scratch() / "dvd_video (image en cours)/contenu/image.iso", work}) + "\n",
         std::string(" :: Commande terminée, code 0 = /usr/bin/dvdauthor\n"),
         std::string(" :: Commande terminée, code 0 = /usr/bin/mkisofs\n")})
     EXPECT_NE(log.find(run), std::string::npos) << run << "\n" << log;

@@ -45,7 +45,10 @@ TEST_F(ExportInstance, DISABLED_ExportsAsAnotherInstanceWould) {
   // An instance that is killed cannot remove its own folders: the test does.
   std::ofstream(result + ".dossiers") << Root() << "\n" << Scratch().path() << "\n";
   // Instances of one user share the settings folder, and so the records of what they made.
-  if (!Env("MARAVEL_TEST_SHARED_CONFIG").empty()) setenv("XDG_CONFIG_HOME", Env("MARAVEL_TEST_SHARED_CONFIG").c_str(), 1);
+  if (!Env("MARAVEL_TEST_SHARED_CONFIG").empty()) {
+    setenv("XDG_CONFIG_HOME", Env("MARAVEL_TEST_SHARED_CONFIG").c_str(), 1);
+    fw::RemoveRunTemporaryFolder();
+  }
   AddPhoto(mvt::ColourSlide(Env("MARAVEL_TEST_COLOUR") == "bleu" ? mvt::kBlue : mvt::kRed, 25, -1, 0));
   if (!Env("MARAVEL_TEST_FFMPEG").empty()) FakeTool("ffmpeg", Env("MARAVEL_TEST_FFMPEG"));
   const int passes = Env("MARAVEL_TEST_PASSES") == "2" ? 2 : 1;

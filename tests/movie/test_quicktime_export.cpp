@@ -418,13 +418,15 @@ TEST_F(QuickTimeExportTest, TheWindowLivesWhileTheMovieIsCompressedAndEscapeStop
   testmw::WriteFile(dest, "le film d'avant");
   const auto entries = Scratch().Entries().size();
 
-  // While the movie is being written (its partial file is there), Escape is typed.
+  // While the movie is being written (its partial file is there, in a holder of its own), Escape
+  // is typed.
   bool seenWhileWriting = false;
   pltest::ActLater ticker(
       [&] {
         if (seenWhileWriting) return;
         for (const std::string& name : Scratch().Entries())
-          if (name.ends_with(".part")) seenWhileWriting = true;
+          if (name.rfind(".maravel-", 0) == 0 && movietest::Exists(Scratch() / (name + "/contenu.part")))
+            seenWhileWriting = true;
         if (seenWhileWriting) uitest::Key(C<fw::ListBox>("Listbox1").Widget(), Qt::Key_Escape);
       },
       5);
