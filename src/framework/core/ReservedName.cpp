@@ -479,6 +479,9 @@ struct ReservedNameMaker {
       break;
     }
     ::fchmod(holder, 0700);
+    // Earlier versions of the program told a live run's items by a lock on them: their sweeps,
+    // in an instance that still runs one, leave this holder alone too.
+    ::flock(holder, LOCK_EX | LOCK_NB);
     int item = -1;
     if (kind == ReservedName::Kind::File) {
       item = ::openat(holder, itemName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
