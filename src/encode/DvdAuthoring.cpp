@@ -153,9 +153,10 @@ enum class Replaced { Done, Declined, Failed };
 // system can, the two change places in one step, so that there is always a DVD folder; else the
 // old one moves first into a holder of the run's own, whatever it is (a folder, a file, a link).
 // Either way it is removed from there, out of anyone else's reach. On failure, `error` says why
-// and what was at `target` is there again.
+// and what was at `target` is there again, or, should its place have been taken meanwhile, in
+// `oldKept`.
 Replaced ReplaceWith(fw::ReservedName& made, const fw::FolderItem& target, const fw::FolderItem& parent,
-                     std::optional<fw::ItemIdentity> agreed, int& error) {
+                     std::optional<fw::ItemIdentity> agreed, int& error, std::string& oldKept) {
   const std::string path = target.NativePath();
   for (int attempt = 0; attempt < 3; ++attempt) {
     const std::optional<fw::ItemIdentity> there = fw::ItemIdentity::At(path);
@@ -199,16 +200,24 @@ Replaced ReplaceWith(fw::ReservedName& made, const fw::FolderItem& target, const
       return Replaced::Failed;
     }
     const auto taken = old.Held();
+    // What it took in goes back to its place; kept where it is, and said, should that fail.
+    auto putBack = [&] {
+      if (old.RenameTo(path, false) == 0) return true;
+      oldKept = old.Path();
+      old.Release();
+      return false;
+    };
     if (!taken || !(*taken == *agreed)) {
-      if (old.RenameTo(path, false) != 0) old.Release();
-      continue;
+      if (putBack()) continue;
+      error = EBUSY;
+      return Replaced::Failed;
     }
     e = made.RenameTo(path, false);
     if (e == 0) {
       old.Remove();
       return Replaced::Done;
     }
-    if (old.RenameTo(path, false) != 0) old.Release();
+    putBack();
     error = e;
     return Replaced::Failed;
   }
@@ -383,7 +392,8 @@ void create_dvd() try {
   }
 
   int error = 0;
-  switch (ReplaceWith(workFolder, target, *chosen, agreed, error)) {
+  std::string oldKept;
+  switch (ReplaceWith(workFolder, target, *chosen, agreed, error, oldKept)) {
     case Replaced::Done:
       return;
     case Replaced::Declined:
@@ -393,7 +403,8 @@ void create_dvd() try {
       const std::string kept = workFolder.Path();
       workFolder.Release();
       return fail(std::string(kRun) + " a échoué : « " + target.NativePath() + " » n'a pas pu être remplacé : " +
-                  ReplaceCause(error) + ".\n\nLe nouveau DVD est resté dans « " + kept + " ».");
+                  ReplaceCause(error) + ".\n\nLe nouveau DVD est resté dans « " + kept + " »." +
+                  (oldKept.empty() ? "" : "\nL'ancien est dans « " + oldKept + " »."));
     }
   }
 } catch (...) {
