@@ -320,20 +320,15 @@ TEST_F(DvdTest, AWorkFolderSwappedForALinkLeavesTheUsersFolderAlone) {
   ASSERT_TRUE(watcher.Watching());
   DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
   DialogScript::Queue(WatchToTheEnd());
-  const auto previous = DialogScript::SetFailureHandler([](const std::string&) {});
   Window().BevelButton10_Action();
-  DialogScript::SetFailureHandler(previous);
+  EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
   EXPECT_EQ(Entries(mine.path()), (std::vector<std::string>{"docs", "temp"}));
   EXPECT_EQ(testmw::ReadFile(mine / "temp/brouillon.txt"), "brouillon");
   EXPECT_EQ(testmw::ReadFile(mine / "docs/lettre.txt"), "lettre");
   EXPECT_FALSE(std::filesystem::is_symlink(Target()));
-  if (Shown("message").empty()) {
-    EXPECT_TRUE(encode::DvdVideoComplete(Target()));
-    EXPECT_TRUE(std::filesystem::exists(Target() + "/image.iso"));
-  } else {
-    EXPECT_FALSE(std::filesystem::exists(Target())) << Shown("message").front();
-  }
-  EXPECT_GE(watcher.Swaps(), 1);
+  EXPECT_TRUE(encode::DvdVideoComplete(Target()));
+  EXPECT_TRUE(std::filesystem::exists(Target() + "/image.iso"));
+  EXPECT_EQ(watcher.Swaps(), 2) << "the work folder and the image's";
 }
 
 TEST_F(DvdTest, CancelOnTheQuestionLeavesTheOldDvd) {

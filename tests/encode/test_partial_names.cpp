@@ -290,14 +290,12 @@ TEST_F(PartialNamesTest, AFolderSwappedForALinkIsNotFollowed) {
     ASSERT_TRUE(watcher.Watching());
     DialogScript::Queue(DialogAnswer::ChoosePath(Target()));
     for (int i = 0; i < passes; ++i) DialogScript::Queue(WatchToTheEnd());
-    const auto previous = DialogScript::SetFailureHandler([](const std::string&) {});
     Window().BevelButton11_Action();
-    DialogScript::SetFailureHandler(previous);
+    EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
     EXPECT_EQ(testmw::ReadFile(mine / "film.MOV"), "mon film à moi");
     EXPECT_EQ(Entries(mine.path()), std::vector<std::string>{"film.MOV"});
     EXPECT_FALSE(fs::is_symlink(Target()));
-    if (Shown("message").empty()) EXPECT_TRUE(ProbeFile(Target()).ok);
-    else EXPECT_FALSE(fs::exists(Target())) << Shown("message").front();
+    EXPECT_TRUE(ProbeFile(Target()).ok);
     EXPECT_GE(watcher.Swaps(), 1);
   }
 }

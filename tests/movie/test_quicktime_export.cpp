@@ -318,17 +318,11 @@ TEST_F(QuickTimeExportTest, AnItemSwappedForALinkIsNotFollowed) {
   testswap::SwapWatcher watcher(Scratch().path(), [](std::string_view name) { return name.rfind(".maravel-", 0) == 0; },
                                 privateFolder / "thesis.txt");
   ASSERT_TRUE(watcher.Watching());
-  // Should the link come before the export could open its item, the export fails and says so.
-  const auto previous = DialogScript::SetFailureHandler([](const std::string&) {});
   Export("film.mov");
-  DialogScript::SetFailureHandler(previous);
+  EXPECT_EQ(DialogScript::History().size(), 1u) << "no message";
   EXPECT_EQ(testmw::ReadFile(privateFolder / "thesis.txt"), "ma thèse");
   EXPECT_FALSE(std::filesystem::is_symlink(Scratch() / "film.mov"));
-  if (DialogScript::History().size() == 1u) {
-    EXPECT_TRUE(movietest::ReadMovie(Scratch() / "film.mov").hasVideo);
-  } else {
-    EXPECT_FALSE(std::filesystem::exists(Scratch() / "film.mov")) << "a failure is said, and writes nothing";
-  }
+  EXPECT_TRUE(movietest::ReadMovie(Scratch() / "film.mov").hasVideo);
   EXPECT_GE(watcher.Swaps(), 1);
 }
 

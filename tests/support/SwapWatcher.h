@@ -1,13 +1,16 @@
 // Another member of a shared folder, as the tests play one: it watches the folder and, as soon
-// as an entry that it is after appears, renames that entry away and puts in its place a symbolic
-// link to a place of its choosing (a private file or folder of the user's).
+// as an entry that it is after appears and holds something (the program has its item in it),
+// renames that entry away and puts in its place a symbolic link to a place of its choosing (a
+// private file or folder of the user's).
 #pragma once
 
+#include <dirent.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -55,10 +58,27 @@ class SwapWatcher {
         const std::string name = event->name;
         if (name.ends_with(".pris") || done.count(name) > 0 || !after_(name)) continue;
         const std::string path = folder_ + "/" + name;
+        WaitUntilItHoldsSomething(path);
         if (std::rename(path.c_str(), (path + ".pris").c_str()) != 0) continue;
         done.insert(name);
         if (::symlink(link_.c_str(), path.c_str()) == 0) ++swaps_;
       }
+    }
+  }
+
+  // For at most two seconds: a folder that stays empty is taken as it is.
+  static void WaitUntilItHoldsSomething(const std::string& path) {
+    for (int i = 0; i < 2000; ++i) {
+      DIR* dir = ::opendir(path.c_str());
+      if (!dir) return;
+      bool holds = false;
+      while (const dirent* e = ::readdir(dir)) {
+        const std::string_view n = e->d_name;
+        if (n != "." && n != "..") holds = true;
+      }
+      ::closedir(dir);
+      if (holds) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
 
