@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -74,8 +74,8 @@ class CopyRun {
 
   void Photo(int row);
   const Omissions& Left() const { return left_; }
-  // The temporary files that a killed run left in a folder this run writes into go, once a run.
-  void SweepOnce(const std::string& folder);
+  // The temporary files that killed runs left go, once a run.
+  void SweepOnce();
 
  private:
   void CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
@@ -86,11 +86,11 @@ class CopyRun {
   std::unique_ptr<fw::QTGraphicsExporter> exporter_;
   bool askOverwrite_ = true;
   Omissions left_;
-  std::set<std::string> swept_;
+  bool swept_ = false;
 };
 
-void CopyRun::SweepOnce(const std::string& folder) {
-  if (swept_.insert(folder).second) fw::SweepLeftovers(folder);
+void CopyRun::SweepOnce() {
+  if (!std::exchange(swept_, true)) fw::SweepLeftovers();
 }
 
 void CopyRun::Photo(int row) {
@@ -155,7 +155,6 @@ void CopyRun::Photo(int row) {
 
 void CopyRun::CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
                        const std::string& name) {
-  if (const std::optional<fw::FolderItem> folder = target.Parent()) SweepOnce(folder->NativePath());
   const PhotoCopy::CopyStatus status = w_.Copymode(source, target, p, exporter_.get());
   if (status != PhotoCopy::CopyStatus::Copied) left_.Add(name, PhotoCopy::Describe(status));
   auto& bar = w_.Control<fw::ProgressBar>("ProgressBar1");
@@ -201,7 +200,7 @@ void Window1::BevelButton12_Action() {
   }
 
   CopyRun run(*this, *destination, std::move(exporter));
-  run.SweepOnce(destination->NativePath());
+  run.SweepOnce();
   app->ResetUserCancelled();
   bool stopped = false;
   for (int row = 0; row < list.ListCount(); ++row) {

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -101,26 +100,16 @@ std::vector<std::string> WorkNames(const std::string& label) {
 const char* const kWorkLabel = "en cours";
 const char* const kImageLabel = "image en cours";
 
-// Whether a name is one of those a run works under (and a killed run leaves behind).
-bool IsWorkName(std::string_view name) {
-  static const std::set<std::string, std::less<>> names = [] {
-    std::set<std::string, std::less<>> all;
-    for (const char* label : {kWorkLabel, kImageLabel})
-      for (std::string& n : WorkNames(label)) all.insert(std::move(n));
-    return all;
-  }();
-  return names.find(name) != names.end();
-}
-
 // Far longer than authoring or imaging a full DVD takes: a tool still running then has hung.
 constexpr int kToolTimeLimitMs = 30 * 60 * 1000;
 int g_toolTimeLimitMs = kToolTimeLimitMs;
 
 // A synchronous tool run; its output goes to the debug log when it fails.
 encode::RunOutcome RunTool(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& videoFormat = "") {
+                           const std::vector<int>& keep, const std::string& videoFormat = "") {
   fw::Shell shell;
   shell.SetTimeLimit(g_toolTimeLimitMs);
+  for (const int fd : keep) shell.KeepDescriptor(fd);
   if (!videoFormat.empty()) shell.SetEnvironmentVariable("VIDEO_FORMAT", videoFormat);
   encode::RunOutcome outcome;
   if (!shell.Execute(program, args)) {
@@ -144,32 +133,103 @@ bool NonEmptyFile(const std::filesystem::path& path) {
          std::filesystem::file_size(path, ec) > 0 && !ec;
 }
 
-// Puts the new DVD folder in the place of the old one (which goes); false, with the old one
-// back in place, when the file system refuses. Where the file system can, the two change places
-// in one step, so that there is always a DVD folder, and the old one then lies under the work
-// name until it is removed (a killed run leaves it to the next run's sweep).
-bool SwapInto(fw::ReservedName& made, const fw::FolderItem& target, const fw::FolderItem& parent) {
-  if (!target.Exists()) return made.RenameTo(target.NativePath()) == 0;
-  if (made.SwapWith(target.NativePath()) == 0) {
-    // The user agreed to lose it (the question before the run).
-    made.Remove();
-    return true;
+// The question before a DVD folder of that name is replaced.
+bool AskToReplace() {
+  fw::MessageDialog ask;
+  ask.Icon = fw::MessageDialog::Question;
+  ask.Title = "Info";
+  ask.Message = "Le dossier de destination existe !\nIl va être supprimé.\nVoulez-vous continuer ?";
+  ask.ActionCaption = "OK";
+  ask.CancelCaption = "Annuler";
+  ask.CancelDefault = true;
+  return fw::Dialogs::Question(ask) == fw::DialogButton::Action;
+}
+
+enum class Replaced { Done, Declined, Failed };
+
+// Puts the new DVD folder in the place of `target`. What is there goes only if it is the very
+// item the user agreed to lose (`agreed`; none when there was nothing): one that appeared since
+// (another run's new DVD) or that took its place is asked about again first. Where the file
+// system can, the two change places in one step, so that there is always a DVD folder; else the
+// old one moves first into a holder of the run's own, whatever it is (a folder, a file, a link).
+// Either way it is removed from there, out of anyone else's reach. On failure, `error` says why
+// and what was at `target` is there again, or, should its place have been taken meanwhile, in
+// `oldKept`.
+Replaced ReplaceWith(fw::ReservedName& made, const fw::FolderItem& target, const fw::FolderItem& parent,
+                     std::optional<fw::ItemIdentity> agreed, int& error, std::string& oldKept) {
+  const std::string path = target.NativePath();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::optional<fw::ItemIdentity> there = fw::ItemIdentity::At(path);
+    if (there && !(agreed && *agreed == *there)) {
+      if (!AskToReplace()) return Replaced::Declined;
+      agreed = there;
+    }
+    if (!there) {
+      const int e = made.RenameTo(path, false);
+      if (e == 0) return Replaced::Done;
+      if (e == EEXIST) continue;
+      error = e;
+      return Replaced::Failed;
+    }
+    int e = made.SwapWith(path);
+    if (e == 0) {
+      if (const auto old = made.Held(); old && *old == *agreed) {
+        made.Remove();
+        return Replaced::Done;
+      }
+      // Another item took its place between the look and the swap: it goes back.
+      if (made.SwapWith(path) != 0) {
+        error = EBUSY;
+        return Replaced::Failed;
+      }
+      continue;
+    }
+    if (e != EINVAL && e != EOPNOTSUPP && e != ENOSYS) {
+      error = e;
+      return Replaced::Failed;
+    }
+    fw::ReservedName old = fw::ReservedName::Make(parent.NativePath(), fw::ReservedName::Kind::Folder);
+    if (!old) {
+      error = old.ErrorCode();
+      return Replaced::Failed;
+    }
+    e = old.TakeIn(path);
+    if (e == ENOENT) continue;
+    if (e != 0) {
+      error = e;
+      return Replaced::Failed;
+    }
+    const auto taken = old.Held();
+    // What it took in goes back to its place; kept where it is, and said, should that fail.
+    auto putBack = [&] {
+      if (old.RenameTo(path, false) == 0) return true;
+      oldKept = old.Path();
+      old.Release();
+      return false;
+    };
+    if (!taken || !(*taken == *agreed)) {
+      if (putBack()) continue;
+      error = EBUSY;
+      return Replaced::Failed;
+    }
+    e = made.RenameTo(path, false);
+    if (e == 0) {
+      old.Remove();
+      return Replaced::Done;
+    }
+    putBack();
+    error = e;
+    return Replaced::Failed;
   }
-  fw::ReservedName old = fw::ReservedName::MakeNamed(parent.NativePath(), fw::ReservedName::Kind::Folder, WorkNames("ancien"));
-  if (!old) return false;
-  const std::string oldPath = old.Path();
-  std::error_code ec;
-  // Over the empty folder just reserved; from here on that name holds the old DVD, which no
-  // sweep ever takes for a leftover.
-  std::filesystem::rename(target.NativePath(), oldPath, ec);
-  if (ec) return false;
-  if (made.RenameTo(target.NativePath()) != 0) {
-    old.Release();
-    std::filesystem::rename(oldPath, target.NativePath(), ec);
-    return false;
-  }
-  old.Remove();
-  return true;
+  error = EBUSY;
+  return Replaced::Failed;
+}
+
+// Why the DVD folder could not be put in place, in French.
+std::string ReplaceCause(int error) {
+  if (error == EBUSY) return "un autre programme l'a changé pendant le remplacement";
+  const std::string cause = movie::WriteFailureCause(error);
+  return cause.empty() ? "le système l'a refusé (erreur " + std::to_string(error) + ")" : cause;
 }
 
 }  // namespace
@@ -208,15 +268,11 @@ void create_dvd() try {
   if (!chosen) return;
   trace("Dossier sélectionné = " + chosen->ShellPath());
   const fw::FolderItem target = chosen->Child("dvd_video");
+  // The very item the user agrees to lose: another in its place at the end is asked about again.
+  std::optional<fw::ItemIdentity> agreed;
   if (target.Exists()) {
-    fw::MessageDialog ask;
-    ask.Icon = fw::MessageDialog::Question;
-    ask.Title = "Info";
-    ask.Message = "Le dossier de destination existe !\nIl va être supprimé.\nVoulez-vous continuer ?";
-    ask.ActionCaption = "OK";
-    ask.CancelCaption = "Annuler";
-    ask.CancelDefault = true;
-    if (fw::Dialogs::Question(ask) != fw::DialogButton::Action) return;
+    agreed = fw::ItemIdentity::At(target.NativePath());
+    if (!AskToReplace()) return;
   }
 
   const encode::DvdSettings settings = encode::ReadDvdSettings();
@@ -239,18 +295,19 @@ void create_dvd() try {
     if (path.empty()) return fw::MsgBox(encode::MissingToolMessage(name));
   }
   if (iso && mkisofs.empty()) return fw::MsgBox(encode::MissingToolMessage("mkisofs"));
-  // What a killed run left here goes; what a run still going holds stays.
-  fw::SweepLeftovers(chosen->NativePath(), IsWorkName);
+  // What killed runs left goes; what a run still going holds stays.
+  fw::SweepLeftovers();
   // Whatever ends the run, nothing of an unfinished DVD stays: the work folders are removed with
-  // their reservations.
-  fw::ReservedName workFolder =
-      fw::ReservedName::MakeNamed(chosen->NativePath(), fw::ReservedName::Kind::Folder, WorkNames(kWorkLabel));
+  // their reservations. Every tool reaches them through the descriptors the run holds.
+  fw::ReservedName workFolder = fw::ReservedName::MakeNamed(chosen->NativePath(), fw::ReservedName::Kind::Folder,
+                                                            WorkNames(kWorkLabel), "dvd_video");
   if (!workFolder) {
     fw::MsgBox(std::string(kRun) + " a échoué : impossible de créer un dossier dans « " + chosen->NativePath() + " ».");
     return;
   }
-  const fw::FolderItem work(workFolder.Path());
+  const fw::FolderItem work(workFolder.HeldPath());
   fw::ReservedName isoFolder;
+  std::vector<int> keep = {workFolder.HeldDescriptor()};
 
   fw::Application* app = fw::Application::Instance();
   if (app) app->SetMouseCursor(fw::Cursor::Wait);
@@ -266,7 +323,7 @@ void create_dvd() try {
     workFolder.Remove();
     isoFolder.Remove();
     inputCleanup.Now();
-    fw::MsgBox(message);
+    if (!message.empty()) fw::MsgBox(message);
   };
   // A tool that failed, with why when its words or its disk tell.
   auto toolFailed = [&](const std::string& tool, const encode::RunOutcome& outcome, const std::string& folder) {
@@ -288,8 +345,8 @@ void create_dvd() try {
   temp.CreateAsFolder();
   const fw::FolderItem vob = temp.Child("movietemp.mpg");
   const encode::FfmpegCommand command = encode::BuildDvdCommand(settings, input->NativePath(), vob.NativePath());
-  const encode::RunOutcome encoded =
-      encode::RunWithProgress("DVD-Vidéo", ffmpeg, command.Arguments(), "Create_dvd()=" + ffmpeg + command.text);
+  const encode::RunOutcome encoded = encode::RunWithProgress("DVD-Vidéo", ffmpeg, command.Arguments(),
+                                                            "Create_dvd()=" + ffmpeg + command.text, keep);
   if (encoded.status == encode::RunOutcome::Status::Stopped) return fail(encode::StoppedMessage(kRun));
   if (encoded.status != encode::RunOutcome::Status::Succeeded) return toolFailed("ffmpeg", encoded, work.NativePath());
   if (const std::string problem = encode::EncodedMovieProblem(vob.NativePath()); !problem.empty())
@@ -298,9 +355,9 @@ void create_dvd() try {
 
   const fw::FolderItem xml = work.Child("dvd.xml");
   if (!fw::WriteFileAtomically(xml, encode::DvdAuthorXml(vob.NativePath())))
-    return fail(std::string(kRun) + " a échoué : « " + xml.NativePath() + " » n'a pas pu être écrit.");
+    return fail(std::string(kRun) + " a échoué : « " + workFolder.Path() + "/dvd.xml » n'a pas pu être écrit.");
   const encode::RunOutcome authored =
-      RunTool(dvdauthor, {"-o", work.NativePath(), "-x", xml.NativePath()}, settings.pal ? "PAL" : "NTSC");
+      RunTool(dvdauthor, {"-o", work.NativePath(), "-x", xml.NativePath()}, keep, settings.pal ? "PAL" : "NTSC");
   if (authored.status != encode::RunOutcome::Status::Succeeded) return toolFailed("dvdauthor", authored, work.NativePath());
   // A status of 0 is not enough: the old disc goes only for a new one that has its titles.
   if (!encode::DvdVideoComplete(work.NativePath()))
@@ -316,10 +373,11 @@ void create_dvd() try {
     isoFolder = fw::ReservedName::MakeNamed(chosen->NativePath(), fw::ReservedName::Kind::Folder, WorkNames(kImageLabel));
     if (!isoFolder)
       return fail(std::string(kRun) + " a échoué : impossible de créer un dossier dans « " + chosen->NativePath() + " ».");
-    const std::string isoFile = isoFolder.Path() + "/image.iso";
+    const std::string isoFile = isoFolder.HeldPath() + "/image.iso";
     const std::string volume = encode::IsoVolumeName(win.Control<fw::EditField>("ISO_Name").Text());
+    keep.push_back(isoFolder.HeldDescriptor());
     const encode::RunOutcome imaged = RunTool(
-        mkisofs, {"-dvd-video", "-publisher", "Maravel", "-V", volume, "-o", isoFile, work.NativePath()});
+        mkisofs, {"-dvd-video", "-publisher", "Maravel", "-V", volume, "-o", isoFile, work.NativePath()}, keep);
     const std::string tool = fw::FolderItem(mkisofs).Name();
     if (imaged.status != encode::RunOutcome::Status::Succeeded) return toolFailed(tool, imaged, chosen->NativePath());
     const fw::FolderItem image(isoFile);
@@ -333,8 +391,22 @@ void create_dvd() try {
     bar.Step();
   }
 
-  if (!SwapInto(workFolder, target, *chosen))
-    return fail(std::string(kRun) + " a échoué : « " + target.NativePath() + " » n'a pas pu être remplacé.");
+  int error = 0;
+  std::string oldKept;
+  switch (ReplaceWith(workFolder, target, *chosen, agreed, error, oldKept)) {
+    case Replaced::Done:
+      return;
+    case Replaced::Declined:
+      return fail("");
+    case Replaced::Failed: {
+      // The finished disc is the user's: it stays where it was made, and is said.
+      const std::string kept = workFolder.Path();
+      workFolder.Release();
+      return fail(std::string(kRun) + " a échoué : « " + target.NativePath() + " » n'a pas pu être remplacé : " +
+                  ReplaceCause(error) + ".\n\nLe nouveau DVD est resté dans « " + kept + " »." +
+                  (oldKept.empty() ? "" : "\nL'ancien est dans « " + oldKept + " »."));
+    }
+  }
 } catch (...) {
   movie::EndedByMemory(kRun);
 }

@@ -1,6 +1,7 @@
 #include "encode/EncodeRun.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -115,24 +116,20 @@ void EncoderInputCleanup::Now() {
   if (const auto flat = movie::TemporaryMovie("Movietemp2"); flat && flat->Exists()) flat->Delete();
 }
 
-void RemoveFolderTree(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-}
+void RemoveFolderTree(const std::string& path) { fw::RemoveTree(path); }
 
 fw::ReservedName ReserveEncodeFolder(const std::string& target) {
   const auto parent = fw::FolderItem(target).Parent();
   const std::string folder = parent ? parent->NativePath() : std::string("/");
-  fw::SweepLeftovers(folder);
+  fw::SweepLeftovers();
   return fw::ReservedName::Make(folder, fw::ReservedName::Kind::Folder);
 }
 
-int CommitPartial(const std::string& partial, const std::string& target) {
-  std::error_code ec;
-  std::filesystem::rename(partial, target, ec);
-  if (!ec) return 0;
-  Module1::trace("Renommage impossible de " + partial + " en " + target + " : " + ec.message());
-  return ec.value() != 0 ? ec.value() : -1;
+int CommitPartial(fw::ReservedName& work, const std::string& target) {
+  const std::string name = fw::FolderItem(target).Name();
+  const int e = work.MoveOut(name, target);
+  if (e != 0) Module1::trace("Renommage impossible de " + work.Path() + "/" + name + " en " + target + " : " + std::strerror(e));
+  return e;
 }
 
 std::string EncodedMovieProblem(const std::string& path) {
@@ -165,15 +162,15 @@ EncodeResult RunEncodePasses(const EncodeJob& job) {
                                                        target.Exists() && !target.Directory());
         break;
       }
-      partial = work.Path() + "/" + fw::FolderItem(result.written).Name();
-      passLog = work.Path() + "/passlog";
+      partial = work.HeldPath() + "/" + fw::FolderItem(result.written).Name();
+      passLog = work.HeldPath() + "/passlog";
     }
     std::vector<std::string> args = command.Arguments(job.twoPasses ? pass : 0, passLog);
     args.back() = partial;
     const std::string title = job.title + (job.twoPasses ? " (pass " + std::to_string(pass) + ")" : "");
     const std::string program = job.quoteProgram ? "\"" + ffmpeg + "\"" : ffmpeg;
     const std::string text = program + (job.twoPasses ? PassText(pass, job.out + ".log") : "") + command.text;
-    outcome = RunWithProgress(title, ffmpeg, args, "Create_FFMPEG()=" + text);
+    outcome = RunWithProgress(title, ffmpeg, args, "Create_FFMPEG()=" + text, {work.HeldDescriptor()});
     if (outcome.status == RunOutcome::Status::Stopped) {
       result.status = EncodeResult::Status::Stopped;
       break;
@@ -181,8 +178,7 @@ EncodeResult RunEncodePasses(const EncodeJob& job) {
     if (outcome.status != RunOutcome::Status::Succeeded) {
       // Told before the partial file goes: a disk it filled is full until then.
       const fw::FolderItem target(result.written);
-      const auto folder = fw::FolderItem(partial).Parent();
-      result.message = ToolFailedMessage(job.run, "ffmpeg", outcome, folder ? folder->NativePath() : "", "le film",
+      result.message = ToolFailedMessage(job.run, "ffmpeg", outcome, work.HeldPath(), "le film",
                                          result.written,
                                          target.Exists() && !target.Directory()
                                              ? "Le fichier qui portait déjà ce nom est resté tel quel."
@@ -198,7 +194,7 @@ EncodeResult RunEncodePasses(const EncodeJob& job) {
     result.message = NotMadeMessage(job.run, "ffmpeg", problem, outcome);
     return result;
   }
-  if (const int code = CommitPartial(partial, result.written); code != 0) {
+  if (const int code = CommitPartial(work, result.written); code != 0) {
     const fw::FolderItem target(result.written);
     result.message = movie::MovieNotWrittenMessage(job.run, result.written, code, target.Exists() && !target.Directory());
     return result;

@@ -71,20 +71,22 @@ class EncoderInputCleanup {
   EncoderInputCleanup& operator=(const EncoderInputCleanup&) = delete;
 };
 
-// Removes a folder with everything in it: only for one that this run made, or one the user
-// agreed to lose.
+// Removes a folder with everything in it (links not followed, nothing past its disk): only for
+// one that this run made, or one the user agreed to lose.
 void RemoveFolderTree(const std::string& path);
 
 // Where an encode writes before its file is complete: a short hidden folder reserved beside the
-// target (fw::ReservedName), after the leftovers of killed runs there are removed. ffmpeg writes
-// the movie in it under the target's own name (so by the same extension it chooses the same
-// container), and the pass logs beside the movie; no other run is ever handed the same folder.
-// The movie is renamed over the target only once every pass succeeded, so a failed or stopped
-// encode leaves the former file as it was. Holds no name when none can be made (its error code
-// says why).
+// target (fw::ReservedName), after the leftovers of killed runs are removed. ffmpeg writes the
+// movie in it under the target's own name (so by the same extension it chooses the same
+// container), and the pass logs beside the movie; no other run is ever handed the same folder,
+// and ffmpeg reaches it through the descriptor the run holds (HeldPath), never by its name. The
+// movie is moved over the target only once every pass succeeded, so a failed or stopped encode
+// leaves the former file as it was. Holds no name when none can be made (its error code says
+// why).
 fw::ReservedName ReserveEncodeFolder(const std::string& target);
-// Moves the finished file into place: 0, or the system's error number.
-int CommitPartial(const std::string& partial, const std::string& target);
+// Moves the finished file, the target's name in `work`, into place: 0, or the system's error
+// number.
+int CommitPartial(fw::ReservedName& work, const std::string& target);
 
 // Why a file that ffmpeg says it wrote is not a movie ("" when it is one): missing, empty, or
 // without a picture that reads back.

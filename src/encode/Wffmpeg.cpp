@@ -60,11 +60,13 @@ std::vector<std::string> LastLines(const std::string& output, std::size_t count)
 }
 
 RunOutcome RunWithProgress(const std::string& title, const std::string& program,
-                           const std::vector<std::string>& args, const std::string& logLine) {
+                           const std::vector<std::string>& args, const std::string& logLine,
+                           const std::vector<int>& keep) {
   Wffmpeg& window = Wffmpeg::instance();
   window.SetTitle(title);
   auto shell = std::make_shared<fw::Shell>();
   shell->SetMode(fw::Shell::Mode::Asynchronous);
+  for (const int fd : keep) shell->KeepDescriptor(fd);
   window.s = shell;
   Module1::trace(logLine);
   RunOutcome outcome;

@@ -76,9 +76,11 @@ struct RunOutcome {
 
 // Runs a program under the progress window: the window gets its title, the process starts
 // (after `logLine` went to the debug log), the timer starts, and the window shows modally
-// until the process has ended or the user stopped it.
+// until the process has ended or the user stopped it. The process inherits the descriptors
+// `keep` at their numbers (fw::Shell::KeepDescriptor).
 RunOutcome RunWithProgress(const std::string& title, const std::string& program,
-                           const std::vector<std::string>& args, const std::string& logLine);
+                           const std::vector<std::string>& args, const std::string& logLine,
+                           const std::vector<int>& keep = {});
 
 // The last `count` non-empty lines of a program's output (lines end at line feeds or carriage
 // returns).

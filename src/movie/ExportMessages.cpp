@@ -5,20 +5,14 @@
 
 #include "framework/core/Picture.h"
 #include "framework/core/StandardFolders.h"
-#include "movie/MovieBuilder.h"
 
 namespace movie {
 
 namespace {
 
-// The system's temporary folder that holds this run's own folder, where the slideshow's movie is
+// The system's temporary folder, which holds this run's own folder where the slideshow's movie is
 // prepared: the place the user knows (and can make room in), not the run's hidden folder.
-std::string PreparationFolder() {
-  if (const auto movie = TemporaryMovie("Movietemp"))
-    if (const auto run = movie->Parent())
-      if (const auto folder = run->Parent()) return folder->NativePath();
-  return fw::TemporaryFolder().NativePath();
-}
+std::string PreparationFolder() { return fw::TemporaryFolder().NativePath(); }
 
 }  // namespace
 

@@ -160,8 +160,8 @@ void Window1::BevelButton4_Action() try {
     view = Control<fw::CheckBox>("CheckBox6").Value();
     // Whether the user confirms or cancels, the export goes on with what the track then has.
     if (Control<fw::CheckBox>("CheckBox7").Value()) track.SelectCompressionSettings();
-    // What a killed export left beside the file goes; what another one running holds stays.
-    if (const auto folder = dest->Parent()) fw::SweepLeftovers(folder->NativePath());
+    // What killed runs left goes; what another one running holds stays.
+    fw::SweepLeftovers();
     written = m.Flatten(dest->NativePath(), false, false, true);
     if (!written) {
       errorCode = m.LastErrorCode() != 0 ? m.LastErrorCode() : session.MemoryRanShort() ? ENOMEM : 0;

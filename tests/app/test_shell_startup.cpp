@@ -13,6 +13,7 @@
 #include "app/Module1.h"
 #include "framework/CoreTestUtil.h"
 #include "framework/core/ReservedName.h"
+#include "support/KilledRun.h"
 #include "framework/core/Shell.h"
 #include "framework/core/StandardFolders.h"
 #include "framework/ui/PopupMenu.h"
@@ -105,17 +106,20 @@ std::string ReadAll(const std::string& path) {
 
 // The start removes what killed runs left in the temporary folder (their run folders) and in the
 // settings folder (a settings file half written), and nothing that another instance running now
-// holds, nor anything of the user's.
+// holds, nor anything of the user's, whatever its name: it reads only the program's own records.
 TEST(ShellStartup, TheStartRemovesWhatKilledRunsLeft) {
   StartFolders folders;
-  const std::string run = folders.Tmp() + "/.maravel-Ab12Cd";
-  std::filesystem::create_directories(run);
-  std::ofstream(run + "/Movietemp2") << "film aplati";
-  const std::string halfWritten = folders.Config() + "/.maravel-Se77in";
-  std::ofstream(halfWritten) << "<root><nbrthread>";
+  const std::string run = testkilled::Leftover(folders.Tmp(), true);
+  const std::string halfWritten = testkilled::Leftover(folders.Config(), false);
+  ASSERT_FALSE(run.empty() || halfWritten.empty());
   std::ofstream(folders.Config() + "/Maravel.setting") << "<root/>";
-  std::ofstream(folders.Config() + "/.maravel-Se77i") << "à l'utilisateur";
-  std::filesystem::create_directories(folders.Tmp() + "/maravel-Ab12Cd");
+  for (const std::string& folder : {folders.Config(), folders.Tmp()}) {
+    std::filesystem::create_directories(folder + "/.maravel-backup");
+    std::ofstream(folder + "/.maravel-backup/notes.txt") << "à l'utilisateur";
+    std::ofstream(folder + "/.maravel-photos.jpg") << "à l'utilisateur";
+    std::filesystem::create_directories(folder + "/.maravel-Ab12Cd");
+    std::ofstream(folder + "/.maravel-Ab12Cd/lettre.txt") << "à l'utilisateur";
+  }
   fw::ReservedName otherInstance = fw::ReservedName::Make(folders.Tmp(), fw::ReservedName::Kind::Folder);
   fw::ReservedName otherSave = fw::ReservedName::Make(folders.Config(), fw::ReservedName::Kind::File);
   ASSERT_TRUE(otherInstance && otherSave);
@@ -130,8 +134,10 @@ TEST(ShellStartup, TheStartRemovesWhatKilledRunsLeft) {
   EXPECT_TRUE(std::filesystem::exists(otherInstance.Path()));
   EXPECT_TRUE(std::filesystem::exists(otherSave.Path()));
   EXPECT_EQ(ReadAll(folders.Config() + "/Maravel.setting"), "<root/>");
-  EXPECT_EQ(ReadAll(folders.Config() + "/.maravel-Se77i"), "à l'utilisateur");
-  EXPECT_TRUE(std::filesystem::exists(folders.Tmp() + "/maravel-Ab12Cd"));
+  for (const std::string& folder : {folders.Config(), folders.Tmp()}) {
+    for (const char* name : {"/.maravel-backup/notes.txt", "/.maravel-photos.jpg", "/.maravel-Ab12Cd/lettre.txt"})
+      EXPECT_EQ(ReadAll(folder + name), "à l'utilisateur") << folder << name;
+  }
   MenuBar1::instance().FindItem("FileQuit")->Choose();
   EXPECT_TRUE(app.Quitting());
 }

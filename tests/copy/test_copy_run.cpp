@@ -13,6 +13,7 @@
 
 #include "CopyFixture.h"
 #include "framework/core/ReservedName.h"
+#include "support/KilledRun.h"
 #include "framework/ui/BevelButton.h"
 
 using copytest::CopyTest;
@@ -103,17 +104,23 @@ TEST_F(CopyRun, TheNextRunRemovesWhatAKilledRunLeft) {
   Mask("%A:%S");
   Options(0, false, false);
   fs::create_directories(Dest() + "/2007");
-  const std::vector<std::string> stale = {Dest() + "/2007/.maravel-Ab12Cd", Dest() + "/.maravel-Zz98Yy"};
-  for (const std::string& path : stale) testmw::WriteFile(path, "copie à moitié écrite");
+  const std::vector<std::string> stale = {testkilled::Leftover(Dest() + "/2007", false),
+                                          testkilled::Leftover(Dest(), false)};
+  for (const std::string& path : stale) ASSERT_FALSE(path.empty());
   fw::ReservedName live = fw::ReservedName::Make(Dest() + "/2007", fw::ReservedName::Kind::File);
   ASSERT_TRUE(live);
   testmw::WriteFile(Dest() + "/2007/.maravel-Ab12C", "à l'utilisateur");
+  testmw::WriteFile(Dest() + "/2007/.maravel-photos", "à l'utilisateur");
+  std::filesystem::create_directories(Dest() + "/.maravel-backup");
+  testmw::WriteFile(Dest() + "/.maravel-backup/notes.txt", "à l'utilisateur");
   Press(Dest());
   EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "});
   EXPECT_EQ(testmw::ReadFile(Dest() + "/2007/IMG_1.JPG"), testmw::ReadFile(paths_[0]));
   for (const std::string& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
   EXPECT_TRUE(fs::exists(live.Path()));
   EXPECT_EQ(testmw::ReadFile(Dest() + "/2007/.maravel-Ab12C"), "à l'utilisateur");
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/2007/.maravel-photos"), "à l'utilisateur");
+  EXPECT_EQ(testmw::ReadFile(Dest() + "/.maravel-backup/notes.txt"), "à l'utilisateur");
 }
 
 TEST_F(CopyRun, ConvertsWithOneExporterMadeAtTheStart) {

@@ -16,6 +16,7 @@
 #include "app/MenuBar1.h"
 #include "framework/CoreTestUtil.h"
 #include "framework/core/ReservedName.h"
+#include "support/KilledRun.h"
 #include "framework/ui/ProgressBar.h"
 #include "mainwindow/Window1.h"
 #include "framework/core/Text.h"
@@ -123,8 +124,9 @@ TEST_F(AllProfilesTest, TwoPassesKeepTheProfilesOptions) {
 // whose file name no folder can take is told, and the others still run.
 TEST_F(AllProfilesTest, TheNextRunRemovesWhatAKilledRunLeft) {
   Slideshow();
-  std::filesystem::create_directories(Out() + "/.maravel-Ab12Cd");
-  testmw::WriteFile(Out() + "/.maravel-Ab12Cd/Bon.AVI", "pas fini");
+  std::filesystem::create_directories(Out());
+  const std::string killed = testkilled::Leftover(Out(), true);
+  ASSERT_FALSE(killed.empty());
   fw::ReservedName live = fw::ReservedName::Make(Out(), fw::ReservedName::Kind::Folder);
   ASSERT_TRUE(live);
   const std::string longName(260, 'n');
@@ -138,7 +140,7 @@ TEST_F(AllProfilesTest, TheNextRunRemovesWhatAKilledRunLeft) {
                                                        "disque."});
   EXPECT_EQ(Shown("window"), std::vector<std::string>{"Bon.AVI"}) << "nothing rendered for the long name";
   EXPECT_TRUE(ProbeFile(Out() + "/Bon.AVI").ok);
-  EXPECT_EQ(Entries(Out()), (std::vector<std::string>{fw::FolderItem(live.Path()).Name(), "Bon.AVI"}));
+  EXPECT_EQ(Entries(Out()), (std::vector<std::string>{fw::FolderItem(live.HolderPath()).Name(), "Bon.AVI"}));
 }
 
 TEST_F(AllProfilesTest, AFailingProfileIsReportedAndTheOthersRun) {

@@ -11,6 +11,8 @@
 #include "encode/Dvd.h"
 #include "encode/EncodeRun.h"
 #include "framework/core/ReservedName.h"
+#include "support/KilledRun.h"
+#include "support/SwapWatcher.h"
 #include "framework/ui/ProgressBar.h"
 
 namespace {
@@ -169,7 +171,8 @@ TEST_F(DvdTest, APalDvdWithItsIsoImage) {
   EXPECT_NE(log.find("Create_dvd()="), std::string::npos);
   EXPECT_NE(log.find(" -target pal-dvd -aspect 16:9 -acodec ac3 \""), std::string::npos);
   // Every tool as it really ran: ffmpeg after the line above, then dvdauthor and mkisofs.
-  const std::string work = Scratch() / "dvd_video (en cours)";
+  // The paths reach the tools through the descriptors the run holds; the log tells where they lead.
+  const std::string work = Scratch() / "dvd_video (en cours)/dvd_video";
   for (const std::string& run :
        {std::string(" :: Commande lancée = /usr/bin/ffmpeg "),
         " :: Commande lancée = " + fw::Shell::CommandLine("/usr/bin/dvdauthor", {"-o", work, "-x", work + "/dvd.xml"},
@@ -177,7 +180,7 @@ TEST_F(DvdTest, APalDvdWithItsIsoImage) {
         " :: Commande lancée = " +
             fw::Shell::CommandLine("/usr/bin/mkisofs", {"-dvd-video", "-publisher", "Maravel", "-V",
                                                         "Vacances 2009 à la montagne, é", "-o",
-                                                        Scratch() / "dvd_video (image en cours)/image.iso", work}) + "\n",
+                                                        Scratch() / "dvd_video (image en cours)/contenu/image.iso", work}) + "\n",
         std::string(" :: Commande terminée, code 0 = /usr/bin/dvdauthor\n"),
         std::string(" :: Commande terminée, code 0 = /usr/bin/mkisofs\n")})
     EXPECT_NE(log.find(run), std::string::npos) << run << "\n" << log;
@@ -211,20 +214,23 @@ TEST_F(DvdTest, AnNtscDvdWithoutImageReplacesTheOldOneOnceComplete) {
 }
 
 // What a killed run left beside the DVD folder (its work folder, the image it was making) goes
-// with the next run into that folder; what a run of another instance holds there stays, and so
-// do the user's folders, however like the program's their names.
+// with the next run; what a run of another instance holds there stays, and so do the user's
+// folders, whatever their names: those of a run's work folders included.
 TEST_F(DvdTest, TheNextRunRemovesWhatAKilledRunLeft) {
   Slideshow();
   OldDvd();
-  std::filesystem::create_directories(Scratch() / "dvd_video (en cours)/temp");
-  testmw::WriteFile(Scratch() / "dvd_video (en cours)/temp/movietemp.mpg", "dix mégaoctets");
-  testmw::WriteFile(Scratch() / "dvd_video (image en cours 2)", "image à moitié écrite");
+  const std::string work = testkilled::Leftover(Scratch().path(), true, {"dvd_video (en cours)"});
+  const std::string image = testkilled::Leftover(Scratch().path(), true, {"dvd_video (image en cours 2)"});
+  ASSERT_EQ(work, Scratch() / "dvd_video (en cours)");
+  ASSERT_EQ(image, Scratch() / "dvd_video (image en cours 2)");
   fw::ReservedName live = fw::ReservedName::MakeNamed(Scratch().path(), fw::ReservedName::Kind::Folder,
                                                       {"dvd_video (en cours 3)"});
   ASSERT_TRUE(live);
-  for (const char* name : {"dvd_video (en cours) copie", "dvd_video (ancien)", "dvd_video (en cours 0)"}) {
-    std::filesystem::create_directories(Scratch() / name);
-    testmw::WriteFile(Scratch() / (std::string(name) + "/photo.jpg"), "à garder");
+  const std::vector<std::string> users = {"dvd_video (en cours) copie", "dvd_video (ancien)", "dvd_video (en cours 4)",
+                                          "dvd_video (image en cours 3)"};
+  for (const std::string& name : users) {
+    std::filesystem::create_directories(Scratch() / (name + "/temp"));
+    testmw::WriteFile(Scratch() / (name + "/temp/photo.jpg"), "à garder");
   }
   DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
   DialogScript::Queue(DialogAnswer::Ok());  // the old DVD goes
@@ -235,10 +241,94 @@ TEST_F(DvdTest, TheNextRunRemovesWhatAKilledRunLeft) {
   EXPECT_TRUE(encode::DvdVideoComplete(Target()));
   EXPECT_FALSE(std::filesystem::exists(Target() + "/ancien.txt"));
   EXPECT_EQ(Entries(Scratch().path()),
-            (std::vector<std::string>{"dvd_video", "dvd_video (ancien)", "dvd_video (en cours 0)", "dvd_video (en cours 3)",
-                                      "dvd_video (en cours) copie", "son.wav"}));
-  for (const char* name : {"dvd_video (en cours) copie", "dvd_video (ancien)", "dvd_video (en cours 0)"})
-    EXPECT_EQ(testmw::ReadFile(Scratch() / (std::string(name) + "/photo.jpg")), "à garder") << name;
+            (std::vector<std::string>{"dvd_video", "dvd_video (ancien)", "dvd_video (en cours 3)", "dvd_video (en cours 4)",
+                                      "dvd_video (en cours) copie", "dvd_video (image en cours 3)", "son.wav"}));
+  for (const std::string& name : users)
+    EXPECT_EQ(testmw::ReadFile(Scratch() / (name + "/temp/photo.jpg")), "à garder") << name;
+}
+
+// Another run finished a DVD into the same folder while this one was running: it is asked about
+// before it is replaced, as an old one is; Annuler keeps it.
+TEST_F(DvdTest, ADvdFolderThatAppearedDuringTheRunIsAskedAbout) {
+  Slideshow();
+  FakeTool("dvdauthor", "mkdir -p '" + Target() + "/VIDEO_TS' && echo autre > '" + Target() +
+                            "/autre.txt'\nexec /usr/bin/dvdauthor \"$@\"");
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace);
+    DialogScript::Reset();
+    std::filesystem::remove_all(Target());
+    DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+    DialogScript::Queue(WatchToTheEnd());
+    DialogScript::Queue(replace ? DialogAnswer::Ok() : DialogAnswer::Cancel());
+    Window().BevelButton10_Action();
+    ASSERT_EQ(Shown("question").size(), 1u) << "asked at the end only: there was none at the start";
+    EXPECT_EQ(Shown("question")[0], "Le dossier de destination existe !\nIl va être supprimé.\nVoulez-vous continuer ?");
+    EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+    if (replace) {
+      EXPECT_TRUE(encode::DvdVideoComplete(Target()));
+      EXPECT_FALSE(std::filesystem::exists(Target() + "/autre.txt"));
+    } else {
+      EXPECT_EQ(testmw::ReadFile(Target() + "/autre.txt"), "autre\n");
+    }
+    EXPECT_EQ(Entries(Scratch().path()), (std::vector<std::string>{"dvd_video", "son.wav"}));
+    EXPECT_TRUE(TemporaryMoviesGone());
+  }
+}
+
+// A "dvd_video" that is a link (to a folder of the user's) or a file is replaced, by itself, with
+// or without a file system that swaps two names in one step; what the link leads to stays.
+TEST_F(DvdTest, ALinkOrAFileNamedDvdVideoIsReplacedByItself) {
+  Slideshow();
+  std::filesystem::create_directories(Scratch() / "mes DVD/VIDEO_TS");
+  testmw::WriteFile(Scratch() / "mes DVD/VIDEO_TS/VIDEO_TS.IFO", "à garder");
+  for (const bool swap : {true, false}) {
+    for (const bool link : {true, false}) {
+      SCOPED_TRACE(std::string(swap ? "échange" : "sans échange") + (link ? ", lien" : ", fichier"));
+      DialogScript::Reset();
+      std::filesystem::remove_all(Target());
+      if (link) std::filesystem::create_directory_symlink(Scratch() / "mes DVD", Target());
+      else testmw::WriteFile(Target(), "un fichier");
+      fw::SimulateNoSwap(!swap);
+      DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+      DialogScript::Queue(DialogAnswer::Ok());
+      DialogScript::Queue(WatchToTheEnd());
+      Window().BevelButton10_Action();
+      fw::SimulateNoSwap(false);
+      EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+      EXPECT_FALSE(std::filesystem::is_symlink(Target()));
+      EXPECT_TRUE(encode::DvdVideoComplete(Target()));
+      EXPECT_EQ(testmw::ReadFile(Scratch() / "mes DVD/VIDEO_TS/VIDEO_TS.IFO"), "à garder");
+      EXPECT_EQ(Entries(Scratch().path()), (std::vector<std::string>{"dvd_video", "mes DVD", "son.wav"}));
+    }
+  }
+}
+
+// Someone who may rename entries of a shared folder puts a link to a folder of the user's in the
+// place of the run's work folder as soon as it appears: the tools write where the run holds its
+// folder, nothing of the user's folder is removed or written, and the new DVD is in place.
+TEST_F(DvdTest, AWorkFolderSwappedForALinkLeavesTheUsersFolderAlone) {
+  Slideshow();
+  movietest::ScratchDir mine;
+  std::filesystem::create_directories(mine / "temp");
+  std::filesystem::create_directories(mine / "docs");
+  testmw::WriteFile(mine / "temp/brouillon.txt", "brouillon");
+  testmw::WriteFile(mine / "docs/lettre.txt", "lettre");
+  ::chmod(Scratch().path().c_str(), 02775);
+  Check("Make_ISO").SetValue(true);
+  testswap::SwapWatcher watcher(Scratch().path(), [](std::string_view name) { return name.rfind("dvd_video (", 0) == 0; },
+                                mine.path());
+  ASSERT_TRUE(watcher.Watching());
+  DialogScript::Queue(DialogAnswer::ChoosePath(Scratch().path()));
+  DialogScript::Queue(WatchToTheEnd());
+  Window().BevelButton10_Action();
+  EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+  EXPECT_EQ(Entries(mine.path()), (std::vector<std::string>{"docs", "temp"}));
+  EXPECT_EQ(testmw::ReadFile(mine / "temp/brouillon.txt"), "brouillon");
+  EXPECT_EQ(testmw::ReadFile(mine / "docs/lettre.txt"), "lettre");
+  EXPECT_FALSE(std::filesystem::is_symlink(Target()));
+  EXPECT_TRUE(encode::DvdVideoComplete(Target()));
+  EXPECT_TRUE(std::filesystem::exists(Target() + "/image.iso"));
+  EXPECT_EQ(watcher.Swaps(), 2) << "the work folder and the image's";
 }
 
 TEST_F(DvdTest, CancelOnTheQuestionLeavesTheOldDvd) {

@@ -141,17 +141,17 @@ TEST_F(ExportRunTest, TheDefaultSettingsGiveAnH264MovieNamedAfterTheChosenFile) 
   const std::string log = Log();
   EXPECT_NE(log.find("Create_FFMPEG()="), std::string::npos);
   EXPECT_NE(log.find(" -vcodec h264 -b 2000kb -r 25"), std::string::npos) << "the command text as the log shows it";
-  // And the arguments as they really ran: the file written first in a short hidden folder of
-  // its own beside the target.
+  // And the arguments as they really ran: the file written first in a folder of its own beside
+  // the target (reached through the descriptor the run holds; the log tells where it leads).
   const auto ran = log.find(" :: Commande lancée = /usr/bin/ffmpeg ", log.find("Create_FFMPEG()="));
   ASSERT_NE(ran, std::string::npos) << log;
   const std::string line = log.substr(ran, log.find('\n', ran) - ran);
-  const std::string head = " '" + Scratch() / "";
-  const std::string tail = "/mon film.MOV'";
+  const std::string head = " '" + Scratch() / ".maravel-";
+  const std::string tail = "/contenu/mon film.MOV'";
   ASSERT_TRUE(line.ends_with(tail)) << line;
   const auto at = line.rfind(head);
   ASSERT_NE(at, std::string::npos) << line;
-  EXPECT_TRUE(fw::IsReservedName(line.substr(at + head.size(), line.size() - tail.size() - at - head.size()))) << line;
+  EXPECT_EQ(line.size() - tail.size() - at - head.size(), 6u) << line;
   EXPECT_NE(log.find(" :: Commande terminée, code 0 = /usr/bin/ffmpeg\n"), std::string::npos);
 }
 

@@ -2,6 +2,7 @@
 // once, an instance killed in the middle of an export, and names as long as a folder allows.
 // The other instances are copies of this test program, each running the export case below.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <signal.h>
 
@@ -18,6 +19,7 @@
 #include "framework/core/ReservedName.h"
 #include "framework/core/StandardFolders.h"
 #include "support/ChildProcess.h"
+#include "support/SwapWatcher.h"
 
 namespace {
 
@@ -43,6 +45,11 @@ TEST_F(ExportInstance, DISABLED_ExportsAsAnotherInstanceWould) {
   if (target.empty() || result.empty()) GTEST_SKIP() << "run by the tests of several instances only";
   // An instance that is killed cannot remove its own folders: the test does.
   std::ofstream(result + ".dossiers") << Root() << "\n" << Scratch().path() << "\n";
+  // Instances of one user share the settings folder, and so the records of what they made.
+  if (!Env("MARAVEL_TEST_SHARED_CONFIG").empty()) {
+    setenv("XDG_CONFIG_HOME", Env("MARAVEL_TEST_SHARED_CONFIG").c_str(), 1);
+    fw::RemoveRunTemporaryFolder();
+  }
   AddPhoto(mvt::ColourSlide(Env("MARAVEL_TEST_COLOUR") == "bleu" ? mvt::kBlue : mvt::kRed, 25, -1, 0));
   if (!Env("MARAVEL_TEST_FFMPEG").empty()) FakeTool("ffmpeg", Env("MARAVEL_TEST_FFMPEG"));
   const int passes = Env("MARAVEL_TEST_PASSES") == "2" ? 2 : 1;
@@ -80,6 +87,7 @@ class PartialNamesTest : public enctest::EncodeTest {
                                            {"MARAVEL_TEST_FFMPEG", ffmpeg},
                                            {"MARAVEL_TEST_PASSES", std::to_string(passes)},
                                            {"MARAVEL_TEST_RESULT", Root() + "/result-" + tag},
+                                           {"MARAVEL_TEST_SHARED_CONFIG", Env("XDG_CONFIG_HOME")},
                                            {"TMPDIR", Tmp()}},
         Root() + "/sortie-" + tag + ".txt");
   }
@@ -119,7 +127,9 @@ class PartialNamesTest : public enctest::EncodeTest {
   // of its last pass.
   std::string RacingFfmpeg(const std::string& tag, const std::string& other, bool failAtTheEnd) const {
     const std::string root = Root();
-    return "printf '%s\\n' \"$@\" -- >> '" + root + "/args-" + tag + "'\n" +
+    // Paths through a descriptor it inherited are recorded as the items they lead to.
+    return "for a; do case \"$a\" in /proc/self/fd/*) realpath -m \"$a\" ;; *) printf '%s\\n' \"$a\" ;; esac; done"
+           " >> '" + root + "/args-" + tag + "'\necho -- >> '" + root + "/args-" + tag + "'\n" +
            ": > '" + root + "/parti-" + tag + "'\n"
            "i=0; while [ ! -e '" + root + "/parti-" + other + "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
            "/usr/bin/ffmpeg \"$@\" || exit $?\n" +
@@ -187,7 +197,7 @@ TEST_F(PartialNamesTest, TwoExportsToOneNameAtOnce) {
 TEST_F(PartialNamesTest, WhatAKilledExportLeftGoesWhatALiveOneHoldsStays) {
   auto holding = [this](const std::string& tag) {
     return "for a; do out=$a; done\nprintf 'pas fini' > \"$out\"\n"
-           "printf '%s\\n%s\\n' \"$$\" \"$out\" > '" + Root() + "/tient-" + tag + ".part'\n"
+           "printf '%s\\n%s\\n' \"$$\" \"$(realpath \"$out\")\" > '" + Root() + "/tient-" + tag + ".part'\n"
            "mv '" + Root() + "/tient-" + tag + ".part' '" + Root() + "/tient-" + tag + "'\nexec sleep 300";
   };
   auto killed = StartInstance("tué", "rouge", holding("tué"));
@@ -207,7 +217,7 @@ TEST_F(PartialNamesTest, WhatAKilledExportLeftGoesWhatALiveOneHoldsStays) {
   ASSERT_FALSE(k.partial.empty() || l.partial.empty()) << "the instances did not reach their encode";
   auto runFolders = [this] {
     int n = 0;
-    for (const std::string& name : Entries(Tmp())) n += fw::IsReservedName(name) ? 1 : 0;
+    for (const std::string& name : Entries(Tmp())) n += name.rfind(".maravel-", 0) == 0 ? 1 : 0;
     return n;
   };
   EXPECT_EQ(runFolders(), 2);
@@ -225,10 +235,10 @@ TEST_F(PartialNamesTest, WhatAKilledExportLeftGoesWhatALiveOneHoldsStays) {
   EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
   EXPECT_TRUE(ProbeFile(Target()).ok);
   EXPECT_FALSE(fs::exists(k.partial));
-  EXPECT_FALSE(fs::exists(fs::path(k.partial).parent_path()));
+  EXPECT_FALSE(fs::exists(fs::path(k.partial).parent_path().parent_path()));
   EXPECT_EQ(testmw::ReadFile(l.partial), "pas fini") << "the live instance's";
   EXPECT_EQ(Entries(Scratch().path()),
-            (std::vector<std::string>{fs::path(l.partial).parent_path().filename().string(), "film.MOV"}));
+            (std::vector<std::string>{fs::path(l.partial).parent_path().parent_path().filename().string(), "film.MOV"}));
 
   // The next start.
   {
@@ -241,8 +251,55 @@ TEST_F(PartialNamesTest, WhatAKilledExportLeftGoesWhatALiveOneHoldsStays) {
     fw::RemoveLeftoversOfKilledRuns();
   }
   EXPECT_EQ(runFolders(), 0);
-  fw::SweepLeftovers(Scratch().path());
   EXPECT_EQ(Entries(Scratch().path()), std::vector<std::string>{"film.MOV"});
+}
+
+// The user's items beside the target are left as they are, whatever their names: a folder of the
+// form the program gives its own, one renamed into that form by someone else, a file.
+TEST_F(PartialNamesTest, TheUsersItemsBesideTheTargetStayWhateverTheirNames) {
+  Slideshow();
+  for (const char* name : {".maravel-backup", ".maravel-Holida", ".maravel-Ab12Cd"}) {
+    fs::create_directories(Scratch() / (std::string(name) + "/album"));
+    testmw::WriteFile(Scratch() / (std::string(name) + "/album/photo.jpg"), "à garder");
+  }
+  testmw::WriteFile(Scratch() / ".maravel-photos.jpg", "à garder");
+  DialogScript::Queue(DialogAnswer::ChoosePath(Target()));
+  DialogScript::Queue(WatchToTheEnd());
+  Window().BevelButton11_Action();
+  EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+  EXPECT_TRUE(ProbeFile(Target()).ok);
+  for (const char* name : {".maravel-backup", ".maravel-Holida", ".maravel-Ab12Cd"})
+    EXPECT_EQ(testmw::ReadFile(Scratch() / (std::string(name) + "/album/photo.jpg")), "à garder") << name;
+  EXPECT_EQ(testmw::ReadFile(Scratch() / ".maravel-photos.jpg"), "à garder");
+}
+
+// Someone who may rename entries of a shared folder puts a link to the user's private folder,
+// which holds a file of the target's name, in the place of the export's folder as soon as it
+// appears: ffmpeg writes where the run holds its folder, the private file is neither written nor
+// moved, and the movie in place is the export's own.
+TEST_F(PartialNamesTest, AFolderSwappedForALinkIsNotFollowed) {
+  Slideshow();
+  movietest::ScratchDir mine;
+  testmw::WriteFile(mine / "film.MOV", "mon film à moi");
+  ::chmod(Scratch().path().c_str(), 02775);
+  for (const int passes : {1, 2}) {
+    SCOPED_TRACE(passes);
+    DialogScript::Reset();
+    fs::remove(Target());
+    Check("mode2pass").SetValue(passes == 2);
+    testswap::SwapWatcher watcher(Scratch().path(), [](std::string_view name) { return name.rfind(".maravel-", 0) == 0; },
+                                  mine.path());
+    ASSERT_TRUE(watcher.Watching());
+    DialogScript::Queue(DialogAnswer::ChoosePath(Target()));
+    for (int i = 0; i < passes; ++i) DialogScript::Queue(WatchToTheEnd());
+    Window().BevelButton11_Action();
+    EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+    EXPECT_EQ(testmw::ReadFile(mine / "film.MOV"), "mon film à moi");
+    EXPECT_EQ(Entries(mine.path()), std::vector<std::string>{"film.MOV"});
+    EXPECT_FALSE(fs::is_symlink(Target()));
+    EXPECT_TRUE(ProbeFile(Target()).ok);
+    EXPECT_GE(watcher.Swaps(), 1);
+  }
 }
 
 // A name as long as the folder allows exports in one pass or two; a name one byte longer once the

@@ -50,10 +50,10 @@ TEST(CoreFolders, RunFolderIsPrivateAndRemoved) {
   RemoveRunTemporaryFolder();
   const std::optional<FolderItem> run = RunTemporaryFolder();
   ASSERT_TRUE(run.has_value());
-  EXPECT_EQ(run->Parent()->NativePath(), t.path());
+  EXPECT_EQ(run->Parent()->Parent()->NativePath(), t.path()) << "in a holder of its own";
   EXPECT_TRUE(run->Directory());
   struct stat st {};
-  ASSERT_EQ(::stat(run->NativePath().c_str(), &st), 0);
+  ASSERT_EQ(::stat(run->Parent()->NativePath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u) << "no one else can enter it";
   EXPECT_EQ(RunTemporaryFolder()->NativePath(), run->NativePath()) << "one folder per run";
 
@@ -63,6 +63,7 @@ TEST(CoreFolders, RunFolderIsPrivateAndRemoved) {
   ASSERT_EQ(::symlink((t / "outside").c_str(), (run->NativePath() + "/sub/link").c_str()), 0);
   RemoveRunTemporaryFolder();
   EXPECT_FALSE(run->Exists());
+  EXPECT_FALSE(run->Parent()->Exists());
   EXPECT_EQ(coretest::readFile(t / "outside"), "keep") << "links inside are removed, not followed";
 }
 

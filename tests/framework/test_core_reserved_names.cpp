@@ -1,14 +1,20 @@
-// The names the program makes for a while beside a user's files: taken by one run only, short,
-// and left behind by a killed run only until the next sweep, which never takes what a live run
-// holds nor anything of the user's.
+// The items the program makes for a while beside a user's files: taken by one run only, short,
+// reached only through what the run holds, and left behind by a killed run only until the next
+// sweep, which reads the program's own records and never takes what a live run holds nor
+// anything of the user's, whatever its name.
 #include "framework/core/ReservedName.h"
 
 #include "framework/CoreTestUtil.h"
+#include "framework/core/AtomicFile.h"
 #include "framework/core/StandardFolders.h"
 #include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,20 +57,45 @@ std::set<std::string> EntriesOf(const std::string& folder) {
 
 std::string NameOf(const std::string& path) { return fs::path(path).filename().string(); }
 
-// An item of the program's form that no process holds: what a killed run leaves.
-std::string Leftover(const TempFolder& t, const std::string& name, bool folder) {
-  const std::string path = t / name;
-  if (folder) {
-    fs::create_directories(path + "/temp");
-    writeFile(path + "/temp/movietemp.mpg", "dix mégaoctets");
-  } else {
-    writeFile(path, "à moitié écrit");
-  }
-  return path;
+// The user's own items that only look like the program's, in `folder`.
+void LookAlikes(const std::string& folder) {
+  fs::create_directories(folder + "/.maravel-backup");
+  writeFile(folder + "/.maravel-backup/notes.txt", "sauvegarde");
+  writeFile(folder + "/.maravel-photos.jpg", "photo");
+  fs::create_directories(folder + "/.maravel-Ab12Cd/sous-dossier");
+  writeFile(folder + "/.maravel-Ab12Cd/sous-dossier/lettre.txt", "lettre");
+  fs::create_directories(folder + "/dvd_video (en cours)");
+  writeFile(folder + "/dvd_video (en cours)/plan.txt", "plan");
 }
 
-TEST(ReservedNames, AreShortOfTheProgramsFormAndNeverHandedTwice) {
-  TempFolder t;
+void ExpectLookAlikes(const std::string& folder) {
+  EXPECT_EQ(readFile(folder + "/.maravel-backup/notes.txt"), "sauvegarde");
+  EXPECT_EQ(readFile(folder + "/.maravel-photos.jpg"), "photo");
+  EXPECT_EQ(readFile(folder + "/.maravel-Ab12Cd/sous-dossier/lettre.txt"), "lettre");
+  EXPECT_EQ(readFile(folder + "/dvd_video (en cours)/plan.txt"), "plan");
+}
+
+// At least `count` descriptors may be open at once, for the scope.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(rlim_t soft) {
+    ::getrlimit(RLIMIT_NOFILE, &old_);
+    rlimit set = old_;
+    set.rlim_cur = std::min(soft, old_.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &set);
+  }
+  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &old_); }
+  DescriptorLimit(const DescriptorLimit&) = delete;
+  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+ private:
+  rlimit old_ {};
+};
+
+TEST(ReservedNames, AreShortPrivateAndNeverHandedTwice) {
+  TempFolder t, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  DescriptorLimit room(4096);
   const mode_t mask = ::umask(022);
   std::set<std::string> seen;
   std::vector<ReservedName> held;
@@ -74,20 +105,25 @@ TEST(ReservedNames, AreShortOfTheProgramsFormAndNeverHandedTwice) {
                                         folder ? "" : ".MOV");
     ASSERT_TRUE(r) << r.ErrorCode();
     EXPECT_EQ(r.ErrorCode(), 0);
-    const std::string name = NameOf(r.Path());
-    EXPECT_TRUE(fw::IsReservedName(name)) << name;
-    EXPECT_EQ(name.rfind(".maravel-", 0), 0u);
-    EXPECT_EQ(name.size(), folder ? 15u : 19u) << "short, whatever the target's name";
-    EXPECT_TRUE(seen.insert(name).second) << "taken twice: " << name;
+    EXPECT_TRUE(r.Recorded());
+    const std::string holder = NameOf(r.HolderPath());
+    EXPECT_EQ(holder.rfind(".maravel-", 0), 0u);
+    EXPECT_EQ(holder.size(), 15u) << "short, whatever the target's name";
+    EXPECT_TRUE(seen.insert(holder).second) << "taken twice: " << holder;
+    EXPECT_EQ(r.Path(), r.HolderPath() + (folder ? "/contenu" : "/contenu.MOV"));
+    EXPECT_EQ(ModeOf(r.HolderPath()), 0700u) << "nobody else reaches into it";
     EXPECT_EQ(fs::is_directory(r.Path()), folder);
-    EXPECT_EQ(ModeOf(r.Path()), folder ? 0700u : 0644u);
+    EXPECT_EQ(ModeOf(r.Path()), folder ? 0755u : 0644u) << "the user's default permissions";
     EXPECT_GE(r.Descriptor(), 0);
+    EXPECT_EQ(r.HeldPath(), "/proc/self/fd/" + std::to_string(r.HeldDescriptor()) + "/" + NameOf(r.Path()));
     held.push_back(std::move(r));
   }
   ::umask(mask);
   EXPECT_EQ(EntriesOf(t.path()).size(), 300u);
+  EXPECT_EQ(EntriesOf(config / "maravel-items").size(), 300u) << "one record each";
   held.clear();
   EXPECT_TRUE(EntriesOf(t.path()).empty()) << "what a reservation names goes with it";
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty()) << "and its record";
 
   // What cannot be made says why.
   for (const char* suffix : {"MOV", ".", ".a.b", ".a/b", "..", "/x"}) {
@@ -104,14 +140,16 @@ TEST(ReservedNames, AreShortOfTheProgramsFormAndNeverHandedTwice) {
 }
 
 TEST(ReservedNames, AVisibleNameIsTheFirstThatNothingHolds) {
-  TempFolder t;
+  TempFolder t, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
   writeFile(t / "dvd_video (en cours)", "à l'utilisateur");
   const std::vector<std::string> names = {"dvd_video (en cours)", "dvd_video (en cours 2)", "dvd_video (en cours 3)"};
-  ReservedName second = ReservedName::MakeNamed(t.path(), ReservedName::Kind::Folder, names);
+  ReservedName second = ReservedName::MakeNamed(t.path(), ReservedName::Kind::Folder, names, "dvd_video");
   ASSERT_TRUE(second);
-  EXPECT_EQ(second.Path(), t / "dvd_video (en cours 2)");
+  EXPECT_EQ(second.HolderPath(), t / "dvd_video (en cours 2)");
+  EXPECT_EQ(second.Path(), t / "dvd_video (en cours 2)/dvd_video");
   ReservedName third = ReservedName::MakeNamed(t.path(), ReservedName::Kind::Folder, names);
-  EXPECT_EQ(third.Path(), t / "dvd_video (en cours 3)");
+  EXPECT_EQ(third.Path(), t / "dvd_video (en cours 3)/contenu");
   const ReservedName none = ReservedName::MakeNamed(t.path(), ReservedName::Kind::Folder, names);
   EXPECT_FALSE(none);
   EXPECT_EQ(none.ErrorCode(), EEXIST);
@@ -121,19 +159,23 @@ TEST(ReservedNames, AVisibleNameIsTheFirstThatNothingHolds) {
   EXPECT_EQ(readFile(t / "dvd_video (en cours)"), "à l'utilisateur");
 }
 
-TEST(ReservedNames, RenamedSwappedReleasedOrRemoved) {
-  TempFolder t;
-  // Renamed over a file: the user's name now, which nothing removes.
+TEST(ReservedNames, RenamedSwappedTakenInReleasedOrRemoved) {
+  TempFolder t, config, other;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  // Moved over a file: the user's name now, which nothing removes; the holder goes.
   writeFile(t / "film.mov", "ancien");
   {
     ReservedName r = ReservedName::Make(t.path(), ReservedName::Kind::File, ".part");
     ASSERT_EQ(::write(r.Descriptor(), "neuf", 4), 4);
+    EXPECT_EQ(r.RenameTo(t / "film.mov", false), EEXIST);
+    EXPECT_EQ(readFile(t / "film.mov"), "ancien");
     EXPECT_EQ(r.RenameTo(t / "film.mov"), 0);
     EXPECT_FALSE(r);
     EXPECT_EQ(r.Path(), "");
   }
   EXPECT_EQ(readFile(t / "film.mov"), "neuf");
-  // A rename that fails keeps the name.
+  EXPECT_EQ(EntriesOf(t.path()), std::set<std::string>{"film.mov"});
+  // A move that fails keeps the item.
   fs::create_directories(t / "dossier/plein");
   {
     ReservedName r = ReservedName::Make(t.path(), ReservedName::Kind::File);
@@ -141,9 +183,10 @@ TEST(ReservedNames, RenamedSwappedReleasedOrRemoved) {
     EXPECT_TRUE(r);
     EXPECT_TRUE(Exists(r.Path()));
   }
-  // Swapped with a folder: the new one is in place and the old one under the reserved name.
+  // Swapped with a folder: the new one is in place and the old one in the holder, removed with it.
   fs::create_directories(t / "dvd_video/VIDEO_TS");
   writeFile(t / "dvd_video/ancien.txt", "ancien disque");
+  const auto oldDisc = fw::ItemIdentity::At(t / "dvd_video");
   {
     ReservedName r = ReservedName::MakeNamed(t.path(), ReservedName::Kind::Folder, {"dvd_video (en cours)"});
     writeFile(r.Path() + "/nouveau.txt", "nouveau disque");
@@ -151,90 +194,94 @@ TEST(ReservedNames, RenamedSwappedReleasedOrRemoved) {
     if (swapped == EINVAL || swapped == EOPNOTSUPP) GTEST_SKIP() << "this file system cannot swap two names";
     ASSERT_EQ(swapped, 0);
     EXPECT_EQ(readFile(t / "dvd_video/nouveau.txt"), "nouveau disque");
-    EXPECT_EQ(readFile(t / "dvd_video (en cours)/ancien.txt"), "ancien disque");
+    ASSERT_TRUE(oldDisc && r.Held());
+    EXPECT_TRUE(*r.Held() == *oldDisc);
+    EXPECT_EQ(readFile(r.Path() + "/ancien.txt"), "ancien disque");
     r.Remove();
   }
+  // Taken in, whatever it is: a link goes in as a link, and goes as one.
+  writeFile(other / "privé.txt", "privé");
+  fs::create_symlink(other / "privé.txt", t / "lien");
+  {
+    ReservedName r = ReservedName::Make(t.path(), ReservedName::Kind::Folder);
+    EXPECT_EQ(r.TakeIn(t / "lien"), 0);
+    EXPECT_FALSE(Exists(t / "lien"));
+    EXPECT_TRUE(fs::is_symlink(r.Path()));
+  }
+  EXPECT_EQ(readFile(other / "privé.txt"), "privé");
   EXPECT_EQ(EntriesOf(t.path()), (std::set<std::string>{"dossier", "dvd_video", "film.mov"}));
-  // Released: left in place, and a sweep then takes it for a leftover.
+  // Released: left in place, the user's from then on; no sweep takes it.
   std::string kept;
   {
     ReservedName r = ReservedName::Make(t.path(), ReservedName::Kind::Folder);
-    kept = r.Path();
+    kept = r.HolderPath();
     r.Release();
   }
   EXPECT_TRUE(Exists(kept));
-  EXPECT_EQ(fw::SweepLeftovers(t.path()), 1);
-  EXPECT_FALSE(Exists(kept));
+  EXPECT_EQ(ModeOf(kept) & 0700, 0700u);
+  EXPECT_EQ(fw::SweepLeftovers(), 0);
+  EXPECT_TRUE(Exists(kept));
 }
 
-TEST(ReservedNames, TheFormIsMatchedStrictly) {
-  const struct {
-    const char* name;
-    bool ours;
-  } cases[] = {
-      {".maravel-Ab12Cd", true},       {".maravel-Ab12Cd.MOV", true},  {".maravel-zzzzzz.part", true},
-      {".maravel-000000.x_y-z", true}, {".maravel-Ab12C", false},      {".maravel-Ab12Cde", false},
-      {".maravel-Ab12C!", false},      {"maravel-Ab12Cd", false},      {".Maravel-Ab12Cd", false},
-      {".maravel-Ab12Cd.", false},     {".maravel-Ab12Cd.a.b", false}, {".maravel-Ab12Cd.MOV ", true},
-      {".maravel-Ab12Cd MOV", false},  {"film.MOV", false},           {".maravel-", false},
-      {".film.MOV.partiel.MOV", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(fw::IsReservedName(c.name), c.ours) << c.name;
-  EXPECT_TRUE(fw::IsReservedName(".maravel-Ab12Cd." + std::string(32, 'x')));
-  EXPECT_FALSE(fw::IsReservedName(".maravel-Ab12Cd." + std::string(33, 'x')));
+// Someone who may rename entries of the folder puts a link in the place of the holder as soon as
+// it appears: what the run writes, moves and removes is still its own item, and nothing of the
+// user's that the link leads to.
+TEST(ReservedNames, WhatTheRunHoldsIsNotRedirectedByItsName) {
+  TempFolder t, config, privateFolder;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  writeFile(privateFolder / "thesis.txt", "ma thèse");
+  fs::create_directories(privateFolder / "temp");
+  writeFile(privateFolder / "temp/brouillon.txt", "brouillon");
+  for (const bool folder : {false, true}) {
+    ReservedName r = ReservedName::Make(t.path(), folder ? ReservedName::Kind::Folder : ReservedName::Kind::File,
+                                        folder ? "" : ".part");
+    ASSERT_TRUE(r);
+    const std::string holder = r.HolderPath();
+    ASSERT_EQ(::rename(holder.c_str(), (holder + ".pris").c_str()), 0);
+    fs::create_directory_symlink(privateFolder.path(), holder);
+    fs::create_symlink(privateFolder / "thesis.txt", holder + "/contenu.part");
+    const std::string written = folder ? r.HeldPath() + "/film.mov" : r.HeldPath();
+    writeFile(written, "le film");
+    if (folder) {
+      EXPECT_EQ(r.MoveOut("film.mov", t / "film.mov"), 0);
+    } else {
+      EXPECT_EQ(r.RenameTo(t / "film.mov"), 0);
+    }
+    EXPECT_EQ(readFile(t / "film.mov"), "le film");
+    EXPECT_FALSE(fs::is_symlink(t / "film.mov"));
+    r.Remove();
+    EXPECT_EQ(readFile(privateFolder / "thesis.txt"), "ma thèse");
+    EXPECT_EQ(readFile(privateFolder / "temp/brouillon.txt"), "brouillon");
+    EXPECT_TRUE(fs::is_symlink(holder)) << "the link is not the run's to remove";
+    fs::remove(holder);
+    fs::remove(privateFolder / "contenu.part");
+    fs::remove(t / "film.mov");
+  }
 }
 
-// A sweep removes what no process holds, files and folders with what they hold, and nothing
-// else: not what a run holds, not a link, not a pipe, not another user's, not a name that is
-// only like the program's.
-TEST(ReservedNames, ASweepTakesOnlyLeftovers) {
-  TempFolder t;
-  TempFolder elsewhere;
-  const std::string staleFile = Leftover(t, ".maravel-Ab12Cd.MOV", false);
-  const std::string staleFolder = Leftover(t, ".maravel-Xy34Zw", true);
-  ReservedName liveFile = ReservedName::Make(t.path(), ReservedName::Kind::File, ".part");
-  ReservedName liveFolder = ReservedName::Make(t.path(), ReservedName::Kind::Folder);
-  ASSERT_TRUE(liveFile && liveFolder);
-  writeFile(liveFolder.Path() + "/film.MOV", "en cours d'écriture");
-  for (const char* name : {".maravel-Ab12C", ".maravel-Ab12Cde", "maravel-Ab12Cd", ".film.MOV.partiel.MOV"})
-    writeFile(t / name, "à l'utilisateur");
-  writeFile(elsewhere / "cible.txt", "au bout du lien");
-  fs::create_directory_symlink(elsewhere.path(), t / ".maravel-Lk56Lk");
-  fs::create_symlink(elsewhere / "cible.txt", t / ".maravel-Lk78Lk");
-  ASSERT_EQ(::mkfifo((t / ".maravel-Ff90Ff").c_str(), 0600), 0);
-  bool otherUser = false;
-  if (::geteuid() == 0) {
-    writeFile(t / ".maravel-Nb12Nb", "à un autre");
-    otherUser = ::chown((t / ".maravel-Nb12Nb").c_str(), 65534, 65534) == 0;
-  }
-
-  EXPECT_EQ(fw::SweepLeftovers(t.path()), 2);
-  EXPECT_FALSE(Exists(staleFile));
-  EXPECT_FALSE(Exists(staleFolder));
-  EXPECT_TRUE(Exists(liveFile.Path()));
-  EXPECT_EQ(readFile(liveFolder.Path() + "/film.MOV"), "en cours d'écriture");
-  for (const char* name : {".maravel-Ab12C", ".maravel-Ab12Cde", "maravel-Ab12Cd", ".film.MOV.partiel.MOV"})
-    EXPECT_EQ(readFile(t / name), "à l'utilisateur") << name;
-  EXPECT_TRUE(fs::is_symlink(t / ".maravel-Lk56Lk"));
-  EXPECT_TRUE(fs::is_symlink(t / ".maravel-Lk78Lk"));
-  EXPECT_EQ(readFile(elsewhere / "cible.txt"), "au bout du lien");
-  EXPECT_TRUE(Exists(t / ".maravel-Ff90Ff"));
-  if (otherUser) {
-    EXPECT_EQ(readFile(t / ".maravel-Nb12Nb"), "à un autre");
-  }
-
-  // The caller's own names, by its own rule.
-  Leftover(t, "dvd_video (en cours)", true);
-  auto dvd = [](std::string_view name) { return name == "dvd_video (en cours)"; };
-  EXPECT_EQ(fw::SweepLeftovers(t.path(), dvd), 1);
-  EXPECT_FALSE(Exists(t / "dvd_video (en cours)"));
-  EXPECT_TRUE(Exists(liveFolder.Path()));
-  EXPECT_EQ(fw::SweepLeftovers(t / "absent"), 0);
+// A folder of the form the program gives its holders, made by the user or renamed into that form
+// by someone else, is never taken for a leftover: neither by the start (in the settings folder,
+// the temporary folder) nor by any later sweep.
+TEST(ReservedNames, TheUsersOwnItemsStayWhateverTheirNames) {
+  TempFolder config, tmp;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  ScopedEnv tmpdir("TMPDIR", tmp.path());
+  LookAlikes(config.path());
+  LookAlikes(tmp.path());
+  writeFile(config / "Maravel.setting", "<root/>");
+  EXPECT_EQ(fw::RemoveLeftoversOfKilledRuns(), 0);
+  ExpectLookAlikes(config.path());
+  ExpectLookAlikes(tmp.path());
+  EXPECT_EQ(readFile(config / "Maravel.setting"), "<root/>");
+  EXPECT_EQ(EntriesOf(config.path()),
+            (std::set<std::string>{".maravel-Ab12Cd", ".maravel-backup", ".maravel-photos.jpg", "Maravel.setting",
+                                   "dvd_video (en cours)"}))
+      << "nothing else in the settings folder is touched";
 }
 
 // Run in a process of its own by the tests below: reserves a file and a folder in
-// MARAVEL_TEST_HOLD_IN, and its run folder in its temporary folder, writes their paths to
-// MARAVEL_TEST_HOLD_READY, and waits to be killed.
+// MARAVEL_TEST_HOLD_IN, its run folder in its temporary folder and a settings file half written
+// in its settings folder, writes their paths to MARAVEL_TEST_HOLD_READY, and waits to be killed.
 TEST(ReservedNamesChild, DISABLED_HoldsItsNamesUntilKilled) {
   const char* folder = std::getenv("MARAVEL_TEST_HOLD_IN");
   const char* ready = std::getenv("MARAVEL_TEST_HOLD_READY");
@@ -242,11 +289,14 @@ TEST(ReservedNamesChild, DISABLED_HoldsItsNamesUntilKilled) {
   ReservedName file = ReservedName::Make(folder, ReservedName::Kind::File, ".MOV");
   ReservedName work = ReservedName::Make(folder, ReservedName::Kind::Folder);
   const auto run = fw::RunTemporaryFolder();
-  ASSERT_TRUE(file && work && run);
+  fw::AtomicFile settings(fw::PreferencesFolder().Child("Maravel.setting"));
+  ASSERT_TRUE(file && work && run && settings.IsOpen());
+  ASSERT_TRUE(settings.Write("<root><nbrthread>"));
   writeFile(run->NativePath() + "/Movietemp2", "film aplati");
   {
     std::ofstream out(std::string(ready) + ".part");
-    out << file.Path() << "\n" << work.Path() << "\n" << run->NativePath() << "\n";
+    out << file.HolderPath() << "\n" << work.HolderPath() << "\n" << fs::path(run->NativePath()).parent_path().string()
+        << "\n";
   }
   fs::rename(std::string(ready) + ".part", ready);
   std::this_thread::sleep_for(std::chrono::seconds(120));
@@ -273,54 +323,178 @@ Held StartHolder(testchild::TestChild*& child, std::vector<std::unique_ptr<testc
   return h;
 }
 
-// Two runs in processes of their own: the one that is killed leaves its names, the next sweep
-// (of the folder, or of the start) removes them, and the live one's stay.
+std::vector<std::string> HalfWrittenSettings(const TempFolder& config) {
+  std::vector<std::string> found;
+  for (const std::string& name : EntriesOf(config.path()))
+    if (name.rfind(".maravel-", 0) == 0) found.push_back(config / name);
+  return found;
+}
+
+// Two runs in processes of their own: the one that is killed leaves its items, the next sweep (of
+// a run, or of the start) removes them wherever they lie, and the live one's stay.
 TEST(ReservedNames, WhatAKilledRunLeftGoesWhatALiveRunHoldsStays) {
   TempFolder in, tmp, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  ScopedEnv tmpdir("TMPDIR", tmp.path());
+  LookAlikes(in.path());
   std::vector<std::unique_ptr<testchild::TestChild>> children;
   testchild::TestChild* killed = nullptr;
   testchild::TestChild* live = nullptr;
   const Held k = StartHolder(killed, children, in, tmp, "tué");
+  ASSERT_EQ(HalfWrittenSettings(config).size(), 1u);
+  const std::string killedSettings = HalfWrittenSettings(config)[0];
   const Held l = StartHolder(live, children, in, tmp, "vivant");
   ASSERT_FALSE(k.file.empty() || l.file.empty()) << "the children did not start";
   for (const std::string& path : {k.file, k.folder, k.run, l.file, l.folder, l.run}) EXPECT_TRUE(Exists(path)) << path;
   EXPECT_NE(k.file, l.file);
   EXPECT_NE(k.run, l.run);
-  EXPECT_EQ(fw::SweepLeftovers(in.path()), 0) << "both runs live";
+  EXPECT_EQ(fw::SweepLeftovers(), 0) << "both runs live";
 
   killed->Kill();
-  EXPECT_EQ(fw::SweepLeftovers(in.path()), 2);
-  EXPECT_FALSE(Exists(k.file));
-  EXPECT_FALSE(Exists(k.folder));
+  writeFile(config / "Maravel.setting", "<root/>");
+  EXPECT_EQ(fw::RemoveLeftoversOfKilledRuns(), 4);
+  for (const std::string& path : {k.file, k.folder, k.run, killedSettings}) EXPECT_FALSE(Exists(path)) << path;
   EXPECT_TRUE(Exists(l.file));
   EXPECT_TRUE(Exists(l.folder));
-
-  // The next start: the killed run's folder in the temporary folder goes, with a settings file
-  // half written in the settings folder.
-  std::string halfWritten;
-  int removed = 0;
-  {
-    const ScopedEnv startTmp("TMPDIR", tmp.path());
-    const ScopedEnv startConfig("XDG_CONFIG_HOME", config.path());
-    halfWritten = Leftover(config, ".maravel-Se77in", false);
-    writeFile(config / "Maravel.setting", "<root/>");
-    removed = fw::RemoveLeftoversOfKilledRuns();
-  }
-  EXPECT_EQ(removed, 2);
-  EXPECT_FALSE(Exists(k.run));
-  EXPECT_FALSE(Exists(halfWritten));
-  EXPECT_TRUE(Exists(config / "Maravel.setting"));
-  EXPECT_EQ(readFile(l.run + "/Movietemp2"), "film aplati");
+  EXPECT_EQ(readFile(l.run + "/contenu/Movietemp2"), "film aplati");
+  EXPECT_EQ(HalfWrittenSettings(config).size(), 1u);
+  EXPECT_EQ(readFile(config / "Maravel.setting"), "<root/>");
+  ExpectLookAlikes(in.path());
 
   live->Kill();
-  EXPECT_EQ(fw::SweepLeftovers(in.path()) + fw::SweepLeftovers(tmp.path()), 3);
+  EXPECT_EQ(fw::SweepLeftovers(), 4);
   for (const std::string& path : {l.file, l.folder, l.run}) EXPECT_FALSE(Exists(path)) << path;
+  EXPECT_TRUE(HalfWrittenSettings(config).empty());
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty()) << "records go with their items";
+  ExpectLookAlikes(in.path());
 }
 
-// Runs reserving, using and sweeping in one folder at once, as threads: no run ever loses a
-// name it holds, none is handed a name another holds, and what nobody holds goes.
-TEST(ReservedNames, ManyRunsAtOnceInOneFolder) {
+// A killed run's holder that someone else moved away, and a folder of the user's renamed into its
+// very name: the user's folder stays with everything in it.
+TEST(ReservedNames, AFolderRenamedIntoALeftoversPlaceStays) {
+  TempFolder in, tmp, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  std::vector<std::unique_ptr<testchild::TestChild>> children;
+  testchild::TestChild* killed = nullptr;
+  const Held k = StartHolder(killed, children, in, tmp, "tué");
+  ASSERT_FALSE(k.folder.empty());
+  killed->Kill();
+  fs::create_directories(in / "Holiday");
+  writeFile(in / "Holiday/plage.jpg", "plage");
+  ASSERT_EQ(::rename(k.folder.c_str(), (in / "ailleurs").c_str()), 0);
+  ASSERT_EQ(::rename((in / "Holiday").c_str(), k.folder.c_str()), 0);
+  EXPECT_EQ(fw::SweepLeftovers(), 3) << "the file, the run folder and the settings file left; not the folder in another's place";
+  EXPECT_EQ(readFile(k.folder + "/plage.jpg"), "plage");
+  EXPECT_TRUE(Exists(in / "ailleurs")) << "moved elsewhere, it is no longer found";
+  EXPECT_EQ(fw::SweepLeftovers(), 0);
+  EXPECT_EQ(readFile(k.folder + "/plage.jpg"), "plage");
+}
+
+// A removal stays on the disk of what it removes and needs no more descriptors for a deep tree
+// than for a shallow one; what it cannot remove is not counted.
+TEST(ReservedNames, DeepTreesGoWithoutRunningOutOfDescriptors) {
+  TempFolder t, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  ReservedName r = ReservedName::Make(t.path(), ReservedName::Kind::Folder);
+  ASSERT_TRUE(r);
+  const std::string holder = r.HolderPath();
+  {
+    int fd = ::dup(r.Descriptor());
+    for (int level = 0; level < 2000 && fd >= 0; ++level) {
+      ASSERT_EQ(::mkdirat(fd, "niveau-profond", 0700), 0) << level;
+      if (level % 500 == 0) ::close(::openat(fd, "fichier", O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+      const int next = ::openat(fd, "niveau-profond", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ::close(fd);
+      fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  DescriptorLimit usual(1024);
+  r.Remove();
+  EXPECT_FALSE(Exists(holder)) << "2,000 levels deep, under the usual limit of open descriptors";
+  EXPECT_TRUE(EntriesOf(t.path()).empty());
+}
+
+// Run in a process of its own, in a mount namespace of its own, by the test below: a bind mount
+// of a user's folder inside a run's folder, and the run's removal and a removal by path.
+TEST(ReservedNamesChild, DISABLED_RemovesAroundABindMount) {
+  const char* out = std::getenv("MARAVEL_TEST_MOUNT_RESULT");
+  if (!out) GTEST_SKIP() << "run by the test of mounts only";
+  auto say = [&](const std::string& what) { writeFile(out, what); };
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return say("sans montage");
+  TempFolder t, user;
+  writeFile(user / "photo.jpg", "photo");
+  fs::create_directories(user / "album");
+  writeFile(user / "album/vacances.jpg", "vacances");
+  std::string result;
+  for (const bool byPath : {false, true}) {
+    ReservedName r = ReservedName::Make(t.path(), ReservedName::Kind::Folder);
+    const std::string mountPoint = r.Path() + "/dossier/monté";
+    fs::create_directories(mountPoint);
+    writeFile(r.Path() + "/dossier/à-moi.txt", "à moi");
+    if (::mount(user.path().c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0) return say("sans montage");
+    const std::string holder = r.HolderPath();
+    bool whole = false;
+    if (byPath) {
+      whole = fw::RemoveTree(holder);
+      r.Release();
+    } else {
+      r.Remove();
+      whole = !Exists(holder);
+    }
+    if (whole) result += "compté ; ";
+    if (readFile(user / "photo.jpg") != "photo" || readFile(user / "album/vacances.jpg") != "vacances")
+      result += "perdu ; ";
+    if (Exists(r.Path() + "/dossier/à-moi.txt")) result += "resté ; ";
+    ::umount2(mountPoint.c_str(), MNT_DETACH);
+    fs::remove_all(holder);
+  }
+  say(result.empty() ? "bien" : result);
+}
+
+TEST(ReservedNames, ARemovalNeverEntersAMountedFolder) {
   TempFolder t;
+  const std::string result = t / "résultat";
+  testchild::TestChild child("ReservedNamesChild.DISABLED_RemovesAroundABindMount",
+                             {{"MARAVEL_TEST_MOUNT_RESULT", result}});
+  ASSERT_TRUE(child.Started());
+  child.Wait();
+  const std::string said = readFile(result);
+  if (said == "sans montage") GTEST_SKIP() << "no bind mount can be made here";
+  EXPECT_EQ(said, "bien") << "the mounted folder's files stay, the rest goes, and nothing is counted removed";
+}
+
+// A file system whose locks fail: the item is made once, used without a record, and removed by
+// its run; no other name is tried.
+TEST(ReservedNames, ALockThatCannotBeTakenIsNotTriedAgain) {
+  TempFolder t, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  fw::SimulateLockFailure(ENOLCK);
+  ReservedName hidden = ReservedName::Make(t.path(), ReservedName::Kind::Folder);
+  ReservedName visible = ReservedName::MakeNamed(t.path(), ReservedName::Kind::Folder,
+                                                 {"dvd_video (en cours)", "dvd_video (en cours 2)"});
+  fw::SimulateLockFailure(0);
+  ASSERT_TRUE(hidden && visible);
+  EXPECT_FALSE(hidden.Recorded());
+  EXPECT_FALSE(visible.Recorded());
+  EXPECT_EQ(EntriesOf(t.path()).size(), 2u);
+  EXPECT_EQ(visible.HolderPath(), t / "dvd_video (en cours)");
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty()) << "a record that cannot be locked goes at once";
+  writeFile(hidden.Path() + "/film.mov", "film");
+  EXPECT_EQ(fw::SweepLeftovers(), 0);
+  EXPECT_EQ(readFile(hidden.Path() + "/film.mov"), "film");
+  hidden.Remove();
+  visible.Remove();
+  EXPECT_TRUE(EntriesOf(t.path()).empty());
+}
+
+// Runs reserving, using and sweeping in one folder at once, as threads: no run ever loses an item
+// it holds, none is handed one another holds, and the user's look-alikes stay.
+TEST(ReservedNames, ManyRunsAtOnceInOneFolder) {
+  TempFolder t, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
   constexpr int kThreads = 8;
   constexpr int kRounds = 150;
   std::atomic<int> lost{0}, shared{0}, failed{0};
@@ -335,23 +509,19 @@ TEST(ReservedNames, ManyRunsAtOnceInOneFolder) {
           ++failed;
           continue;
         }
-        // What this run writes, and what a killed run would have left.
         const std::string mine = folder ? r.Path() + "/film.MOV" : r.Path();
         const std::string mark = std::to_string(n) + "/" + std::to_string(i);
         if (folder) writeFile(mine, mark);
         else if (::write(r.Descriptor(), mark.data(), mark.size()) != static_cast<ssize_t>(mark.size())) ++failed;
-        if (i % 3 == 0) writeFile(t / (".maravel-" + std::string(1, static_cast<char>('a' + n)) + "dead" +
-                                        std::to_string(i % 10)), "abandonné");
-        fw::SweepLeftovers(t.path());
+        if (i % 3 == 0) writeFile(t / (".maravel-" + std::string(1, static_cast<char>('a' + n)) + "look" +
+                                        std::to_string(i % 10)), "à l'utilisateur");
+        fw::SweepLeftovers();
         if (!Exists(r.Path())) ++lost;
         else if (readFile(mine) != mark) ++shared;
         if (i % 2 == 0) {
           const std::string kept = t / ("fini-" + std::to_string(n) + "-" + std::to_string(i));
-          if (folder) {
-            if (::rename(mine.c_str(), kept.c_str()) != 0) ++failed;
-          } else if (r.RenameTo(kept) != 0) {
-            ++failed;
-          }
+          const int e = folder ? r.MoveOut("film.MOV", kept) : r.RenameTo(kept);
+          if (e != 0) ++failed;
         }
       }
     });
@@ -360,10 +530,16 @@ TEST(ReservedNames, ManyRunsAtOnceInOneFolder) {
   EXPECT_EQ(lost.load(), 0);
   EXPECT_EQ(shared.load(), 0);
   EXPECT_EQ(failed.load(), 0);
-  fw::SweepLeftovers(t.path());
-  const std::set<std::string> left = EntriesOf(t.path());
-  EXPECT_EQ(left.size(), static_cast<std::size_t>(kThreads * kRounds / 2));
-  for (const std::string& name : left) EXPECT_EQ(name.rfind("fini-", 0), 0u) << name;
+  fw::SweepLeftovers();
+  std::size_t finished = 0, lookAlikes = 0;
+  for (const std::string& name : EntriesOf(t.path())) {
+    if (name.rfind("fini-", 0) == 0) ++finished;
+    else if (readFile(t / name) == "à l'utilisateur") ++lookAlikes;
+    else ADD_FAILURE() << name;
+  }
+  EXPECT_EQ(finished, static_cast<std::size_t>(kThreads * kRounds / 2));
+  EXPECT_EQ(lookAlikes, static_cast<std::size_t>(kThreads * 10));
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
 }
 
 }  // namespace

@@ -431,7 +431,8 @@ TEST_F(MovieBuilderTest, TemporaryMovieIsPrivateToThisRun) {
   const auto folder = f->Parent();
   ASSERT_TRUE(folder);
   EXPECT_NE(folder->NativePath(), fw::TemporaryFolder().NativePath());
-  EXPECT_EQ(folder->Parent()->NativePath(), fw::TemporaryFolder().NativePath());
+  // The run's folder lies in a holder of its own in the temporary folder.
+  EXPECT_EQ(folder->Parent()->Parent()->NativePath(), fw::TemporaryFolder().NativePath());
   EXPECT_EQ(movie::TemporaryMovie("Movietemp2")->Parent()->NativePath(), folder->NativePath());
 }
 

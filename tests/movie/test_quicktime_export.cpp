@@ -2,6 +2,7 @@
 // settings dialog.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "framework/core/ReservedName.h"
+#include "support/KilledRun.h"
+#include "support/SwapWatcher.h"
 #include "framework/core/Shell.h"
 #include "framework/core/StandardFolders.h"
 #include "framework/ui/Application.h"
@@ -283,20 +286,45 @@ TEST_F(QuickTimeExportTest, NamesAsLongAsTheFolderAllowsAndOneByteMore) {
 }
 
 // An export killed while it wrote leaves its partial file beside the chosen one: the next export
-// into that folder removes it. The one that another instance is writing stays, and so do the
-// user's files, however like the program's their names.
+// removes it. The one that another instance is writing stays, and so do the user's files,
+// whatever their names.
 TEST_F(QuickTimeExportTest, TheNextExportRemovesWhatAKilledOneLeft) {
   TwoSlides();
-  testmw::WriteFile(Scratch() / ".maravel-Ab12Cd.part", "à moitié écrit");
+  const std::string killed = testkilled::Leftover(Scratch().path(), false);
+  ASSERT_FALSE(killed.empty());
   fw::ReservedName live = fw::ReservedName::Make(Scratch().path(), fw::ReservedName::Kind::File, ".part");
   ASSERT_TRUE(live);
   testmw::WriteFile(Scratch() / ".maravel-Ab12C.part", "à l'utilisateur");
+  testmw::WriteFile(Scratch() / ".maravel-photos.jpg", "à l'utilisateur");
+  std::filesystem::create_directories(Scratch() / ".maravel-backup");
+  testmw::WriteFile(Scratch() / ".maravel-backup/notes.txt", "à l'utilisateur");
   Export("film.mov");
   EXPECT_EQ(DialogScript::History().size(), 1u) << "no message";
   EXPECT_TRUE(movietest::ReadMovie(Scratch() / "film.mov").hasVideo);
-  std::vector<std::string> expected = {".maravel-Ab12C.part", fw::FolderItem(live.Path()).Name(), "film.mov"};
+  std::vector<std::string> expected = {".maravel-Ab12C.part", ".maravel-backup", ".maravel-photos.jpg",
+                                       fw::FolderItem(live.HolderPath()).Name(), "film.mov"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(EntriesOf(Scratch().path()), expected);
+  EXPECT_EQ(testmw::ReadFile(Scratch() / ".maravel-backup/notes.txt"), "à l'utilisateur");
+}
+
+// Someone who may rename entries of a shared folder puts a link to the user's private file in
+// the place of the export's item as soon as it appears: the movie is written where the export
+// holds it, and the link is not followed, moved into place or removed.
+TEST_F(QuickTimeExportTest, AnItemSwappedForALinkIsNotFollowed) {
+  TwoSlides();
+  movietest::ScratchDir privateFolder;
+  testmw::WriteFile(privateFolder / "thesis.txt", "ma thèse");
+  ::chmod(Scratch().path().c_str(), 02775);
+  testswap::SwapWatcher watcher(Scratch().path(), [](std::string_view name) { return name.rfind(".maravel-", 0) == 0; },
+                                privateFolder / "thesis.txt");
+  ASSERT_TRUE(watcher.Watching());
+  Export("film.mov");
+  EXPECT_EQ(DialogScript::History().size(), 1u) << "no message";
+  EXPECT_EQ(testmw::ReadFile(privateFolder / "thesis.txt"), "ma thèse");
+  EXPECT_FALSE(std::filesystem::is_symlink(Scratch() / "film.mov"));
+  EXPECT_TRUE(movietest::ReadMovie(Scratch() / "film.mov").hasVideo);
+  EXPECT_GE(watcher.Swaps(), 1);
 }
 
 // The temporary folder cannot take the slideshow's movie: the message is the ffmpeg export's,
@@ -306,7 +334,7 @@ TEST_F(QuickTimeExportTest, ATemporaryFolderThatCannotTakeTheMovieIsSaidAsTheFfm
   const std::string temporary = fw::FolderItem(TemporaryMoviePath()).Parent()->NativePath();
   // The folder the user knows ($TMPDIR, else /tmp), not the run's own hidden one in it.
   const std::string systemTemporary = fw::TemporaryFolder().NativePath();
-  ASSERT_EQ(fw::FolderItem(temporary).Parent()->NativePath(), systemTemporary);
+  ASSERT_EQ(temporary.rfind(systemTemporary + "/", 0), 0u) << temporary;
   for (const bool fullDisk : {true, false}) {
     SCOPED_TRACE(fullDisk ? "plein" : "limite");
     DialogScript::Reset();
@@ -390,13 +418,15 @@ TEST_F(QuickTimeExportTest, TheWindowLivesWhileTheMovieIsCompressedAndEscapeStop
   testmw::WriteFile(dest, "le film d'avant");
   const auto entries = Scratch().Entries().size();
 
-  // While the movie is being written (its partial file is there), Escape is typed.
+  // While the movie is being written (its partial file is there, in a holder of its own), Escape
+  // is typed.
   bool seenWhileWriting = false;
   pltest::ActLater ticker(
       [&] {
         if (seenWhileWriting) return;
         for (const std::string& name : Scratch().Entries())
-          if (name.ends_with(".part")) seenWhileWriting = true;
+          if (name.rfind(".maravel-", 0) == 0 && movietest::Exists(Scratch() / (name + "/contenu.part")))
+            seenWhileWriting = true;
         if (seenWhileWriting) uitest::Key(C<fw::ListBox>("Listbox1").Widget(), Qt::Key_Escape);
       },
       5);

@@ -10,7 +10,9 @@
 namespace fw {
 
 // A file written piece by piece that appears whole or not at all. The pieces go to a temporary
-// file in the target's folder, under a short name reserved for it (ReservedName); Commit flushes it to disk and renames it over the target. Until
+// file in the target's folder, in a holder of its own under a short name reserved for it
+// (ReservedName), written through its descriptor; Commit flushes it to disk and moves it over the
+// target from that holder. Until
 // then the target is untouched, and a writer dropped without Commit (or whose writing failed)
 // removes its temporary file and leaves the target as it was, or absent.
 //

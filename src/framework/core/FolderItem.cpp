@@ -23,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace fw {
 
@@ -103,6 +104,51 @@ std::vector<std::string> listFolder(const std::string& path) {
     listings[path] = Listing{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, names};
   }
   return names;
+}
+
+
+// Copies the bytes of the file at `source` into the file open at `out` (the kernel copies or
+// shares the blocks where it can) and gives it `mode`: 0, or the system's error number.
+int CopyContent(const std::string& source, int out, mode_t mode) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  int error = 0;
+  bool kernelCopy = true;
+  std::vector<char> buffer;
+  for (;;) {
+    if (kernelCopy) {
+      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+      if (n > 0) continue;
+      if (n == 0) break;
+      if (errno == EINTR) continue;
+      if (errno != ENOSYS && errno != EXDEV && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM) {
+        error = errno;
+        break;
+      }
+      kernelCopy = false;
+      buffer.resize(std::size_t{1} << 20);
+    }
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        error = w < 0 ? errno : EIO;
+        break;
+      }
+      done += w;
+    }
+    if (error != 0) break;
+  }
+  ::close(in);
+  if (error == 0 && ::fchmod(out, mode) != 0) error = errno;
+  return error;
 }
 
 }  // namespace
@@ -276,13 +322,13 @@ bool FolderItem::CopyFileTo(const FolderItem& destination) const {
     lastError_ = temp.ErrorCode();
     return false;
   }
-  std::error_code ec;
-  fs::copy_file(path_, temp.Path(), fs::copy_options::overwrite_existing, ec);
-  if (!ec) {
-    if (const int e = temp.RenameTo(target.path_); e != 0) ec = std::error_code(e, std::generic_category());
+  // Written through the descriptor held, never again by the temporary file's path.
+  if (const int e = CopyContent(path_, temp.Descriptor(), st.st_mode & 07777); e != 0) {
+    lastError_ = e;
+    return false;
   }
-  if (ec) {
-    lastError_ = ec.value();
+  if (const int e = temp.RenameTo(target.path_); e != 0) {
+    lastError_ = e;
     return false;
   }
   lastError_ = 0;

@@ -76,8 +76,9 @@ class FolderItem {
   bool CreateAsFolder() const;
   // Copy this file's bytes to destination: into it, under this item's name, when destination
   // is a folder, else to that path, replacing a file that is there. The copy is written to a
-  // temporary name beside the target and renamed over it, so a failed copy leaves no partial
-  // target and an existing target is either replaced whole or left as it was. The copy gets the
+  // temporary file beside the target (ReservedName: through its descriptor, in a holder of its
+  // own) and moved over it, so a failed copy leaves no partial target and an existing target is
+  // either replaced whole or left as it was. The copy gets the source's permission bits and the
   // current time as its dates.
   bool CopyFileTo(const FolderItem& destination) const;
   // Open the item in the application the desktop associates with it.

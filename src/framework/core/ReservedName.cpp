@@ -1,17 +1,25 @@
 #include "framework/core/ReservedName.h"
 
+#include "framework/core/StandardFolders.h"
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
-#include <system_error>
+#include <utility>
 
 namespace fw {
 
@@ -21,6 +29,18 @@ constexpr std::string_view kMarker = ".maravel-";
 constexpr std::size_t kRandomLength = 6;
 constexpr std::size_t kMostSuffixBytes = 32;
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr const char* kItemName = "contenu";
+// The program's own folder of records, in the settings folder; nothing else is ever read there.
+constexpr const char* kRecordFolder = "maravel-items";
+constexpr std::string_view kRecordPrefix = "r-";
+constexpr std::string_view kUnfinished = ".new";
+constexpr std::string_view kRecordHead = "maravel-item 1";
+// How many folders of a tree being removed stay open at once: the others are opened again on the
+// way back up.
+constexpr std::size_t kOpenFolders = 16;
+
+std::atomic<int> g_lockFailure{0};
+std::atomic<bool> g_noSwap{false};
 
 bool ValidSuffix(std::string_view suffix) {
   if (suffix.empty()) return true;
@@ -28,16 +48,16 @@ bool ValidSuffix(std::string_view suffix) {
   return suffix.substr(1).find_first_of(std::string_view("./\0", 3)) == std::string_view::npos;
 }
 
-std::string RandomPart() {
-  unsigned char bytes[kRandomLength];
+std::string RandomPart(std::size_t length) {
+  std::string bytes(length, '\0');
   std::size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+  while (got < length) {
+    const ssize_t n = ::getrandom(bytes.data() + got, length - got, 0);
     if (n > 0) got += static_cast<std::size_t>(n);
     else if (errno != EINTR) break;
   }
   std::string out;
-  for (std::size_t i = 0; i < kRandomLength; ++i) out += kLetters[bytes[i] % kLetters.size()];
+  for (char b : bytes) out += kLetters[static_cast<unsigned char>(b) % kLetters.size()];
   return out;
 }
 
@@ -45,172 +65,683 @@ std::string Join(const std::string& folder, std::string_view name) {
   return (folder == "/" ? std::string() : folder) + "/" + std::string(name);
 }
 
-bool SameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Whether the descriptor still leads to what the path names.
-bool StillAt(int fd, const std::string& path) {
-  struct stat held {}, there {};
-  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &there) == 0 && SameItem(held, there);
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
 }
 
-void RemoveItem(const std::string& path, ReservedName::Kind kind) {
-  if (kind == ReservedName::Kind::File) {
-    ::unlink(path.c_str());
-  } else {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
+struct Found {
+  ItemIdentity id;
+  mode_t mode = 0;
+  uid_t uid = 0;
+};
+
+std::optional<Found> StatAt(int dirfd, const char* path, int flags) {
+  struct statx sx {};
+  if (::statx(dirfd, path, flags | AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) !=
+      0)
+    return std::nullopt;
+  Found f;
+  f.id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  f.id.inode = sx.stx_ino;
+  if (sx.stx_mask & STATX_BTIME) {
+    f.id.hasBirth = true;
+    f.id.birthSeconds = sx.stx_btime.tv_sec;
+    f.id.birthNanoseconds = sx.stx_btime.tv_nsec;
   }
+  f.mode = sx.stx_mode;
+  f.uid = sx.stx_uid;
+  return f;
 }
 
-// Makes the item at path and locks it: a descriptor, or -errno. EEXIST when the name is taken;
-// EAGAIN when a sweep took the new item for a leftover at the moment it was made (it removes it).
-int Take(const std::string& path, ReservedName::Kind kind, mode_t folderMode) {
-  int fd = -1;
-  if (kind == ReservedName::Kind::File) {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return -errno;
-  } else {
-    if (::mkdir(path.c_str(), folderMode) != 0) return -errno;
-    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    // Gone already: a sweep took it for a leftover before it could be locked.
-    if (fd < 0 && errno == ENOENT) return -EAGAIN;
-    if (fd < 0) {
-      const int e = errno;
-      ::rmdir(path.c_str());
-      return -e;
+std::optional<ItemIdentity> IdentityAt(int dirfd, const std::string& name) {
+  const auto f = StatAt(dirfd, name.c_str(), 0);
+  if (!f) return std::nullopt;
+  return f->id;
+}
+
+std::optional<ItemIdentity> IdentityOfFd(int fd) {
+  if (fd < 0) return std::nullopt;
+  const auto f = StatAt(fd, "", AT_EMPTY_PATH);
+  if (!f) return std::nullopt;
+  return f->id;
+}
+
+// The names in the folder open at `fd` (without "." and ".."); none when it cannot be read.
+std::optional<std::vector<std::string>> ListNames(int fd) {
+  // A descriptor of its own, so that reading moves no offset that another reader shares.
+  const int copy = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return std::nullopt;
+  DIR* dir = ::fdopendir(copy);
+  if (!dir) {
+    ::close(copy);
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// Opens the folder `name` in the folder open at `dirfd`, never through a link and never into
+// another mount (a bind mount of the same disk included): -1 with errno EXDEV at a mount point.
+int OpenChildFolder(int dirfd, const std::string& name) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#ifdef SYS_openat2
+  open_how how {};
+  how.flags = kFlags;
+  how.resolve = RESOLVE_NO_XDEV | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+  const long fd = ::syscall(SYS_openat2, dirfd, name.c_str(), &how, sizeof how);
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+#endif
+  const int fd2 = ::openat(dirfd, name.c_str(), kFlags);
+  if (fd2 < 0) return -1;
+  struct statx inner {}, outer {};
+  if (::statx(fd2, "", AT_EMPTY_PATH, STATX_MNT_ID, &inner) != 0 ||
+      ::statx(dirfd, "", AT_EMPTY_PATH, STATX_MNT_ID, &outer) != 0) {
+    ::close(fd2);
+    return -1;
+  }
+  const bool known = (inner.stx_mask & STATX_MNT_ID) && (outer.stx_mask & STATX_MNT_ID);
+  if ((known && inner.stx_mnt_id != outer.stx_mnt_id) || (inner.stx_attributes & STATX_ATTR_MOUNT_ROOT)) {
+    ::close(fd2);
+    errno = EXDEV;
+    return -1;
+  }
+  return fd2;
+}
+
+// Removes everything inside the folder open at `folder`, on its file system only and never
+// through a link: true when it is empty afterwards. Only the innermost folders of a deep tree
+// stay open; an outer one is opened again on the way back up, through "..", and must be the very
+// folder it was, else what is left stays.
+bool EmptyFolder(int folder) {
+  struct Frame {
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string name;  // in its parent
+    std::vector<std::string> names;
+    std::size_t next = 0;
+    bool whole = true;
+  };
+  struct stat root {};
+  if (::fstat(folder, &root) != 0) return false;
+  const auto rootNames = ListNames(folder);
+  if (!rootNames) return false;
+  std::vector<Frame> stack;
+  stack.push_back(Frame{::fcntl(folder, F_DUPFD_CLOEXEC, 0), root.st_dev, root.st_ino, "", *rootNames});
+  if (stack.back().fd < 0) return false;
+  auto closeAll = [&] {
+    for (Frame& f : stack) CloseFd(f.fd);
+  };
+  while (true) {
+    Frame& f = stack.back();
+    if (f.next < f.names.size()) {
+      const std::string name = f.names[f.next++];
+      struct stat st {};
+      if (::fstatat(f.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) f.whole = false;
+        continue;
+      }
+      if (!S_ISDIR(st.st_mode)) {
+        if (::unlinkat(f.fd, name.c_str(), 0) != 0 && errno != ENOENT) f.whole = false;
+        continue;
+      }
+      if (st.st_dev != root.st_dev) {
+        f.whole = false;
+        continue;
+      }
+      int child = OpenChildFolder(f.fd, name);
+      struct stat opened {};
+      if (child < 0 || ::fstat(child, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        CloseFd(child);
+        f.whole = false;
+        continue;
+      }
+      auto names = ListNames(child);
+      if (!names) {
+        CloseFd(child);
+        f.whole = false;
+        continue;
+      }
+      if (stack.size() >= kOpenFolders) CloseFd(stack[stack.size() - kOpenFolders].fd);
+      stack.push_back(Frame{child, opened.st_dev, opened.st_ino, name, std::move(*names)});
+      continue;
     }
+    Frame done = std::move(stack.back());
+    stack.pop_back();
+    if (stack.empty()) {
+      CloseFd(done.fd);
+      return done.whole;
+    }
+    Frame& parent = stack.back();
+    if (parent.fd < 0) {
+      parent.fd = ::openat(done.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      struct stat back {};
+      if (parent.fd < 0 || ::fstat(parent.fd, &back) != 0 || back.st_dev != parent.dev || back.st_ino != parent.ino) {
+        CloseFd(done.fd);
+        closeAll();
+        return false;
+      }
+    }
+    CloseFd(done.fd);
+    if (!done.whole || ::unlinkat(parent.fd, done.name.c_str(), AT_REMOVEDIR) != 0) parent.whole = false;
   }
-  // Between the creation and the lock a sweep may hold the new item: it then removes it, and the
-  // name is given up. Once locked, the item must still be the one at the path.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !StillAt(fd, path)) {
+}
+
+// Removes the folder `name` in the folder open at `parent` if it is the item `expected` (any
+// item when none): true when it is gone whole.
+bool RemoveFolderAt(int parent, const std::string& name, const std::optional<ItemIdentity>& expected) {
+  int fd = OpenChildFolder(parent, name);
+  if (fd < 0) return false;
+  const auto opened = IdentityOfFd(fd);
+  if (!opened || (expected && !(*opened == *expected))) {
     ::close(fd);
-    return -EAGAIN;
+    return false;
   }
+  const bool whole = EmptyFolder(fd);
+  ::close(fd);
+  if (!whole) return false;
+  // Only an empty folder goes by this name: if another took its place meanwhile, it stays.
+  const auto here = IdentityAt(parent, name);
+  return here && *here == *opened && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+mode_t Umask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+  }
+  return 022;
+}
+
+int LockRecord(int fd) {
+  if (const int e = g_lockFailure.load()) {
+    errno = e;
+    return -1;
+  }
+  return ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
+// The folder of records, made when `create` and missing; -1 when it is not the user's own.
+int OpenRecordFolder(const std::string& path, bool create) {
+  if (create) ::mkdir(path.c_str(), 0700);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return -1;
+  }
+  if ((st.st_mode & 077) != 0) ::fchmod(fd, 0700);
   return fd;
 }
 
-// The first of the candidates that nothing holds, taken: `candidate(i)` gives the i-th name, ""
-// after the last. A descriptor and the path, or -errno.
-int TakeFirst(const std::string& folder, ReservedName::Kind kind, mode_t folderMode,
-              const std::function<std::string(int)>& candidate, std::string& path) {
-  for (int i = 0;; ++i) {
-    const std::string name = candidate(i);
-    if (name.empty()) return -EEXIST;
-    path = Join(folder, name);
-    const int fd = Take(path, kind, folderMode);
-    if (fd != -EEXIST && fd != -EAGAIN) return fd;
+std::string RecordFolderPath() { return Join(PreferencesFolder().NativePath(), kRecordFolder); }
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
   }
+  return out;
+}
+
+std::optional<std::string> FromHex(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const auto digit = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      return -1;
+    };
+    const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
+struct Record {
+  ItemIdentity holder;
+  std::string folder;  // absolute
+  std::string name;
+};
+
+std::string RecordText(const Record& r) {
+  return std::string(kRecordHead) + "\n" + std::to_string(r.holder.device) + " " + std::to_string(r.holder.inode) +
+         " " + (r.holder.hasBirth ? "1" : "0") + " " + std::to_string(r.holder.birthSeconds) + " " +
+         std::to_string(r.holder.birthNanoseconds) + "\n" + Hex(r.folder) + "\n" + Hex(r.name) + "\nfin\n";
+}
+
+std::optional<Record> ReadRecord(int fd) {
+  std::string text;
+  char buffer[4096];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    at += n;
+    if (text.size() > 64 * 1024) return std::nullopt;
+  }
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) return std::nullopt;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines.size() != 5 || lines[0] != kRecordHead || lines[4] != "fin") return std::nullopt;
+  Record r;
+  unsigned long long dev = 0, ino = 0;
+  int birth = 0;
+  long long seconds = 0;
+  long nanos = 0;
+  if (std::sscanf(lines[1].c_str(), "%llu %llu %d %lld %ld", &dev, &ino, &birth, &seconds, &nanos) != 5) return std::nullopt;
+  r.holder.device = static_cast<dev_t>(dev);
+  r.holder.inode = static_cast<ino_t>(ino);
+  r.holder.hasBirth = birth == 1;
+  r.holder.birthSeconds = seconds;
+  r.holder.birthNanoseconds = nanos;
+  auto folder = FromHex(lines[2]);
+  auto name = FromHex(lines[3]);
+  if (!folder || !name || folder->empty() || folder->front() != '/' || name->empty() ||
+      name->find('/') != std::string::npos || *name == "." || *name == "..")
+    return std::nullopt;
+  r.folder = std::move(*folder);
+  r.name = std::move(*name);
+  return r;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes and locks the record of `r` in the folder of records: its descriptor (the lock) and
+// its name, or -1 when no record could be kept. A record is complete and locked before it bears
+// its name; one that cannot be locked is removed at once.
+int WriteRecord(const std::string& recordFolder, const Record& r, std::string& recordName) {
+  const int folder = OpenRecordFolder(recordFolder, true);
+  if (folder < 0) return -1;
+  const std::string id = std::string(kRecordPrefix) + RandomPart(12);
+  const std::string unfinished = id + std::string(kUnfinished);
+  int fd = ::openat(folder, unfinished.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0 && (LockRecord(fd) != 0 || !WriteAll(fd, RecordText(r)) ||
+                  ::renameat(folder, unfinished.c_str(), folder, id.c_str()) != 0)) {
+    ::unlinkat(folder, unfinished.c_str(), 0);
+    CloseFd(fd);
+  }
+  ::close(folder);
+  if (fd >= 0) recordName = id;
+  return fd;
+}
+
+// The path of the folder open at `fd` as the system now names it; `fallback` when it cannot tell.
+std::string FolderPathOf(int fd, const std::string& fallback) {
+  char buffer[PATH_MAX + 1];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), buffer, PATH_MAX);
+  if (n > 0 && buffer[0] == '/') {
+    const std::string path(buffer, static_cast<std::size_t>(n));
+    if (!path.ends_with(" (deleted)")) return path;
+  }
+  if (!fallback.empty() && fallback.front() == '/') return fallback;
+  char cwd[PATH_MAX];
+  return ::getcwd(cwd, sizeof cwd) ? Join(cwd, fallback) : fallback;
+}
+
+// Whether the folder open at `fd` is one just made by this user, with nothing in it yet.
+bool FreshFolder(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  const auto names = ListNames(fd);
+  return names && names->empty();
+}
+
+int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+  if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system that cannot say: only where nothing is.
+  struct stat st {};
+  if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
+}
+
+std::string LastPart(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const auto slash = p.find_last_of('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
 }  // namespace
 
-ReservedName::ReservedName(Kind kind, int fd, std::string path) : kind_(kind) {
-  if (fd < 0) {
-    error_ = -fd;
-    return;
-  }
-  fd_ = fd;
-  path_ = std::move(path);
+std::optional<ItemIdentity> ItemIdentity::At(const std::string& path) {
+  const auto f = StatAt(AT_FDCWD, path.c_str(), 0);
+  if (!f) return std::nullopt;
+  return f->id;
 }
+
+std::optional<ItemIdentity> ItemIdentity::Of(int fd) { return IdentityOfFd(fd); }
+
+struct ReservedNameMaker {
+  static ReservedName Take(const std::string& folder, ReservedName::Kind kind,
+                           const std::function<std::string(int)>& candidate, const std::string& itemName) {
+    ReservedName failed;
+    failed.kind_ = kind;
+    int parent = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) {
+      failed.error_ = errno;
+      return failed;
+    }
+    int holder = -1;
+    std::string holderName;
+    for (int i = 0;; ++i) {
+      holderName = candidate(i);
+      if (holderName.empty()) {
+        ::close(parent);
+        failed.error_ = EEXIST;
+        return failed;
+      }
+      if (::mkdirat(parent, holderName.c_str(), 0700) != 0) {
+        if (errno == EEXIST) continue;
+        failed.error_ = errno;
+        ::close(parent);
+        return failed;
+      }
+      holder = ::openat(parent, holderName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      // Anyone who may rename entries here may have put another folder in its place at once:
+      // only the empty folder of this user's is taken, and nothing is tried again.
+      if (holder < 0 || !FreshFolder(holder)) {
+        CloseFd(holder);
+        ::close(parent);
+        failed.error_ = EBUSY;
+        return failed;
+      }
+      break;
+    }
+    ::fchmod(holder, 0700);
+    // Earlier versions of the program told a live run's items by a lock on them: their sweeps,
+    // in an instance that still runs one, leave this holder alone too.
+    ::flock(holder, LOCK_EX | LOCK_NB);
+    int item = -1;
+    if (kind == ReservedName::Kind::File) {
+      item = ::openat(holder, itemName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } else if (::mkdirat(holder, itemName.c_str(), 0777) == 0) {
+      item = ::openat(holder, itemName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (item < 0) {
+      failed.error_ = errno;
+      ::close(holder);
+      RemoveFolderAt(parent, holderName, std::nullopt);
+      ::close(parent);
+      return failed;
+    }
+    ReservedName r;
+    r.kind_ = kind;
+    r.parent_ = parent;
+    r.holder_ = holder;
+    r.item_ = item;
+    r.folderPath_ = folder;
+    r.holderName_ = holderName;
+    r.itemName_ = itemName;
+    r.path_ = Join(Join(folder, holderName), itemName);
+    r.recordFolder_ = RecordFolderPath();
+    if (const auto id = IdentityOfFd(holder)) {
+      r.record_ = WriteRecord(r.recordFolder_, Record{*id, FolderPathOf(parent, folder), holderName}, r.recordName_);
+    }
+    return r;
+  }
+};
 
 ReservedName ReservedName::Make(const std::string& folder, Kind kind, std::string_view suffix) {
-  if (!ValidSuffix(suffix)) return ReservedName(kind, -EINVAL, "");
-  std::string path;
-  const int fd = TakeFirst(folder, kind, 0700, [&](int i) {
-    return i < 100 ? std::string(kMarker) + RandomPart() + std::string(suffix) : std::string();
-  }, path);
-  return ReservedName(kind, fd, path);
+  if (!ValidSuffix(suffix)) {
+    ReservedName bad;
+    bad.kind_ = kind;
+    bad.error_ = EINVAL;
+    return bad;
+  }
+  return ReservedNameMaker::Take(
+      folder, kind,
+      [](int i) { return i < 100 ? std::string(kMarker) + RandomPart(kRandomLength) : std::string(); },
+      std::string(kItemName) + (kind == Kind::File ? std::string(suffix) : std::string()));
 }
 
-ReservedName ReservedName::MakeNamed(const std::string& folder, Kind kind, const std::vector<std::string>& names) {
-  std::string path;
-  const int fd = TakeFirst(folder, kind, 0777, [&](int i) {
-    return i < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(i)] : std::string();
-  }, path);
-  return ReservedName(kind, fd, path);
+ReservedName ReservedName::MakeNamed(const std::string& folder, Kind kind, const std::vector<std::string>& names,
+                                     const std::string& item) {
+  return ReservedNameMaker::Take(
+      folder, kind,
+      [&](int i) { return i < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(i)] : std::string(); },
+      item.empty() ? std::string(kItemName) : item);
 }
 
 ReservedName::~ReservedName() { Remove(); }
 
-ReservedName::ReservedName(ReservedName&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_), error_(other.error_), kind_(other.kind_) {
-  other.fd_ = -1;
-  other.path_.clear();
-}
+ReservedName::ReservedName(ReservedName&& other) noexcept { *this = std::move(other); }
 
 ReservedName& ReservedName::operator=(ReservedName&& other) noexcept {
   if (this != &other) {
     Remove();
     path_ = std::move(other.path_);
-    fd_ = other.fd_;
+    folderPath_ = std::move(other.folderPath_);
+    holderName_ = std::move(other.holderName_);
+    itemName_ = std::move(other.itemName_);
+    recordFolder_ = std::move(other.recordFolder_);
+    recordName_ = std::move(other.recordName_);
+    parent_ = std::exchange(other.parent_, -1);
+    holder_ = std::exchange(other.holder_, -1);
+    item_ = std::exchange(other.item_, -1);
+    record_ = std::exchange(other.record_, -1);
     error_ = other.error_;
     kind_ = other.kind_;
-    other.fd_ = -1;
-    other.path_.clear();
+    other.Close();
   }
   return *this;
 }
 
-int ReservedName::RenameTo(const std::string& target) {
-  if (fd_ < 0) return EBADF;
-  if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
-  // The lock went with the item; what is at `target` now is the user's.
-  path_ = target;
-  Release();
+std::string ReservedName::HolderPath() const { return holder_ < 0 ? std::string() : Join(folderPath_, holderName_); }
+
+std::string ReservedName::HeldPath() const {
+  if (holder_ < 0) return "";
+  return "/proc/self/fd/" + std::to_string(holder_) + "/" + itemName_;
+}
+
+std::optional<ItemIdentity> ReservedName::Held() const {
+  if (holder_ < 0) return std::nullopt;
+  return IdentityAt(holder_, itemName_);
+}
+
+int ReservedName::RenameTo(const std::string& target, bool replace) {
+  if (holder_ < 0) return EBADF;
+  const std::string name = LastPart(target);
+  if (name.empty() || name == "." || name == ".." || name == "/") return EINVAL;
+  if (replace) {
+    if (::renameat(holder_, itemName_.c_str(), parent_, name.c_str()) != 0) return errno;
+  } else if (const int e = RenameNoReplace(holder_, itemName_.c_str(), parent_, name.c_str()); e != 0) {
+    return e;
+  }
+  // The item is the user's now; the empty holder goes.
+  CloseFd(item_);
+  Remove();
   return 0;
+}
+
+int ReservedName::MoveOut(const std::string& child, const std::string& target) {
+  if (holder_ < 0 || item_ < 0 || kind_ != Kind::Folder) return EBADF;
+  const std::string name = LastPart(target);
+  if (child.empty() || child.find('/') != std::string::npos || name.empty() || name == "." || name == ".." ||
+      name == "/")
+    return EINVAL;
+  return ::renameat(item_, child.c_str(), parent_, name.c_str()) == 0 ? 0 : errno;
 }
 
 int ReservedName::SwapWith(const std::string& target) {
-  if (fd_ < 0) return EBADF;
-  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) return errno;
+  if (holder_ < 0) return EBADF;
+  const std::string name = LastPart(target);
+  if (name.empty() || name == "." || name == ".." || g_noSwap.load()) return EINVAL;
+  if (::renameat2(holder_, itemName_.c_str(), parent_, name.c_str(), RENAME_EXCHANGE) != 0) return errno;
+  CloseFd(item_);
   return 0;
 }
 
-void ReservedName::Release() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+int ReservedName::TakeIn(const std::string& target) {
+  if (holder_ < 0) return EBADF;
+  const std::string name = LastPart(target);
+  if (name.empty() || name == "." || name == "..") return EINVAL;
+  CloseFd(item_);
+  ::unlinkat(holder_, itemName_.c_str(), kind_ == Kind::Folder ? AT_REMOVEDIR : 0);
+  return RenameNoReplace(parent_, name.c_str(), holder_, itemName_.c_str());
+}
+
+void ReservedName::Forget() {
+  if (record_ < 0) return;
+  const int folder = OpenRecordFolder(recordFolder_, false);
+  if (folder >= 0) {
+    const auto here = IdentityAt(folder, recordName_);
+    const auto mine = IdentityOfFd(record_);
+    if (here && mine && *here == *mine) ::unlinkat(folder, recordName_.c_str(), 0);
+    ::close(folder);
+  }
+  CloseFd(record_);
+}
+
+void ReservedName::Close() {
+  CloseFd(item_);
+  CloseFd(holder_);
+  CloseFd(parent_);
+  CloseFd(record_);
   path_.clear();
+  folderPath_.clear();
+  holderName_.clear();
+  itemName_.clear();
+  recordFolder_.clear();
+  recordName_.clear();
+}
+
+void ReservedName::Release() {
+  if (holder_ >= 0) {
+    ::fchmod(holder_, 0777 & ~Umask());
+    Forget();
+  }
+  Close();
 }
 
 void ReservedName::Remove() {
-  // Removed while still locked, so that no sweep can meet it half removed.
-  if (fd_ >= 0 && !path_.empty()) RemoveItem(path_, kind_);
-  Release();
-}
-
-bool IsReservedName(std::string_view name) {
-  if (!name.starts_with(kMarker) || name.size() < kMarker.size() + kRandomLength) return false;
-  const std::string_view random = name.substr(kMarker.size(), kRandomLength);
-  if (random.find_first_not_of(kLetters) != std::string_view::npos) return false;
-  return ValidSuffix(name.substr(kMarker.size() + kRandomLength));
-}
-
-int SweepLeftovers(const std::string& folder, const std::function<bool(std::string_view)>& ours) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != ".." && ours(name)) names.emplace_back(name);
-    }
-    ::closedir(dir);
+  if (holder_ < 0) {
+    Close();
+    return;
   }
+  CloseFd(item_);
+  bool whole = EmptyFolder(holder_);
+  if (whole) {
+    // Only from its own place: moved by someone else, it stays where it was put, empty.
+    const auto here = IdentityAt(parent_, holderName_);
+    const auto mine = IdentityOfFd(holder_);
+    if (here && mine && *here == *mine) whole = ::unlinkat(parent_, holderName_.c_str(), AT_REMOVEDIR) == 0;
+  }
+  // What could not be removed whole keeps its record, for a sweep to try again.
+  if (whole) Forget();
+  Close();
+}
+
+namespace {
+
+enum class SweepOutcome { Removed, Gone, Kept };
+
+SweepOutcome RemoveRecorded(const Record& r) {
+  const int parent = ::open(r.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return errno == ENOENT || errno == ENOTDIR ? SweepOutcome::Gone : SweepOutcome::Kept;
+  SweepOutcome outcome = SweepOutcome::Gone;
+  const auto there = StatAt(parent, r.name.c_str(), 0);
+  // Only the very holder the run made: whatever else bears its name now is left alone.
+  if (there && S_ISDIR(there->mode) && there->uid == ::geteuid() && there->id == r.holder) {
+    outcome = RemoveFolderAt(parent, r.name, r.holder) ? SweepOutcome::Removed : SweepOutcome::Kept;
+    if (outcome == SweepOutcome::Kept) {
+      const auto now = IdentityAt(parent, r.name);
+      if (!now || !(*now == r.holder)) outcome = SweepOutcome::Gone;
+    }
+  }
+  ::close(parent);
+  return outcome;
+}
+
+}  // namespace
+
+int SweepLeftovers() {
+  const int folder = OpenRecordFolder(RecordFolderPath(), false);
+  if (folder < 0) return 0;
   int removed = 0;
-  for (const std::string& name : names) {
-    const std::string path = Join(folder, name);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
-    const bool isFolder = S_ISDIR(st.st_mode);
-    if (!isFolder && !S_ISREG(st.st_mode)) continue;
-    const int fd = ::open(path.c_str(), (isFolder ? O_DIRECTORY : O_NONBLOCK) | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const auto names = ListNames(folder);
+  for (const std::string& name : names ? *names : std::vector<std::string>()) {
+    if (!name.starts_with(kRecordPrefix)) continue;
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    // A live run holds its lock; a killed one held it until it died.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillAt(fd, path)) {
-      RemoveItem(path, isFolder ? ReservedName::Kind::Folder : ReservedName::Kind::File);
-      ++removed;
+    struct stat st {}, now {};
+    // A live run holds its lock; a killed one held it until it died. A record that its run let
+    // go while this sweep opened it is no longer at its name.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || LockRecord(fd) != 0 ||
+        ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != st.st_ino ||
+        now.st_dev != st.st_dev) {
+      ::close(fd);
+      continue;
+    }
+    if (name.ends_with(kUnfinished)) {
+      // Its run died before the record was whole: no item was handed on under it.
+      ::unlinkat(folder, name.c_str(), 0);
+    } else if (const auto record = ReadRecord(fd)) {
+      const SweepOutcome outcome = RemoveRecorded(*record);
+      if (outcome == SweepOutcome::Removed) ++removed;
+      if (outcome != SweepOutcome::Kept) ::unlinkat(folder, name.c_str(), 0);
     }
     ::close(fd);
   }
+  ::close(folder);
   return removed;
 }
+
+bool RemoveTree(const std::string& path) {
+  const std::string name = LastPart(path);
+  if (name.empty() || name == "." || name == ".." || name == "/") return false;
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const auto slash = trimmed.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : trimmed.substr(0, slash);
+  if (folder.empty()) folder = "/";
+  const int parent = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return errno == ENOENT;
+  struct stat st {};
+  bool gone = true;
+  if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    gone = errno == ENOENT;
+  } else if (!S_ISDIR(st.st_mode)) {
+    gone = ::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT;
+  } else {
+    gone = RemoveFolderAt(parent, name, std::nullopt);
+  }
+  ::close(parent);
+  return gone;
+}
+
+void SimulateLockFailure(int error) { g_lockFailure.store(error); }
+
+void SimulateNoSwap(bool refuse) { g_noSwap.store(refuse); }
 
 }  // namespace fw

@@ -1,89 +1,157 @@
 #pragma once
 
-#include <functional>
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fw {
 
-// A name the program makes for a while beside a user's file or in the temporary folder: a movie
+// Which item a path leads to, as the system tells one from another (its device and inode, and
+// the time it was made where the file system keeps it): two items that are not the same never
+// compare equal while both exist.
+struct ItemIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  long long birthSeconds = 0;
+  long birthNanoseconds = 0;
+  bool hasBirth = false;
+
+  friend bool operator==(const ItemIdentity& a, const ItemIdentity& b) {
+    if (a.device != b.device || a.inode != b.inode) return false;
+    return !(a.hasBirth && b.hasBirth) ||
+           (a.birthSeconds == b.birthSeconds && a.birthNanoseconds == b.birthNanoseconds);
+  }
+  // The item at `path` itself (a link is not followed); none when nothing is there.
+  static std::optional<ItemIdentity> At(const std::string& path);
+  // The item open at `fd`; none when the descriptor is not open.
+  static std::optional<ItemIdentity> Of(int fd);
+};
+
+// An item the program makes for a while beside a user's file or in the temporary folder: a movie
 // being encoded, a file being written whole, a DVD being authored, a run's own temporary folder.
 //
-// The name is taken exclusively (created, never found free and used), so no two runs are ever
-// handed the same one, whether they run in one process or in two. It stays short whatever the
-// user's names: the marker ".maravel-", six random letters or digits, and the suffix the caller
-// needs (an extension: a dot and at most 32 bytes), so that beside a file of the longest name a
-// folder allows there is always room for it.
+// The item lies in a holder of its own: a folder made for it alone, private to the user (0700),
+// under a name taken exclusively (created, never found free and used), so that no two runs are
+// ever handed the same one, whether they run in one process or in two. From then on the program
+// reaches the holder and the item only through the descriptors it holds, never again by their
+// path, which anyone who may rename entries of the folder could point elsewhere: what it writes,
+// renames and removes is its own item, or nothing. The holder's name stays short whatever the
+// user's names: the marker ".maravel-" and six random letters or digits (Make), or a name of the
+// caller's (MakeNamed).
 //
-// While the object holds the name it holds a lock on what the name leads to (an flock, on a
-// descriptor that no child process inherits). The system drops the lock when the process ends,
-// however it ends: a later sweep (SweepLeftovers) tells by it what a killed run left from what a
-// live run is using, in this process or another.
+// Before the item is handed on, a record of it is written in a folder of the program's own, in
+// the user's settings folder: where the holder lies and which item it is. The record is locked
+// while the object holds the item (an flock, on a descriptor that no child process inherits);
+// the system drops the lock when the process ends, however it ends. SweepLeftovers reads the
+// records, never the user's folders: it tells by the lock what a killed run left from what a live
+// run is using, and removes only the holder the record names, if it is still that very item.
+// Where the record cannot be locked (a file system without locks), no record is kept and the
+// item is used all the same: a run killed then leaves its holder, which nothing removes.
 class ReservedName {
  public:
   enum class Kind { File, Folder };
 
   // An item that holds no name (and an error code of 0).
   ReservedName() = default;
-  // A new empty file (with the user's default permissions, 0666 less the umask) or a new folder
-  // private to the user (0700), named by the marker, six random characters and `suffix` ("" or a
-  // dot and 1 to 32 bytes with no other dot and no "/"), in `folder`. Holds no name when none
-  // could be made: ErrorCode() says why (EINVAL for a suffix that is not of that form).
+  // A new empty file (with the user's default permissions, 0666 less the umask) named "contenu"
+  // and `suffix`, or a new folder ("contenu", 0777 less the umask), in a new holder named by the
+  // marker and six random characters in `folder`. `suffix` is "" or a dot and 1 to 32 bytes
+  // with no other dot and no "/". Holds no name when none could be made: ErrorCode() says why
+  // (EINVAL for a suffix that is not of that form).
   static ReservedName Make(const std::string& folder, Kind kind, std::string_view suffix = "");
-  // A new item under the first of `names` that nothing holds yet, in `folder`: for a name the
-  // user is meant to see. A folder gets the user's default permissions (0777 less the umask).
-  static ReservedName MakeNamed(const std::string& folder, Kind kind, const std::vector<std::string>& names);
+  // The same in a holder named by the first of `names` that nothing holds yet in `folder` (for
+  // a name the user is meant to see); the item is named `item` ("contenu" when empty).
+  static ReservedName MakeNamed(const std::string& folder, Kind kind, const std::vector<std::string>& names,
+                                const std::string& item = "");
 
-  // Removes what it still names (see Remove).
+  // Removes what it still holds (see Remove).
   ~ReservedName();
   ReservedName(ReservedName&& other) noexcept;
   ReservedName& operator=(ReservedName&& other) noexcept;
   ReservedName(const ReservedName&) = delete;
   ReservedName& operator=(const ReservedName&) = delete;
 
-  explicit operator bool() const { return fd_ >= 0; }
+  explicit operator bool() const { return holder_ >= 0; }
   // The errno of the failure that left the item without a name (0 when it has one).
   int ErrorCode() const { return error_; }
-  // The absolute path of what it names ("" when none).
+  // Where the item was made ("" when none): for messages only, never to reach it.
   const std::string& Path() const { return path_; }
-  // The file, open for reading and writing, or the folder, open for reading (-1 when none). It is
-  // the lock: closing it, or a descriptor duplicated from it, lets the name go only once every
-  // such descriptor is closed.
-  int Descriptor() const { return fd_; }
+  // Where its holder was made ("" when none): for messages only.
+  std::string HolderPath() const;
+  // A path to the item that goes through the holder's descriptor ("/proc/self/fd/N/contenu"):
+  // it leads to the program's own item whatever was done to the names in the folder. Valid in
+  // this process, and in a child process that inherits HeldDescriptor() at its number
+  // (Shell::KeepDescriptor). "" when none.
+  std::string HeldPath() const;
+  int HeldDescriptor() const { return holder_; }
+  // The file, open for reading and writing, or the folder, open for reading (-1 when none).
+  int Descriptor() const { return item_; }
+  // Which item it now holds (after SwapWith or TakeIn: the one that came in); none when none.
+  std::optional<ItemIdentity> Held() const;
+  // Whether a record of it was kept (see above).
+  bool Recorded() const { return record_ >= 0; }
 
-  // Moves what it names to `target`, replacing a file there (or an empty folder, for a folder),
-  // and lets the name go: 0, or the errno of the failure (the name is then still held).
-  int RenameTo(const std::string& target);
-  // Swaps what it names with the item at `target` in one step, so that `target` never goes
-  // missing: afterwards `target` holds what this object made and Path() holds the item that was
-  // at `target`, no longer locked; Remove() then removes that former item. 0, or the errno of
-  // the failure, nothing moved (EINVAL or EOPNOTSUPP on a file system that cannot swap).
+  // Moves the item to `target` (a path in the folder the holder was made in; only its last part
+  // is read), replacing what is there (a file, a link, or an empty folder for a folder) unless
+  // `replace` is false, then lets the rest go: 0, or the errno of the failure (EEXIST when
+  // something is there and `replace` is false); the item is then still held.
+  int RenameTo(const std::string& target, bool replace = true);
+  // For a folder: moves `child` (a name in it) to `target` (in the folder the holder was made in;
+  // only its last part is read), replacing what is there as RenameTo does: 0, or the errno.
+  int MoveOut(const std::string& child, const std::string& target);
+  // Swaps the item with what is at `target` (of any kind) in one step, so that `target` never
+  // goes missing: afterwards `target` holds the program's item and the holder holds the item
+  // that was at `target` (Held() tells which); Remove() then removes it. 0, or the errno of the
+  // failure, nothing moved (EINVAL or EOPNOTSUPP on a file system that cannot swap).
   int SwapWith(const std::string& target);
-  // Lets the name go and leaves what it names in place.
+  // Moves what is at `target` (of any kind) into the holder in place of its own empty item,
+  // which goes: 0, or the errno of the failure, nothing moved.
+  int TakeIn(const std::string& target);
+  // Lets the item and its holder go as they are: they are the user's from now on (the holder
+  // gets the user's default permissions), and no sweep will take them.
   void Release();
-  // Removes what it names (a folder with everything in it, links never followed) and lets the
-  // name go.
+  // Removes the holder with everything in it (links never followed, never past the file
+  // system it lies on) and lets the name go. A holder that could not be removed whole keeps
+  // its record for a later sweep.
   void Remove();
 
  private:
-  // What was taken: a descriptor and its path, or -errno.
-  ReservedName(Kind kind, int fd, std::string path);
-
   std::string path_;
-  int fd_ = -1;
+  std::string folderPath_;
+  std::string holderName_;
+  std::string itemName_;
+  std::string recordFolder_;
+  std::string recordName_;
+  int parent_ = -1;
+  int holder_ = -1;
+  int item_ = -1;
+  int record_ = -1;
   int error_ = 0;
   Kind kind_ = Kind::File;
+
+  friend struct ReservedNameMaker;
+  void Close();
+  void Forget();
 };
 
-// Whether `name` is of the form ReservedName::Make gives (the marker, six letters or digits, and
-// nothing or a suffix of the allowed form).
-bool IsReservedName(std::string_view name);
+// Removes the holders that killed runs left, as their records name them (see ReservedName), and
+// the records of what is gone: an item that is no longer the one recorded, wherever it lies,
+// stays as it is. Gives how many holders were removed whole.
+int SweepLeftovers();
 
-// Removes from `folder` the leftovers of runs that were killed: every file or folder (with
-// everything in it) whose name `ours` accepts, that belongs to this user, and that no live
-// process holds reserved. Links, items of other kinds and items of other users are left alone.
-// Gives how many items were removed.
-int SweepLeftovers(const std::string& folder, const std::function<bool(std::string_view)>& ours = IsReservedName);
+// Removes the item at `path` (a folder with everything in it): links are removed, never
+// followed; nothing past the file system of the item is touched (a mount point inside stays,
+// with what leads to it); a tree deeper than the descriptors allow is removed all the same. True
+// when nothing is left of it.
+bool RemoveTree(const std::string& path);
+
+// For tests: every later lock of a record fails with `error` (0: locks work again).
+void SimulateLockFailure(int error);
+// For tests: SwapWith fails with EINVAL, as on a file system that cannot swap two names (false:
+// it swaps again).
+void SimulateNoSwap(bool refuse);
 
 }  // namespace fw

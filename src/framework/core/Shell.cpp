@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,27 @@ std::string Shell::CommandLine(const std::string& program, const std::vector<std
   return line;
 }
 
+namespace {
+
+// The arguments as a person reads them: a path through a descriptor the program inherits
+// ("/proc/self/fd/N/...") is told by where that descriptor leads now.
+std::vector<std::string> ReadableArguments(const std::vector<std::string>& args, const std::vector<int>& kept) {
+  std::vector<std::string> out = args;
+  for (std::string& a : out) {
+    for (const int fd : kept) {
+      const std::string prefix = "/proc/self/fd/" + std::to_string(fd);
+      if (a.rfind(prefix, 0) != 0 || (a.size() > prefix.size() && a[prefix.size()] != '/')) continue;
+      char target[PATH_MAX + 1];
+      const ssize_t n = ::readlink(prefix.c_str(), target, PATH_MAX);
+      if (n > 0 && target[0] == '/') a = std::string(target, static_cast<std::size_t>(n)) + a.substr(prefix.size());
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void Shell::tell(ShellRun::Kind kind) const {
   std::function<void(const ShellRun&)> log;
   {
@@ -81,7 +103,7 @@ void Shell::tell(ShellRun::Kind kind) const {
   ShellRun run;
   run.kind = kind;
   run.program = program_;
-  run.command = CommandLine(program_, args_, environment_);
+  run.command = CommandLine(program_, ReadableArguments(args_, kept_), environment_);
   run.folder = workingDirectory_;
   run.exitCode = errorCode_;
   run.timedOut = timedOut_;
@@ -222,11 +244,14 @@ bool Shell::Execute(const std::string& program, const std::vector<std::string>& 
     p.setWorkingDirectory(QString());
   }
   const pid_t parent = ::getpid();
-  p.setChildProcessModifier([parent, bytes] {
+  p.setChildProcessModifier([parent, bytes, kept = kept_] {
     // The program dies with this process, however it ends; and if it has already ended, the
     // program is not started at all.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
+    for (const int fd : kept) {
+      if (::fcntl(fd, F_SETFD, 0) != 0) ::_exit(127);
+    }
     if (bytes) bytes->Run();
   });
   // What the program writes is taken as it comes (the event loop runs while an asynchronous

@@ -82,6 +82,10 @@ class Shell {
   // A variable of the program's environment, set (or replaced) on top of this process's own
   // environment for every later Execute.
   void SetEnvironmentVariable(const std::string& name, const std::string& value);
+  // A descriptor of this process that the program inherits at the same number, for every later
+  // Execute: a path "/proc/self/fd/N/..." then leads the program where it leads this process
+  // (ReservedName::HeldPath). No other descriptor is passed on but the standard ones.
+  void KeepDescriptor(int fd) { if (fd >= 0) kept_.push_back(fd); }
 
   // Start program with args; true when it started. In synchronous mode, return when it ended.
   bool Execute(const std::string& program, const std::vector<std::string>& args = {});
@@ -133,6 +137,7 @@ class Shell {
   Mode mode_ = Mode::Synchronous;
   std::string workingDirectory_;
   std::vector<std::pair<std::string, std::string>> environment_;
+  std::vector<int> kept_;
   std::string program_;
   std::vector<std::string> args_;
   std::size_t outputLimit_ = kDefaultOutputLimit;

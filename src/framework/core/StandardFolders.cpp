@@ -101,8 +101,6 @@ std::optional<FolderItem> RunTemporaryFolder() {
 
 void RemoveRunTemporaryFolder() { runFolder().remove(); }
 
-int RemoveLeftoversOfKilledRuns() {
-  return SweepLeftovers(TemporaryFolder().NativePath()) + SweepLeftovers(PreferencesFolder().NativePath());
-}
+int RemoveLeftoversOfKilledRuns() { return SweepLeftovers(); }
 
 }  // namespace fw

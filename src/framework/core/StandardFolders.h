@@ -22,15 +22,17 @@ FolderItem MoviesFolder();
 FolderItem TemporaryFolder();
 
 // A folder private to this run, made on first use inside TemporaryFolder() under a name reserved
-// for it (ReservedName); none when it cannot be made. It is removed with everything in it when
+// for it (ReservedName: the folder lies in a holder of its own); none when it cannot be made. It is removed with everything in it when
 // the process ends normally, or earlier by RemoveRunTemporaryFolder(); a process that is killed
 // leaves it to RemoveLeftoversOfKilledRuns().
 std::optional<FolderItem> RunTemporaryFolder();
 void RemoveRunTemporaryFolder();
 
-// What the program's next start removes of the runs that were killed (ReservedName's leftovers):
-// their run folders in TemporaryFolder() and the half-written files in PreferencesFolder(). Names
-// that live runs hold, in this process or another, stay. Gives how many items were removed.
+// What the program's next start removes of the runs that were killed: the items they had made
+// and recorded (ReservedName), wherever they lie (their run folders in TemporaryFolder(), a
+// settings file half written, a movie half encoded beside its target). Items that live runs
+// hold, in this process or another, stay; nothing else is read, in the settings folder or
+// anywhere. Gives how many items were removed.
 int RemoveLeftoversOfKilledRuns();
 
 }  // namespace fw

@@ -429,7 +429,7 @@ bool FlattenFile(const std::string& source, const std::string& dest, const std::
   }
   // The encoder may take minutes (Cinepak); the caller's thread waits through the wait hook.
   bool ok = RunLongWork(&progress, true, [&](LongWork& work) {
-    Flattener f(source, part.Path(), fastStart, work, error, errorCode);
+    Flattener f(source, part.HeldPath(), fastStart, work, error, errorCode);
     return f.Run(type, quality);
   });
   if (ok) {

@@ -872,7 +872,7 @@ bool finishMovie(MovieState& m, bool mayWait) {
   else if (!ok) error = "cannot write in " + folder + ": " + std::strerror(part.ErrorCode());
   // The frames still being compressed and the copy of every frame into the movie file: long
   // for a long slideshow, so the caller's thread may wait through the wait hook.
-  if (ok) ok = RunLongWork(nullptr, mayWait, [&](LongWork& work) { return joinMovie(m, part.Path(), work, error); });
+  if (ok) ok = RunLongWork(nullptr, mayWait, [&](LongWork& work) { return joinMovie(m, part.HeldPath(), work, error); });
   if (ok) {
     if (const int e = part.RenameTo(m.path); e != 0) {
       ok = false;
