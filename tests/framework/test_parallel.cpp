@@ -14,38 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "framework/Watchdog.h"
 #include "framework/core/Parallel.h"
 
+using coretest::Watchdog;
+
 namespace {
-
-// Ends the whole test program if the guarded work has not finished in time: a lost wake-up
-// would otherwise hang the suite instead of failing it.
-class Watchdog {
- public:
-  explicit Watchdog(std::chrono::seconds limit)
-      : thread_([this, limit] {
-          std::unique_lock<std::mutex> lock(m_);
-          if (!done_.wait_for(lock, limit, [&] { return finished_; })) {
-            std::fprintf(stderr, "split work still running after %lld s: hung\n",
-                         static_cast<long long>(limit.count()));
-            std::abort();
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      finished_ = true;
-    }
-    done_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable done_;
-  bool finished_ = false;
-  std::thread thread_;
-};
 
 // Splits `count` rows `calls` times into bands of a row or two; after each call every row
 // must have been visited exactly once. Returns the number of calls that failed that.
@@ -72,13 +46,13 @@ constexpr int kCalls = 200000;
 }  // namespace
 
 TEST(ParallelTest, ManyTinySplitsEachEndBeforeTheyReturn) {
-  Watchdog guard(std::chrono::seconds(240));
+  Watchdog guard(std::chrono::seconds(240), "split work");
   EXPECT_EQ(splitMany(kCalls, 16), 0);
   EXPECT_EQ(splitMany(kCalls / 100, 1080), 0);
 }
 
 TEST(ParallelTest, TwoThreadsSplittingAtOnceBothComplete) {
-  Watchdog guard(std::chrono::seconds(240));
+  Watchdog guard(std::chrono::seconds(240), "split work");
   int wrongA = -1, wrongB = -1;
   std::thread a([&] { wrongA = splitMany(kCalls / 2, 16); });
   std::thread b([&] { wrongB = splitMany(kCalls / 2, 24); });
@@ -89,7 +63,7 @@ TEST(ParallelTest, TwoThreadsSplittingAtOnceBothComplete) {
 }
 
 TEST(ParallelTest, ABandThatThrowsReachesTheCallerAfterEveryBandEnded) {
-  Watchdog guard(std::chrono::seconds(60));
+  Watchdog guard(std::chrono::seconds(60), "split work");
   for (int round = 0; round < 200; ++round) {
     std::atomic<int> ended{0};
     try {
@@ -110,7 +84,7 @@ TEST(ParallelTest, ABandThatThrowsReachesTheCallerAfterEveryBandEnded) {
 }
 
 TEST(ParallelTest, ASplitInsideABandRunsThereAndCompletes) {
-  Watchdog guard(std::chrono::seconds(60));
+  Watchdog guard(std::chrono::seconds(60), "split work");
   const int outer = 2 * fw::ParallelThreads(), inner = 40;
   std::vector<int> visits(static_cast<std::size_t>(outer * inner));
   fw::ParallelBands(outer, [&](int i) {

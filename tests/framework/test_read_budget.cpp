@@ -19,42 +19,16 @@
 
 #include "framework/CoreTestUtil.h"
 #include "framework/HostilePictures.h"
+#include "framework/Watchdog.h"
 #include "framework/core/Parallel.h"
 #include "framework/core/Picture.h"
 #include "framework/core/ReadBudget.h"
 
 using fw::detail::ReadShare;
 
+using coretest::Watchdog;
+
 namespace {
-
-// Ends the test program if the guarded work has not finished in time: a share that never comes
-// would otherwise hang the suite instead of failing it.
-class Watchdog {
- public:
-  explicit Watchdog(std::chrono::seconds limit)
-      : thread_([this, limit] {
-          std::unique_lock<std::mutex> lock(m_);
-          if (!done_.wait_for(lock, limit, [&] { return finished_; })) {
-            std::fprintf(stderr, "a read share still waited for after %lld s: hung\n",
-                         static_cast<long long>(limit.count()));
-            std::abort();
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      finished_ = true;
-    }
-    done_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable done_;
-  bool finished_ = false;
-  std::thread thread_;
-};
 
 // The budget of the machine again once the test ends.
 struct BudgetOf {
@@ -70,7 +44,7 @@ struct BudgetOf {
 TEST(ReadBudget, SharesStayWithinTheBudgetAndALargeOneRunsAlone) {
   constexpr std::int64_t kBudget = 100;
   const BudgetOf budget(kBudget);
-  const Watchdog watchdog(std::chrono::seconds(120));
+  const Watchdog watchdog(std::chrono::seconds(120), "a wait for a read share");
   std::atomic<std::int64_t> held{0};
   std::atomic<int> holders{0};
   std::atomic<int> wrong{0};
@@ -101,7 +75,7 @@ TEST(ReadBudget, SharesStayWithinTheBudgetAndALargeOneRunsAlone) {
 // otherwise wait for itself.
 TEST(ReadBudget, AShareWithinAShareDoesNotWait) {
   const BudgetOf budget(10);
-  const Watchdog watchdog(std::chrono::seconds(60));
+  const Watchdog watchdog(std::chrono::seconds(60), "a wait for a read share");
   const ReadShare outer(10);
   const ReadShare inner(10);
   EXPECT_EQ(fw::detail::MostReadBytesHeld(), 20);
@@ -122,7 +96,7 @@ TEST(ReadBudget, PicturesReadAtOnceShareTheBudget) {
   for (const std::int64_t total : {2 * oneRead + oneRead / 2, oneRead / 2}) {
     SCOPED_TRACE(total);
     const BudgetOf budget(total);
-    const Watchdog watchdog(std::chrono::seconds(120));
+    const Watchdog watchdog(std::chrono::seconds(120), "a wait for a read share");
     std::atomic<int> read{0};
     fw::ParallelBands(8, [&](int) {
       if (!fw::Picture::Open(path).IsNull()) ++read;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 namespace fw {
 
@@ -75,39 +74,7 @@ bool AtomicFile::CopyFrom(const FolderItem& source) {
   if (fd_ < 0 || error_ != 0) return false;
   RegularFile regular(source.NativePath());
   if (!regular.IsOpen()) return Fail(regular.LastErrorCode());
-  const int in = regular.Release();
-  // The kernel copies (or shares) the blocks itself where it can; plain reads and writes
-  // otherwise.
-  bool kernelCopy = true;
-  std::vector<char> buffer;
-  for (;;) {
-    if (kernelCopy) {
-      const ssize_t n = ::copy_file_range(in, nullptr, fd_, nullptr, std::size_t{1} << 30, 0);
-      if (n > 0) continue;
-      if (n == 0) break;
-      if (errno == EINTR) continue;
-      if (errno != ENOSYS && errno != EXDEV && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM) {
-        const int e = errno;
-        ::close(in);
-        return Fail(e);
-      }
-      kernelCopy = false;
-      buffer.resize(std::size_t{1} << 20);
-    }
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(in);
-      return Fail(e);
-    }
-    if (!Write(buffer.data(), static_cast<std::size_t>(n))) {
-      ::close(in);
-      return false;
-    }
-  }
-  ::close(in);
+  if (const int e = CopyDescriptorContent(regular.Descriptor(), fd_); e != 0) return Fail(e);
   return true;
 }
 

@@ -107,48 +107,13 @@ std::vector<std::string> listFolder(const std::string& path) {
 }
 
 
-// Copies the bytes of the file at `source` into the file open at `out` (the kernel copies or
-// shares the blocks where it can) and gives it `mode`: 0, or the system's error number.
+// Copies the bytes of the file at `source` into the file open at `out` and gives it `mode`: 0,
+// or the system's error number.
 int CopyContent(const std::string& source, int out, mode_t mode) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
-  int error = 0;
-  bool kernelCopy = true;
-  std::vector<char> buffer;
-  for (;;) {
-    if (kernelCopy) {
-      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
-      if (n > 0) continue;
-      if (n == 0) break;
-      if (errno == EINTR) continue;
-      if (errno != ENOSYS && errno != EXDEV && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM) {
-        error = errno;
-        break;
-      }
-      kernelCopy = false;
-      buffer.resize(std::size_t{1} << 20);
-    }
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        error = w < 0 ? errno : EIO;
-        break;
-      }
-      done += w;
-    }
-    if (error != 0) break;
-  }
-  ::close(in);
-  if (error == 0 && ::fchmod(out, mode) != 0) error = errno;
-  return error;
+  RegularFile in(source);
+  if (!in.IsOpen()) return in.LastErrorCode();
+  if (const int e = CopyDescriptorContent(in.Descriptor(), out); e != 0) return e;
+  return ::fchmod(out, mode) != 0 ? errno : 0;
 }
 
 }  // namespace

@@ -56,6 +56,11 @@ class RegularFile {
 std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes,
                                            bool* tooLarge = nullptr);
 
+// Copies what `in` holds from its current position to its end into `out`, at out's position
+// (the kernel copies or shares the blocks itself where it can, plain reads and writes
+// otherwise): 0, or the system's error number.
+int CopyDescriptorContent(int in, int out);
+
 // Layer-internal: opens `regular` on the regular file at `path` and `file` for reading through
 // it (see RegularFile). Qt is never handed the path itself, whose bytes it would take for UTF-8
 // text. The descriptor stays `regular`'s, closed by it: declare it before `file`. Our own code
