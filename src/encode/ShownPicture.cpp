@@ -91,6 +91,17 @@ constexpr BareFile kBareFiles[] = {
     {"MTS", "mpeg2video"}, {"DV", "dvvideo"},      {"FLV", "flv"},
 };
 
+// The file type of a format ffmpeg is told to write (-f), as the extension that stands for it.
+std::string FileTypeOfFormat(const std::string& format) {
+  const std::string f = fw::Lowercase(format);
+  if (f == "mpeg" || f == "vcd" || f == "svcd" || f == "dvd" || f == "vob") return "MPG";
+  if (f == "mpegts") return "TS";
+  if (f == "mpeg1video") return "M1V";
+  if (f == "mpeg2video") return "M2V";
+  if (f == "dv" || f == "flv") return fw::Uppercase(f);
+  return f;
+}
+
 const BareFile* BareFileOf(const std::string& extension) {
   const std::string e = fw::Uppercase(extension);
   for (const BareFile& f : kBareFiles)
@@ -166,6 +177,8 @@ ShownPicture ShownByEncode(const std::vector<std::string>& args, FrameSize drawn
       encoder = fw::Lowercase(value);
     } else if (option == "-aspect" || option == "-aspect:v") {
       flagged = ParseAspect(value);
+    } else if (option == "-f") {
+      fileType = FileTypeOfFormat(value);
     } else {
       continue;
     }

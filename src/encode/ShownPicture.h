@@ -29,8 +29,9 @@ struct ShownPicture {
 //   16:9 and 2.21:1;
 // - Flash video (FLV1) has no place for it: the frame's shape;
 // - every other video stores it as it is.
-// The video is the last encoder named (-c:v, -vcodec, -codec:v, -c, -codec, or a target's),
-// else the file's own (MPG: MPEG-1, VOB, M2T, TS: MPEG-2, DV, FLV). Nothing asked for is the
+// The file is the last one a target or "-f" says, else the extension's; the video the last
+// encoder named (-c:v, -vcodec, -codec:v, -c, -codec, or a target's), else the file's own (MPG:
+// MPEG-1, VOB, M2T, TS: MPEG-2, DV, FLV). Nothing asked for is the
 // frame's shape: the slideshow's pixels are square, with nothing that says so, so that a frame
 // that only scales them shows the frame's shape.
 ShownPicture ShownByEncode(const std::vector<std::string>& args, FrameSize drawn, const std::string& extension,

@@ -439,6 +439,9 @@ TEST(FfmpegArguments, TheShapeAMovieIsShownIn) {
       {{"-c:v", "flv", "-s", "720x576", "-aspect", "16:9"}, "FLV", true, 720, 576, 0},
       {{"-c:v", "flv", "-s", "720x576", "-aspect", "16:9"}, "AVI", true, 720, 576, 16.0 / 9.0},
       {{"-aspect", "16:9"}, "FLV", true, 800, 600, 0},
+      // The format ffmpeg is told to write, whatever the name.
+      {{"-c:v", "flv", "-s", "720x576", "-aspect", "16:9", "-f", "flv"}, "AVI", true, 720, 576, 0},
+      {{"-target", "pal-dv", "-aspect", "1.6", "-f", "mov"}, "DV", true, 720, 576, 1.6},
       {{"-s", "720x576", "-aspect", "0"}, "MOV", true, 720, 576, 0},
       {{"-s", "720x576", "-aspect", "abc"}, "MOV", true, 720, 576, 0},
   };
@@ -584,6 +587,20 @@ TEST_F(WindowArgumentsTest, TheCodecRulesForceTheirValuesIntoTheControls) {
   EXPECT_EQ(Popup("Codec_audio").Text(), "MP2");
   EXPECT_EQ(Field("video_width").Text(), "352");
   EXPECT_EQ(Field("video_height").Text(), "288");
+  // The codec's frame is no shape chosen: the aspect stays, and the size popup names the size.
+  EXPECT_EQ(Popup("PopupMenu4").Text(), "CIF");
+  EXPECT_EQ(Popup("Aspect_ratio").Text(), "4:3");
+  Choose("PopupMenu4", "HD720 ou HD READY");
+  ASSERT_EQ(Popup("Aspect_ratio").Text(), "16:9");
+  Choose("Codec_video", "DV");
+  Module1::make_ffmpeg(kIn, kOut, "");
+  EXPECT_EQ(Field("video_width").Text(), "720");
+  EXPECT_EQ(Popup("PopupMenu4").Text(), "libre");
+  EXPECT_EQ(Popup("Aspect_ratio").Text(), "16:9");
+  // A frame the user then sets follows its shape as before.
+  Choose("PopupMenu4", "VGA");
+  EXPECT_EQ(Popup("Aspect_ratio").Text(), "4:3");
+  Choose("Codec_video", "MPEG-1");
 
   // With a profile the profile's arguments run, and the rule still forces its values.
   Choose("Codec_video", "Windows Media");
