@@ -31,6 +31,7 @@
 #include "mainwindow/Window1.h"
 #include "movie/MovieBuilder.h"
 #include "movie/Tables.h"
+#include "persist/Project.h"
 
 namespace {
 
@@ -179,8 +180,13 @@ int main(int argc, char** argv) {
                 g_export, g_render, g_flatten, g_movieBytes / 1e6, g_ffmpeg, g_export / g_ffmpeg);
   for (std::size_t i = 1; i < std::size(kFrames); ++i)
     if (g_exports[i] > 0) std::printf("export at %s: %.1f s\n", kFrames[i].name, g_exports[i]);
+  std::fflush(stdout);
+  // The photo rows are unsaved work: closing asks about them, answered "Ne pas enregistrer".
+  if (Window1* w = Window1::existing()) {
+    if (persist::ProjectChanged()) fw::DialogScript::Queue(fw::DialogAnswer::Press(fw::DialogButton::Alternate));
+    w->Close();
+  }
   fw::DialogScript::Deactivate();
-  if (Window1* w = Window1::existing()) w->Close();
   std::error_code ec;
   std::filesystem::remove_all(g_dir, ec);
   return 0;
