@@ -98,10 +98,10 @@ void Window1::BevelButton11_Action() try {
   }
   const std::optional<int> standard = encode::ProfileStandardRow(profile);
   const int standardRow = standard ? *standard : settings.standardRow;
-  const std::string extension = Control<fw::PopupMenu>("Extension").Text();
   encode::OutputSettings forced = settings;
   forced.standardRow = standardRow;
-  const encode::FrameSize size = encode::ExportRenderSize(forced, profile, extension);
+  const encode::FrameSize size =
+      encode::ExportRenderSize(forced, profile, Control<fw::PopupMenu>("Extension").Text());
   encode::BuildFfmpegCommand(forced, "", "", "", profile, std::nullopt);
   const bool manual = settings.categorieRow == 0;
   // The size fields as the user left them tell what is wrong better than the size drawn.
@@ -123,6 +123,7 @@ void Window1::BevelButton11_Action() try {
     return;
   }
 
+  const std::string extension = Control<fw::PopupMenu>("Extension").Text();
   // A size the encoder refuses would be found out only after the whole render.
   if (const std::string refusal = encode::EncoderSizeRefusal(forced, "", profile, extension, size.width, size.height,
                                                              standardRow == 1 ? 30000.0 / 1001.0 : 25.0);
