@@ -1,7 +1,10 @@
-// The "Exporter" tab's run on a two-minute slideshow of 12-megapixel photos at 1280 x 720 in
-// H.264 (the default settings), against ffmpeg encoding the same temporary movie alone with the
+// The "Exporter" tab's run on a two-minute slideshow of 12-megapixel photos at 1280 x 720 16:9
+// in H.264 (the default codec), against ffmpeg encoding the same temporary movie alone with the
 // same arguments. The export includes the render and the flatten before the encode, and the
 // progress window watching it. Prints the ratio of the two at the end (target: 1.3 at most).
+// The export runs again at the start-up frame, 720 x 576 4:3, drawn at 768 x 576 for the shape
+// it is shown in (6.7 % more pixels than the frame), and at 1024 x 576 16:9 on that frame; the
+// render alone at those sizes tells the program's share from ffmpeg's.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -29,6 +32,7 @@
 #include "mainwindow/Window1.h"
 #include "movie/MovieBuilder.h"
 #include "movie/Tables.h"
+#include "persist/Project.h"
 
 namespace {
 
@@ -39,6 +43,16 @@ constexpr int kW = 1280;
 constexpr int kH = 720;
 std::filesystem::path g_dir;
 std::vector<std::string> g_photos;
+// The frames the export runs at: 0 the HD one above, then the start-up PAL frame at 4:3, and
+// that frame at 16:9.
+struct Frame {
+  const char* name;
+  int width, height;
+  const char* aspect;
+};
+constexpr Frame kFrames[] = {{"1280x720 16:9", kW, kH, "16:9"}, {"720x576 4:3", 720, 576, "4:3"},
+                             {"720x576 16:9", 720, 576, "16:9"}};
+double g_exports[std::size(kFrames)] = {};
 double g_export = 0;
 double g_ffmpeg = 0;
 double g_render = 0;
@@ -54,9 +68,15 @@ std::string MakeMusic() {
   return path;
 }
 
+void SetFrame(Window1& win, const Frame& f) {
+  win.Control<fw::EditField>("video_width").SetText(std::to_string(f.width));
+  win.Control<fw::EditField>("video_height").SetText(std::to_string(f.height));
+  auto& aspect = win.Control<fw::PopupMenu>("Aspect_ratio");
+  aspect.SetListIndex(Module1::get_index(aspect, f.aspect));
+}
+
 void Prepare(Window1& win) {
-  win.Control<fw::EditField>("video_width").SetText(std::to_string(kW));
-  win.Control<fw::EditField>("video_height").SetText(std::to_string(kH));
+  SetFrame(win, kFrames[0]);
   auto& codec = win.Control<fw::PopupMenu>("Codec_video");
   codec.SetListIndex(Module1::get_index(codec, "H.264"));
   fw::ListBox& list = win.Control<fw::ListBox>("Listbox1");
@@ -85,17 +105,24 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 // The whole run of the button, the progress window left to its own timer as for a user.
 void BM_ExportRun(benchmark::State& state) {
   Window1& win = Window1::instance();
+  const auto frame = static_cast<std::size_t>(state.range(0));
+  SetFrame(win, kFrames[frame]);
+  state.SetLabel(kFrames[frame].name);
   for (auto _ : state) {
+    // No question about the file of an earlier run.
+    std::filesystem::remove(g_dir / "export.MOV");
     fw::DialogScript::Queue(fw::DialogAnswer::ChoosePath((g_dir / "export").string()));
     fw::DialogScript::Queue(fw::DialogAnswer::InWindow([](fw::Window& w) {
       while (!w.IsClosed()) fw::Application::Instance()->DoEvents(50);
     }));
     const auto start = std::chrono::steady_clock::now();
     win.BevelButton11_Action();
-    g_export = Seconds(start);
-    state.SetIterationTime(g_export);
+    g_exports[frame] = Seconds(start);
+    if (frame == 0) g_export = g_exports[frame];
+    state.SetIterationTime(g_exports[frame]);
     if (!std::filesystem::exists(g_dir / "export.MOV")) state.SkipWithError("no file written");
   }
+  SetFrame(win, kFrames[0]);
 }
 
 // ffmpeg alone on the same temporary movie with the same arguments.
@@ -127,7 +154,22 @@ void BM_FfmpegAlone(benchmark::State& state) {
   input->Delete();
 }
 
-BENCHMARK(BM_ExportRun)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+// The slideshow's render alone (movie assembly into Movietemp) at the start-up frame and at the
+// sizes it is drawn at for 4:3 and 16:9: what drawing for the shape costs the program itself.
+void BM_Render(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const auto movie = movie::TemporaryMovie("Movietemp");
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!movie || !Module1::Make_Quicktime(w, h, 25.0)) state.SkipWithError("no temporary movie");
+    state.SetIterationTime(Seconds(start));
+  }
+  if (movie) movie->Delete();
+  state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+}
+
+BENCHMARK(BM_Render)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3)->Args({720, 576})->Args({768, 576})->Args({1024, 576});
+BENCHMARK(BM_ExportRun)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->DenseRange(0, std::size(kFrames) - 1);
 BENCHMARK(BM_FfmpegAlone)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
@@ -152,8 +194,15 @@ int main(int argc, char** argv) {
   if (g_export > 0 && g_ffmpeg > 0)
     std::printf("export %.1f s; render %.1f s, flatten %.1f s (%.0f MB); ffmpeg alone %.1f s: ratio %.2f\n",
                 g_export, g_render, g_flatten, g_movieBytes / 1e6, g_ffmpeg, g_export / g_ffmpeg);
+  for (std::size_t i = 1; i < std::size(kFrames); ++i)
+    if (g_exports[i] > 0) std::printf("export at %s: %.1f s\n", kFrames[i].name, g_exports[i]);
+  std::fflush(stdout);
+  // The photo rows are unsaved work: closing asks about them, answered "Ne pas enregistrer".
+  if (Window1* w = Window1::existing()) {
+    if (persist::ProjectChanged()) fw::DialogScript::Queue(fw::DialogAnswer::Press(fw::DialogButton::Alternate));
+    w->Close();
+  }
   fw::DialogScript::Deactivate();
-  if (Window1* w = Window1::existing()) w->Close();
   std::error_code ec;
   std::filesystem::remove_all(g_dir, ec);
   return 0;

@@ -197,8 +197,8 @@ void Titre_format::CreateControls() {
   Control<fw::Canvas>("Canvas1").MouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
 
   // The whole dialog works from the keyboard: Tab reaches the two swatches (Space opens the
-  // colour) and the two buttons (Space presses them) as well as the fields; Return is "Fermer"
-  // and Escape "Annuler", wherever the focus is unless the control uses the key.
+  // colour) and the two buttons (Space or Return presses them) as well as the fields; elsewhere
+  // Return is "Fermer", and Escape is "Annuler" everywhere, unless the control uses the key.
   for (const char* name : {"CustomButton1", "CustomButton2", "BevelButton1", "BevelButton2"})
     Control<fw::Control>(name).SetAcceptFocus(true);
   using Swatch = bool (Titre_format::*)(int, int);

@@ -51,7 +51,10 @@ enum class ProfileResult { Done, Failed, Stopped };
 ProfileResult EncodeProfile(const std::string& name, const std::string& out, std::string& failure) {
   Window1& win = Window1::instance();
   const std::string profile = Module1::find_profile(fw::Uppercase(name));
-  const encode::FrameSize size = encode::ProfileRenderSize(encode::ReadOutputSettings(), profile);
+  encode::OutputSettings own = encode::ReadOutputSettings();
+  own.standardRow = encode::ProfileStandardRow(profile) == 1 ? 1 : 0;
+  const encode::FrameSize size =
+      encode::EncodeRenderSize(own, fw::NthField(profile, "^", 2), profile, fw::NthField(profile, "^", 3));
   if (const std::string refusal = movie::FrameSizeRefusal(size.width, size.height); !refusal.empty()) {
     failure = refusal;
     return ProfileResult::Failed;

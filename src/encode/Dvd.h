@@ -17,8 +17,9 @@ void create_dvd();
 
 namespace encode {
 
-// The size of the DVD's render: 720 x 576 (PAL) or 720 x 480 (NTSC) at 4:3, 1024 x 576 or
-// 854 x 480 at 16:9; 0 x 0 for an aspect row other than 0 and 1.
+// The size of the DVD's render, drawn for the shape the disc is shown in and scaled by the
+// encoder into the DVD's frame (ShownByEncode): 768 x 576 (PAL) or 640 x 480 (NTSC) at 4:3,
+// 1024 x 576 or 854 x 480 at 16:9; 0 x 0 for an aspect row other than 0 and 1.
 FrameSize DvdRenderSize(int aspectRow, bool pal);
 
 // dvdauthor's control file for one title that plays `vob` and starts again at its end; the

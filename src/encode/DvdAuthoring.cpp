@@ -12,6 +12,7 @@
 #include "encode/Dvd.h"
 #include "encode/EncodeRun.h"
 #include "encode/FfmpegArguments.h"
+#include "encode/ShownPicture.h"
 #include "encode/Tools.h"
 #include "encode/Wffmpeg.h"
 #include "framework/core/AtomicWrite.h"
@@ -27,10 +28,11 @@
 namespace encode {
 
 FrameSize DvdRenderSize(int aspectRow, bool pal) {
-  const int h = pal ? 576 : 480;
-  if (aspectRow == 0) return {720, h};
-  if (aspectRow == 1) return {fw::ToInt32(std::ceil(h * 16.0 / 9.0)), h};
-  return {};
+  if (aspectRow != 0 && aspectRow != 1) return {};
+  DvdSettings s;
+  s.pal = pal;
+  s.aspect = aspectRow == 0 ? "4:3" : "16:9";
+  return DrawSizeFor(ShownByEncode(BuildDvdCommand(s, "", "").output, {}, "MPG", pal));
 }
 
 std::string DvdAuthorXml(const std::string& vob) {

@@ -13,14 +13,19 @@ struct FrameSize {
   int height = 0;
 };
 
-// The size the slideshow is rendered at for an export. With the manual settings and a codec
-// whose label lies in "DVD*MPEG-2*X264" the aspect ratio decides (4:3 the size fields, 16:9
-// the height field and 16/9 of it, rounded up); otherwise the profile's width and height when
-// its width is at least 1, else the size fields. 0 x 0 when the aspect ratio has no row.
-FrameSize ExportRenderSize(const OutputSettings& s, const std::string& profile);
+// The size the slideshow is rendered at for an encode that the argument builder makes of `s`,
+// `options` and `profile` (as BuildFfmpegCommand takes them) into a file of `extension` (the
+// profile's own when the profile decides): drawn for the shape its movie is shown in
+// (ShownByEncode, DrawSizeFor), from the frame the codec rule forces, "-s", a target or the
+// profile's own size. With nothing flagged, the frame's own size: the profile's width and
+// height when its width is at least 1, else the size fields (ProfileRenderSize). 0 x 0 when the
+// frame has no size. The standard is the one of `s` (PopupMenu6's row).
+FrameSize EncodeRenderSize(const OutputSettings& s, const std::string& options, const std::string& profile,
+                           const std::string& extension);
+// The size an export from the Exporter tab renders at: EncodeRenderSize with no options text.
+FrameSize ExportRenderSize(const OutputSettings& s, const std::string& profile, const std::string& extension);
 // The size a profile gives: its width and height when its width is at least 1, else the size
-// fields. What the export uses outside the aspect-ratio rule, and the encode with every profile
-// for each profile.
+// fields. The frame of an encode whose arguments set no size of their own.
 FrameSize ProfileRenderSize(const OutputSettings& s, const std::string& profile);
 
 // The file an export writes: the chosen path followed by "." and the extension, unless its

@@ -1,7 +1,6 @@
 // The "Exporter" tab's button: choose the file, render and flatten the slideshow, encode it in
 // one or two passes under the progress window, clean up.
 #include <cerrno>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "encode/Export.h"
 #include "encode/FfmpegArguments.h"
 #include "encode/Profiles.h"
+#include "encode/ShownPicture.h"
 #include "encode/SizeCheck.h"
 #include "encode/Tools.h"
 #include "encode/Wffmpeg.h"
@@ -29,18 +29,19 @@ FrameSize ProfileRenderSize(const OutputSettings& s, const std::string& profile)
   return {number(s.width), number(s.height)};
 }
 
-FrameSize ExportRenderSize(const OutputSettings& s, const std::string& profile) {
-  auto number = [](const std::string& text) { return fw::ToInt32(fw::Val(text)); };
-  const std::string codec = fw::Uppercase(s.codecVideo);
-  if (s.categorieRow == 0 && fw::InStr("DVD*MPEG-2*X264", codec) > 0) {
-    if (s.aspectRow == 0) return {number(s.width), number(s.height)};
-    if (s.aspectRow == 1) {
-      const int h = number(s.height);
-      return {fw::ToInt32(std::ceil(static_cast<double>(h) * 16.0 / 9.0)), h};
-    }
-    return {};
-  }
-  return ProfileRenderSize(s, profile);
+FrameSize EncodeRenderSize(const OutputSettings& s, const std::string& options, const std::string& profile,
+                           const std::string& extension) {
+  OutputSettings forced = s;
+  // The output's name only carries the extension: the builder gives a profile's its own.
+  const FfmpegCommand c = BuildFfmpegCommand(forced, "", "." + extension, options, profile, std::nullopt);
+  const std::string& written = c.outputPath;
+  const auto dot = written.rfind('.');
+  const std::string type = dot == std::string::npos ? extension : written.substr(dot + 1);
+  return DrawSizeFor(ShownByEncode(c.output, ProfileRenderSize(s, profile), type, s.standardRow != 1));
+}
+
+FrameSize ExportRenderSize(const OutputSettings& s, const std::string& profile, const std::string& extension) {
+  return EncodeRenderSize(s, "", profile, extension);
 }
 
 std::string OutputPathFor(const std::string& chosen, const std::string& extension) {
@@ -97,17 +98,19 @@ void Window1::BevelButton11_Action() try {
   }
   const std::optional<int> standard = encode::ProfileStandardRow(profile);
   const int standardRow = standard ? *standard : settings.standardRow;
-  const encode::FrameSize size = encode::ExportRenderSize(settings, profile);
   encode::OutputSettings forced = settings;
   forced.standardRow = standardRow;
+  const encode::FrameSize size =
+      encode::ExportRenderSize(forced, profile, Control<fw::PopupMenu>("Extension").Text());
   encode::BuildFfmpegCommand(forced, "", "", "", profile, std::nullopt);
   const bool manual = settings.categorieRow == 0;
-  if (size.width < 1 || size.height < 1) {
-    fw::MsgBox(encode::BadFrameSizeMessage(std::to_string(size.width), std::to_string(size.height)));
-    return;
-  }
+  // The size fields as the user left them tell what is wrong better than the size drawn.
   if (manual && (!encode::ValidFrameSide(forced.width) || !encode::ValidFrameSide(forced.height))) {
     fw::MsgBox(encode::BadFrameSizeMessage(forced.width, forced.height));
+    return;
+  }
+  if (size.width < 1 || size.height < 1) {
+    fw::MsgBox(encode::BadFrameSizeMessage(std::to_string(size.width), std::to_string(size.height)));
     return;
   }
   if (const std::string refusal = movie::FrameSizeRefusal(size.width, size.height); !refusal.empty()) {

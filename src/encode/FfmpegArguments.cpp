@@ -323,9 +323,14 @@ void WriteForcedSettings(const OutputSettings& s) {
   force("Bitrate_audio", s.bitrateAudio);
   force("Sample_rate", s.sampleRate);
   auto& width = w.Control<fw::EditField>("video_width");
-  if (width.Text() != s.width) width.SetText(s.width);
   auto& height = w.Control<fw::EditField>("video_height");
-  if (height.Text() != s.height) height.SetText(s.height);
+  if (width.Text() == s.width && height.Text() == s.height) return;
+  width.SetText(s.width);
+  height.SetText(s.height);
+  // The codec's own frame is no shape the user chose: the aspect stays, now that of this frame
+  // (the movie just made was drawn for it), and the size popup names the size the fields hold.
+  AspectBelongsToFrame();
+  ShowFrameSizePreset();
 }
 
 FfmpegCommand MakeFfmpegCommand(const std::string& in, const std::string& out, const std::string& options) {

@@ -77,7 +77,9 @@ std::vector<std::string> SplitOptions(const std::string& text);
 // The main window's output settings and thread count.
 OutputSettings ReadOutputSettings();
 // Puts the values the codec rules forced back into the controls (a popup goes to the row that
-// shows the value); controls that already show their value are left alone.
+// shows the value); controls that already show their value are left alone. A frame size forced
+// keeps the aspect ratio as it is (AspectBelongsToFrame) and puts the size popup on the preset
+// of that size, or "libre" (ShowFrameSizePreset).
 void WriteForcedSettings(const OutputSettings& s);
 
 // Reads the main window, forces the codec rule's values into its controls, looks up the chosen

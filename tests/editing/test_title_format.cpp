@@ -273,7 +273,7 @@ void Type(Titre_format& d, const std::string& text) {
 
 // A title made with the keyboard alone: Tab goes through every control in reading order (the
 // swatches and both buttons too), Space opens a swatch's colour or presses a button, Return
-// is "Fermer" wherever the focus is.
+// presses the button it is on and is "Fermer" anywhere else.
 TEST_F(TitleFormatTest, ATitleMadeWithTheKeyboardAlone) {
   const std::string font = fw::Font(0);
   const std::string back = Run("^" + font + "^10^50^50^255^255^255^0^0^0^0", [](Titre_format& d) {
@@ -306,7 +306,7 @@ TEST_F(TitleFormatTest, ATitleMadeWithTheKeyboardAlone) {
   EXPECT_EQ(DialogScript::History().size(), 3u) << "the dialog and the two colours, nothing else";
 
   // Return where the focus is: in the text field still being typed, in the size field, on a
-  // slider, on "Annuler" (Return is "Fermer" there too, Space presses "Annuler").
+  // slider, on a swatch ("Fermer" for all); on "Annuler", Return or Space presses "Annuler".
   const std::string titling = "Un^" + font + "^10^50^50^255^255^255^0^0^0^0";
   struct Case {
     const char* focus;
@@ -319,8 +319,9 @@ TEST_F(TitleFormatTest, ATitleMadeWithTheKeyboardAlone) {
       {"ComboBox1", "16", "\r", "Un^" + font + "^16^50^50^255^255^255^0^0^0^0"},
       {"Slider2", "", "\r", titling},
       {"CustomButton1", "", "\r", titling},
-      {"BevelButton2", "", "\r", titling},
+      {"BevelButton2", "", "\r", ""},
       {"BevelButton2", "", " ", ""},
+      {"BevelButton1", "", "\r", titling},
       {"BevelButton1", "", " ", titling},
       {"PopupMenu1", "", "\x1b", ""},
   };

@@ -28,7 +28,8 @@ TEST(DvdPieces, RenderSizeControlFileAndVolumeName) {
     bool pal;
     int w, h;
   };
-  for (const Size& s : {Size{0, true, 720, 576}, Size{0, false, 720, 480}, Size{1, true, 1024, 576},
+  // Drawn for the shape the disc is shown in; the encoder scales it into the 720-wide frame.
+  for (const Size& s : {Size{0, true, 768, 576}, Size{0, false, 640, 480}, Size{1, true, 1024, 576},
                         Size{1, false, 854, 480}, Size{-1, true, 0, 0}}) {
     const encode::FrameSize f = encode::DvdRenderSize(s.row, s.pal);
     EXPECT_EQ(f.width, s.w) << s.row << s.pal;

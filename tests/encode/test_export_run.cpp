@@ -264,7 +264,8 @@ TEST_F(ExportRunTest, RunsThatAreRefusedBeforeAnythingIsRendered) {
   ASSERT_EQ(Shown("message").size(), 2u);
   EXPECT_NE(Shown("message")[1].find("« 0 x 48 » ne convient pas"), std::string::npos) << Shown("message")[1];
 
-  // A width the 16:9 rule does not use, but the -s piece does.
+  // An empty width, with an aspect that would draw from the height alone: the fields as they
+  // stand are told.
   Field("video_width").SetText("");
   Popup("Codec_video").SetListIndex(Module1::get_index(Popup("Codec_video"), "MPEG-2"));
   Popup("Aspect_ratio").SetListIndex(1);

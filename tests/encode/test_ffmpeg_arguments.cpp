@@ -11,6 +11,7 @@
 #include "encode/EncodeRun.h"
 #include "encode/Export.h"
 #include "encode/FfmpegArguments.h"
+#include "encode/ShownPicture.h"
 #include "framework/core/Text.h"
 #include "mainwindow/MainWindowFixture.h"
 
@@ -397,37 +398,143 @@ TEST(FfmpegArguments, DvdOptions) {
   }
 }
 
+// What an encode's arguments make of the picture: the frame and the aspect a player shows,
+// as ffmpeg 5.1 and its encoders store them.
+TEST(FfmpegArguments, TheShapeAMovieIsShownIn) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* extension;
+    bool pal;
+    int w, h;       // the frame
+    double aspect;  // 0: the frame's own
+  };
+  const encode::FrameSize drawn{800, 600};
+  const std::vector<Case> cases = {
+      {{"-c:v", "libx264"}, "MP4", true, 800, 600, 0},
+      {{"-s", "720x576", "-aspect", "16:9"}, "MOV", true, 720, 576, 16.0 / 9.0},
+      {{"-aspect", "16/9", "-s", "720x576"}, "MOV", true, 720, 576, 16.0 / 9.0},
+      {{"-s", "720x576", "-aspect", "1.85"}, "MOV", true, 720, 576, 1.85},
+      {{"-s", "720x576", "-aspect", "4:3", "-aspect", "16:9"}, "MOV", true, 720, 576, 16.0 / 9.0},
+      // Sizes ffmpeg names are not read: the drawing's size stays.
+      {{"-s", "hd720"}, "MOV", true, 800, 600, 0},
+      // An aspect and no size: the movie takes the drawing's size, drawn at the aspect.
+      {{"-aspect", "16:9"}, "MP4", true, 1067, 600, 16.0 / 9.0},
+      {{"-target", "pal-dvd"}, "MPG", false, 720, 576, 0},
+      {{"-target", "dvd"}, "MPG", false, 720, 480, 0},
+      {{"-target", "film-dvd", "-aspect", "4:3"}, "MPG", true, 720, 480, 4.0 / 3.0},
+      {{"-target", "ntsc-svcd", "-aspect", "16:9"}, "MPG", true, 480, 480, 16.0 / 9.0},
+      // MPEG-2 knows square pixels, 4:3, 16:9 and 2.21:1; MPEG-1 its fourteen pixel shapes.
+      {{"-c:v", "mpeg2video", "-s", "720x576", "-aspect", "2.35"}, "MPG", true, 720, 576, 2.21},
+      {{"-target", "pal-vcd", "-aspect", "4:3"}, "MPG", true, 352, 288, 352 / 0.9157 / 288},
+      {{"-s", "352x288", "-aspect", "16:9"}, "MPG", true, 352, 288, 352 / 0.6735 / 288},
+      // DV is 4:3 or 16:9, flagged or not.
+      {{"-target", "pal-dv"}, "DV", true, 720, 576, 4.0 / 3.0},
+      {{"-target", "ntsc-dv", "-aspect", "2.35"}, "DV", true, 720, 480, 16.0 / 9.0},
+      {{"-target", "pal-dv", "-aspect", "1.6"}, "MOV", true, 720, 576, 4.0 / 3.0},
+      // A QuickTime or AVI file keeps the aspect asked for, whatever its video says.
+      {{"-c:v", "dvvideo", "-s", "720x576", "-aspect", "1.6"}, "MOV", true, 720, 576, 1.6},
+      {{"-c:v", "mpeg2video", "-s", "720x576", "-aspect", "2.35"}, "MOV", true, 720, 576, 2.35},
+      {{"-c:v", "msmpeg4v2", "-s", "720x576", "-aspect", "4:3"}, "AVI", true, 720, 576, 4.0 / 3.0},
+      // Flash video in its own file has no aspect; in another file it has.
+      {{"-c:v", "flv", "-s", "720x576", "-aspect", "16:9"}, "FLV", true, 720, 576, 0},
+      {{"-c:v", "flv", "-s", "720x576", "-aspect", "16:9"}, "AVI", true, 720, 576, 16.0 / 9.0},
+      {{"-aspect", "16:9"}, "FLV", true, 800, 600, 0},
+      // The format ffmpeg is told to write, whatever the name.
+      {{"-c:v", "flv", "-s", "720x576", "-aspect", "16:9", "-f", "flv"}, "AVI", true, 720, 576, 0},
+      {{"-target", "pal-dv", "-aspect", "1.6", "-f", "mov"}, "DV", true, 720, 576, 1.6},
+      {{"-s", "720x576", "-aspect", "0"}, "MOV", true, 720, 576, 0},
+      {{"-s", "720x576", "-aspect", "abc"}, "MOV", true, 720, 576, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fw::Join(c.args, " ") + " " + c.extension);
+    const encode::ShownPicture shown = encode::ShownByEncode(c.args, drawn, c.extension, c.pal);
+    EXPECT_EQ(shown.frame.width, c.w);
+    EXPECT_EQ(shown.frame.height, c.h);
+    EXPECT_NEAR(shown.aspect, c.aspect, 1e-6);
+  }
+  EXPECT_EQ(encode::DrawSizeFor({{720, 576}, 0}).width, 720);
+  EXPECT_EQ(encode::DrawSizeFor({{720, 576}, 4.0 / 3.0}).width, 768);
+  EXPECT_EQ(encode::DrawSizeFor({{720, 480}, 16.0 / 9.0}).width, 854);
+  EXPECT_EQ(encode::DrawSizeFor({{0, 576}, 16.0 / 9.0}).width, 0);
+  EXPECT_EQ(encode::DrawSizeFor({{720, 576}, 1e12}).width, 1000000000) << "past every size, refused later";
+}
+
+// The slideshow is drawn for the shape its movie is shown in: a movie flagged with a display
+// aspect is drawn at its frame's height times that aspect (the encoder scales it into the
+// frame), one flagged with nothing at its frame's own size.
 TEST(FfmpegArguments, RenderSizeAndOutputPathOfAnExport) {
   struct Case {
     const char* codec;
-    int categorieRow;
+    int standardRow;
     int aspectRow;
     const char* width;
     const char* height;
+    const char* other;  // otherparam
+    const char* extension;
+    int categorieRow;
     const char* profile;
     int w, h;
   };
   const std::vector<Case> cases = {
-      {"DV", 0, 1, "720", "576", "", 1024, 576},
-      {"DV", 0, 1, "720", "480", "", 854, 480},
-      {"x264", 0, 0, "640", "480", "", 640, 480},
-      {"MPEG-2", 0, -1, "640", "480", "", 0, 0},
-      {"MPEG-1", 0, 1, "320", "240", "", 320, 240},
-      {"H.264", 0, 1, "1280", "720", "", 1280, 720},
-      {"MPEG-2", 2, 1, "64", "48", "DVD PAL^-target pal-dvd^MPG^720^576^PAL", 720, 576},
-      {"H.264", 1, 0, "64", "48", "Web^-c:v libx264^MP4^0^0^PAL", 64, 48},
+      {"H.264", 0, 0, "720", "576", "", "MOV", 0, "", 768, 576},
+      {"H.264", 1, 0, "720", "480", "", "MOV", 0, "", 640, 480},
+      {"H.264", 0, 0, "1000", "1000", "", "MOV", 0, "", 1334, 1000},
+      {"H.264", 0, 1, "1280", "720", "", "MOV", 0, "", 1280, 720},
+      {"H.264", 0, 1, "720", "576", "", "MOV", 0, "", 1024, 576},
+      {"x264", 0, 0, "640", "480", "", "MP4", 0, "", 640, 480},
+      {"XviD", 0, 0, "720", "576", "", "AVI", 0, "", 768, 576},
+      // The frame the codec forces, not the fields' (1280 x 720 before the export).
+      {"DV", 0, 1, "1280", "720", "", "DV", 0, "", 1024, 576},
+      {"DV", 1, 1, "1280", "720", "", "DV", 0, "", 854, 480},
+      {"DV", 0, 0, "720", "576", "", "DV", 0, "", 768, 576},
+      {"DVD", 0, 0, "1280", "720", "", "MPG", 0, "", 768, 576},
+      {"DVD", 1, 1, "720", "480", "", "MPG", 0, "", 854, 480},
+      // MPEG-1 keeps the nearest of its pixel shapes: 16:9 on 352 x 288 is shown 1.815 to 1.
+      {"MPEG-1", 0, 0, "320", "240", "", "MPG", 0, "", 385, 288},
+      {"MPEG-1", 0, 1, "320", "240", "", "MPG", 0, "", 523, 288},
+      {"MPEG-2", 0, 1, "720", "576", "", "MPG", 0, "", 1024, 576},
+      // Flash has no place for an aspect in its file: shown at the frame's own shape.
+      {"Flash", 0, 0, "720", "576", "", "FLV", 0, "", 720, 576},
+      // No aspect row: nothing flagged.
+      {"MPEG-2", 0, -1, "640", "480", "", "MPG", 0, "", 640, 480},
+      // The last aspect ffmpeg is given is the one it keeps.
+      {"H.264", 0, 0, "720", "576", "-aspect 16:9", "MOV", 0, "", 1024, 576},
+      // A profile: its own options and size.
+      {"MPEG-2", 0, 1, "64", "48", "", "MPG", 2, "DVD PAL^-target pal-dvd^MPG^720^576^PAL", 720, 576},
+      {"MPEG-2", 0, 1, "64", "48", "", "MPG", 2, "DVD PAL^-target pal-dvd -aspect 4:3^MPG^720^576^PAL", 768, 576},
+      {"MPEG-2", 1, 0, "64", "48", "", "MPG", 3, "DVD NTSC^-target ntsc-dvd -aspect 4:3^MPG^720^480^NTSC", 640, 480},
+      {"H.264", 0, 0, "64", "48", "", "MOV", 2, "DV PAL^-target pal-dv^DV^720^576^PAL", 768, 576},
+      {"H.264", 1, 0, "64", "48", "", "MOV", 3, "DV NTSC^-target ntsc-dv^DV^720^480^NTSC", 640, 480},
+      {"H.264", 0, 0, "64", "48", "", "MOV", 2, "VCD PAL^-target pal-vcd^MPG^352^288^PAL", 352, 288},
+      {"H.264", 1, 1, "64", "48", "", "MOV", 1, "Web^-c:v libx264^MP4^0^0^PAL", 64, 48},
+      {"H.264", 0, 0, "64", "48", "", "MOV", 5, "Web HD^-c:v libx264^MP4^1280^720^PAL", 1280, 720},
+      // An aspect and no size: the frame is the drawing, at the aspect asked for.
+      {"H.264", 0, 0, "720", "576", "", "MOV", 1, "Large^-c:v libx264 -aspect 16:9^MP4^0^0^PAL", 1024, 576},
+      // A size given by the options: the frame the movie has, at its own shape.
+      {"H.264", 0, 0, "1280", "720", "", "MOV", 1, "Petit^-c:v libx264 -s 320x240^MP4^0^0^PAL", 320, 240},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.codec) + " " + c.width + "x" + c.height + " aspect row " +
+                 std::to_string(c.aspectRow) + " " + c.other + " " + c.profile);
     OutputSettings s = Example();
     s.codecVideo = c.codec;
+    s.standardRow = c.standardRow;
     s.categorieRow = c.categorieRow;
     s.aspectRow = c.aspectRow;
     s.width = c.width;
     s.height = c.height;
-    const encode::FrameSize size = encode::ExportRenderSize(s, c.profile);
-    EXPECT_EQ(size.width, c.w) << c.codec << " " << c.height;
-    EXPECT_EQ(size.height, c.h) << c.codec << " " << c.height;
+    s.otherParam = c.other;
+    const encode::FrameSize size = encode::ExportRenderSize(s, c.profile, c.extension);
+    EXPECT_EQ(size.width, c.w);
+    EXPECT_EQ(size.height, c.h);
   }
+  // The every-profile run: the profile's options and extension, whatever the tab says.
+  OutputSettings s = Example();
+  s.codecVideo = "Flash";
+  EXPECT_EQ(encode::EncodeRenderSize(s, "-target pal-dvd -aspect 16:9", "", "MPG").width, 1024);
+  EXPECT_EQ(encode::EncodeRenderSize(s, "-c:v flv", "", "FLV").width, 720);
+  EXPECT_EQ(encode::EncodeRenderSize(s, "-c:v flv -aspect 16:9", "", "AVI").width, 1024) << "AVI keeps an aspect";
+
   EXPECT_EQ(encode::OutputPathFor("/v/mon film", "MPG"), "/v/mon film.MPG");
   EXPECT_EQ(encode::OutputPathFor("/v/mon film.mpg", "MPG"), "/v/mon film.mpg");
   EXPECT_EQ(encode::OutputPathFor("/v/film.avi", "MOV"), "/v/film.avi.MOV");
@@ -480,6 +587,20 @@ TEST_F(WindowArgumentsTest, TheCodecRulesForceTheirValuesIntoTheControls) {
   EXPECT_EQ(Popup("Codec_audio").Text(), "MP2");
   EXPECT_EQ(Field("video_width").Text(), "352");
   EXPECT_EQ(Field("video_height").Text(), "288");
+  // The codec's frame is no shape chosen: the aspect stays, and the size popup names the size.
+  EXPECT_EQ(Popup("PopupMenu4").Text(), "CIF");
+  EXPECT_EQ(Popup("Aspect_ratio").Text(), "4:3");
+  Choose("PopupMenu4", "HD720 ou HD READY");
+  ASSERT_EQ(Popup("Aspect_ratio").Text(), "16:9");
+  Choose("Codec_video", "DV");
+  Module1::make_ffmpeg(kIn, kOut, "");
+  EXPECT_EQ(Field("video_width").Text(), "720");
+  EXPECT_EQ(Popup("PopupMenu4").Text(), "libre");
+  EXPECT_EQ(Popup("Aspect_ratio").Text(), "16:9");
+  // A frame the user then sets follows its shape as before.
+  Choose("PopupMenu4", "VGA");
+  EXPECT_EQ(Popup("Aspect_ratio").Text(), "4:3");
+  Choose("Codec_video", "MPEG-1");
 
   // With a profile the profile's arguments run, and the rule still forces its values.
   Choose("Codec_video", "Windows Media");

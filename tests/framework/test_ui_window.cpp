@@ -367,8 +367,10 @@ TEST(UiWindow, TabGoesInReadingOrderAndBevelButtonsCanBeDefaultAndCancel) {
     const char* key;
     const char* pressed;
   };
-  for (const Case& c : {Case{"Slider1", "\r", "Fermer"}, Case{"Annuler", "\r", "Fermer"}, Case{"Annuler", " ", "Annuler"},
-                        Case{"ComboBox1", "\x1b", "Annuler"}, Case{"Fermer", "\x1b", "Annuler"}}) {
+  // Return on a button presses that button; elsewhere the default one.
+  for (const Case& c : {Case{"Slider1", "\r", "Fermer"}, Case{"Annuler", "\r", "Annuler"}, Case{"Annuler", " ", "Annuler"},
+                        Case{"Fermer", "\r", "Fermer"}, Case{"ComboBox1", "\x1b", "Annuler"},
+                        Case{"Fermer", "\x1b", "Annuler"}}) {
     SCOPED_TRACE(std::string(c.focus) + " " + c.key);
     std::vector<std::string> pressed;
     DialogScript::Queue(DialogAnswer::InWindow([&c, &pressed](Window& w) {

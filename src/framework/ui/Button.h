@@ -9,7 +9,8 @@ namespace fw {
 
 // What the buttons share (PushButton, BevelButton): a press raises Action, and a button may be
 // its window's default button, which Return presses, or its cancel button, which Escape
-// presses, when the key reaches the window (a field that uses the key keeps it).
+// presses, when the key reaches the window (a field that uses the key keeps it). Return on a
+// button that has the focus presses that button, default or not.
 class Button : public Control {
  public:
   bool Default() const { return default_; }

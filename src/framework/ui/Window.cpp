@@ -445,6 +445,17 @@ fw::Control& Window::ControlAt(int index) const {
 }
 
 bool Window::PressButton(bool cancel) {
+  // Return on a button presses that one: the default button stands for the window's other
+  // controls, not for a button the user went to.
+  if (!cancel) {
+    for (const auto& c : controls_) {
+      auto* button = dynamic_cast<Button*>(c.get());
+      if (button && button->HasFocus() && button->Shown() && button->EffectiveEnabled()) {
+        button->Push();
+        return true;
+      }
+    }
+  }
   for (const auto& c : controls_) {
     auto* button = dynamic_cast<Button*>(c.get());
     if (!button || !button->Shown() || !button->EffectiveEnabled()) continue;

@@ -166,7 +166,8 @@ class Window {
   QWidget* ContentWidget() const;
   void HandleCloseRequest(bool& accept);
   bool OwnedByLayer() const { return ownedByLayer_; }
-  // Presses the shown, enabled default (or cancel) push button; false when there is none.
+  // Presses the shown, enabled default (or cancel) push button; false when there is none. For
+  // the default one, a shown, enabled button that has the focus is pressed in its place.
   bool PressButton(bool cancel);
   struct Impl;
 
