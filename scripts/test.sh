@@ -12,7 +12,8 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 
 # No test may touch a real user's files: fresh home, preferences and temporary folders.
-scratch=$(mktemp -d)
+# No dot in its name: the photo naming rules read a folder's dot as the start of an extension.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/maravel-test-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/config" "$scratch/tmp"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" TMPDIR="$scratch/tmp"

@@ -91,8 +91,17 @@ TEST_F(TargetNames, OtherSourceNames) {
   EXPECT_EQ(Name("%S", 0, "", "", dots), "a.b.c.jpg");
   EXPECT_EQ(Name("%S", 1, "", "", dots), "a.b.c.JPG");
   EXPECT_EQ(Name("%S", 1, "", "", bare), ".JPG") << "a name without a dot gives an empty %S";
-  EXPECT_EQ(Name("x%S", 0, "", "", bare), "x.") << "and a bare dot under Source";
-  EXPECT_EQ(Name("%S", 0, "", "", bare), "_") << "a name that would be the folder itself";
+  // Source keeps the whole path's last dot: a dot in a folder above the test's own (a temporary
+  // folder such as /tmp/tmp.AbC) gives the bare name an extension made of the path after it.
+  const std::size_t dot = bare.rfind('.');
+  if (dot == std::string::npos) {
+    EXPECT_EQ(Name("x%S", 0, "", "", bare), "x.") << "and a bare dot under Source";
+    EXPECT_EQ(Name("%S", 0, "", "", bare), "_") << "a name that would be the folder itself";
+  } else {
+    const std::string after = bare.substr(dot + 1);
+    EXPECT_EQ(Name("x%S", 0, "", "", bare), "x." + after) << "the rest of the path after a folder's dot";
+    EXPECT_EQ(Name("%S", 0, "", "", bare), "." + after);
+  }
   EXPECT_EQ(Name("%S", 0, "", "", inDotted), ".photos/IMG") << "the rest of the path after a folder's dot";
 
   // The date of the file a link leads to; the name of the link itself.
