@@ -22,6 +22,11 @@ clang++ -std=c++20 -O1 -g -Isrc -Itests tests/fuzz/make_metadata_seeds.cpp \
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Isrc tests/fuzz/metadata_fuzz.cpp src/metadata/*.cpp -o "$build/metadata_fuzz"
 
+# The target's scratch file lives in a folder of this run's own, gone when it ends.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/maravel-fuzz-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 

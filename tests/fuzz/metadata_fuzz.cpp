@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <unistd.h>
@@ -12,8 +13,18 @@
 
 namespace {
 
+// One scratch file for the whole run, made fresh in $TMPDIR (else /tmp): a fixed name in a shared
+// folder could be someone else's link. libFuzzer ends without running exit handlers, so the
+// script that runs it gives it a temporary folder of its own and removes that.
 const std::string& ScratchPath() {
-  static const std::string path = "/tmp/maravel-metadata-fuzz-" + std::to_string(::getpid());
+  static const std::string path = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/maravel-metadata-fuzz-XXXXXX";
+    const int fd = ::mkstemp(templ.data());
+    if (fd < 0) __builtin_trap();
+    ::close(fd);
+    return templ;
+  }();
   return path;
 }
 
