@@ -3,8 +3,8 @@
 // same arguments. The export includes the render and the flatten before the encode, and the
 // progress window watching it. Prints the ratio of the two at the end (target: 1.3 at most).
 // The export runs again at the start-up frame, 720 x 576 4:3, drawn at 768 x 576 for the shape
-// it is shown in (6.7 % more pixels than the frame), and at 1024 x 576 16:9 on that frame; the
-// render alone at those sizes tells the program's share from ffmpeg's.
+// it is shown in (6.7 % more pixels than the frame) and stored at 720 x 576, and at 1024 x 576
+// 16:9 on that frame; the render alone at those sizes tells the program's share from ffmpeg's.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -155,20 +155,32 @@ void BM_FfmpegAlone(benchmark::State& state) {
 }
 
 // The slideshow's render alone (movie assembly into Movietemp) at the start-up frame and at the
-// sizes it is drawn at for 4:3 and 16:9: what drawing for the shape costs the program itself.
+// sizes it is drawn at for 4:3 and 16:9, stored at the size drawn or at the start-up frame as
+// an export stores it: what drawing for the shape, and storing for the encoder, cost the program
+// itself.
 void BM_Render(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const int storedW = static_cast<int>(state.range(2)), storedH = static_cast<int>(state.range(3));
   const auto movie = movie::TemporaryMovie("Movietemp");
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!movie || !Module1::Make_Quicktime(w, h, 25.0)) state.SkipWithError("no temporary movie");
+    if (!movie || !Module1::Make_Quicktime(w, h, 25.0, storedW, storedH)) state.SkipWithError("no temporary movie");
     state.SetIterationTime(Seconds(start));
   }
   if (movie) movie->Delete();
-  state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+  state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " stored " + std::to_string(storedW) + "x" +
+                 std::to_string(storedH));
 }
 
-BENCHMARK(BM_Render)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3)->Args({720, 576})->Args({768, 576})->Args({1024, 576});
+BENCHMARK(BM_Render)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Args({720, 576, 720, 576})
+    ->Args({768, 576, 768, 576})
+    ->Args({768, 576, 720, 576})
+    ->Args({1024, 576, 1024, 576})
+    ->Args({1024, 576, 720, 576});
 BENCHMARK(BM_ExportRun)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->DenseRange(0, std::size(kFrames) - 1);
 BENCHMARK(BM_FfmpegAlone)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 

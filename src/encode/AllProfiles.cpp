@@ -53,9 +53,9 @@ ProfileResult EncodeProfile(const std::string& name, const std::string& out, std
   const std::string profile = Module1::find_profile(fw::Uppercase(name));
   encode::OutputSettings own = encode::ReadOutputSettings();
   own.standardRow = encode::ProfileStandardRow(profile) == 1 ? 1 : 0;
-  const encode::FrameSize size =
+  const encode::RenderSizes sizes =
       encode::EncodeRenderSize(own, fw::NthField(profile, "^", 2), profile, fw::NthField(profile, "^", 3));
-  if (const std::string refusal = movie::FrameSizeRefusal(size.width, size.height); !refusal.empty()) {
+  if (const std::string refusal = encode::RenderSizeRefusal(sizes); !refusal.empty()) {
     failure = refusal;
     return ProfileResult::Failed;
   }
@@ -65,16 +65,17 @@ ProfileResult EncodeProfile(const std::string& name, const std::string& out, std
   }
   // The standard popup keeps its row: a profile that names no standard renders at 25.
   const double fps = encode::ProfileStandardRow(profile) == 1 ? 30000.0 / 1001.0 : 25.0;
-  // A size the encoder refuses would be found out only after the render.
+  // A size the encoder refuses would be found out only after the render: a frame of the size the
+  // movie stores is tried.
   const encode::OutputSettings settings = encode::ReadOutputSettings();
   const std::string chosen = settings.categorieRow > 0 ? Module1::find_profile(fw::Uppercase(settings.modele)) : "";
   failure = encode::EncoderSizeRefusal(settings, fw::NthField(profile, "^", 2), chosen, fw::NthField(profile, "^", 3),
-                                       size.width, size.height, fps);
+                                       sizes.stored.width, sizes.stored.height, fps);
   if (!failure.empty()) return ProfileResult::Failed;
   if (encode::CancelRequested()) return ProfileResult::Stopped;
   encode::EncoderInputCleanup cleanup;
   int cause = 0;
-  const std::optional<fw::FolderItem> input = encode::PrepareEncoderInput(size.width, size.height, fps, cause);
+  const std::optional<fw::FolderItem> input = encode::PrepareEncoderInput(sizes, fps, cause);
   // A stop asked for during the render ends it early: that is no failure of the preparation.
   if (encode::CancelRequested()) return ProfileResult::Stopped;
   if (!input) {

@@ -17,10 +17,11 @@ void create_dvd();
 
 namespace encode {
 
-// The size of the DVD's render, drawn for the shape the disc is shown in and scaled by the
-// encoder into the DVD's frame (ShownByEncode): 768 x 576 (PAL) or 640 x 480 (NTSC) at 4:3,
-// 1024 x 576 or 854 x 480 at 16:9; 0 x 0 for an aspect row other than 0 and 1.
-FrameSize DvdRenderSize(int aspectRow, bool pal);
+// The sizes of the DVD's render: drawn for the shape the disc is shown in (ShownByEncode),
+// 768 x 576 (PAL) or 640 x 480 (NTSC) at 4:3, 1024 x 576 or 854 x 480 at 16:9, and stored at
+// the DVD's frame, 720 x 576 or 720 x 480, which the encoder then writes as it gets it; 0 x 0
+// for an aspect row other than 0 and 1.
+RenderSizes DvdRenderSize(int aspectRow, bool pal);
 
 // dvdauthor's control file for one title that plays `vob` and starts again at its end; the
 // path is written as it is, escaped for XML.

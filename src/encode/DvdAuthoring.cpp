@@ -27,12 +27,13 @@
 
 namespace encode {
 
-FrameSize DvdRenderSize(int aspectRow, bool pal) {
+RenderSizes DvdRenderSize(int aspectRow, bool pal) {
   if (aspectRow != 0 && aspectRow != 1) return {};
   DvdSettings s;
   s.pal = pal;
   s.aspect = aspectRow == 0 ? "4:3" : "16:9";
-  return DrawSizeFor(ShownByEncode(BuildDvdCommand(s, "", "").output, {}, "MPG", pal));
+  const ShownPicture shown = ShownByEncode(BuildDvdCommand(s, "", "").output, {}, "MPG", pal);
+  return {DrawSizeFor(shown), shown.frame};
 }
 
 std::string DvdAuthorXml(const std::string& vob) {
@@ -278,11 +279,11 @@ void create_dvd() try {
   }
 
   const encode::DvdSettings settings = encode::ReadDvdSettings();
-  const encode::FrameSize size =
+  const encode::RenderSizes sizes =
       encode::DvdRenderSize(win.Control<fw::PopupMenu>("ARDVD").ListIndex(), settings.pal);
   // The size comes from the tab's aspect ratio and the standard: without an aspect ratio there
   // is none, and the tab has no size fields to blame.
-  if (size.width < 1) {
+  if (sizes.drawn.width < 1) {
     fw::MsgBox(std::string(kRun) +
                " est impossible : aucun format d'image n'est choisi. Choisissez 4:3 ou 16:9 dans « Aspect Ratio » "
                "de l'onglet DVD-Vidéo.");
@@ -336,7 +337,7 @@ void create_dvd() try {
   encode::ResetCancelRequest();
   int cause = 0;
   const std::optional<fw::FolderItem> input =
-      encode::PrepareEncoderInput(size.width, size.height, settings.pal ? 25.0 : 30000.0 / 1001.0, cause);
+      encode::PrepareEncoderInput(sizes, settings.pal ? 25.0 : 30000.0 / 1001.0, cause);
   // A stop asked for during the render ends it early: that is no failure of the preparation.
   if (encode::CancelRequested()) return fail(encode::StoppedMessage(kRun));
   if (!input) return fail(encode::PreparationFailedMessage(kRun, cause));

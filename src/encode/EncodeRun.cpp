@@ -85,14 +85,14 @@ std::optional<int> ProfileStandardRow(const std::string& profile) {
   return std::nullopt;
 }
 
-std::optional<fw::FolderItem> PrepareEncoderInput(int w, int h, double fps, int& failure) {
+std::optional<fw::FolderItem> PrepareEncoderInput(const RenderSizes& sizes, double fps, int& failure) {
   failure = 0;
   const auto movie = movie::TemporaryMovie("Movietemp");
   const auto flat = movie::TemporaryMovie("Movietemp2");
   if (!movie || !flat) return std::nullopt;
   const std::uint64_t shortages = fw::MemoryShortages();
   bool flattened = false;
-  if (Module1::Make_Quicktime(w, h, fps)) {
+  if (Module1::Make_Quicktime(sizes.drawn.width, sizes.drawn.height, fps, sizes.stored.width, sizes.stored.height)) {
     fw::EditableMovie m = fw::OpenEditableMovie(movie->NativePath());
     flattened = m && m.Flatten(flat->NativePath(), false, false, true);
     if (m && !flattened) failure = m.LastErrorCode();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "encode/Export.h"
 #include "encode/Wffmpeg.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/ReservedName.h"
@@ -55,11 +56,12 @@ std::string NotMadeMessage(const std::string& run, const std::string& tool, cons
 // none for anything else.
 std::optional<int> ProfileStandardRow(const std::string& profile);
 
-// The slideshow rendered at w x h and fps into Movietemp, flattened into Movietemp2 (Movietemp
-// is deleted): the file ffmpeg reads. None, with no temporary movie left, when either step
+// The slideshow drawn at the drawn size and stored at the stored size (Module1::Make_Quicktime),
+// at fps, into Movietemp, flattened into Movietemp2 (Movietemp is deleted): the file ffmpeg
+// reads, of the frame size it writes. None, with no temporary movie left, when either step
 // failed, or when memory ran short on the way (a slide may have been lost); `failure` is then
 // the system's error number when one is known (ENOMEM, ENOSPC...), else 0.
-std::optional<fw::FolderItem> PrepareEncoderInput(int w, int h, double fps, int& failure);
+std::optional<fw::FolderItem> PrepareEncoderInput(const RenderSizes& sizes, double fps, int& failure);
 
 // Deletes Movietemp2 when it goes out of scope, or at once by Now().
 class EncoderInputCleanup {

@@ -29,19 +29,25 @@ FrameSize ProfileRenderSize(const OutputSettings& s, const std::string& profile)
   return {number(s.width), number(s.height)};
 }
 
-FrameSize EncodeRenderSize(const OutputSettings& s, const std::string& options, const std::string& profile,
-                           const std::string& extension) {
+RenderSizes EncodeRenderSize(const OutputSettings& s, const std::string& options, const std::string& profile,
+                             const std::string& extension) {
   OutputSettings forced = s;
   // The output's name only carries the extension: the builder gives a profile's its own.
   const FfmpegCommand c = BuildFfmpegCommand(forced, "", "." + extension, options, profile, std::nullopt);
   const std::string& written = c.outputPath;
   const auto dot = written.rfind('.');
   const std::string type = dot == std::string::npos ? extension : written.substr(dot + 1);
-  return DrawSizeFor(ShownByEncode(c.output, ProfileRenderSize(s, profile), type, s.standardRow != 1));
+  const ShownPicture shown = ShownByEncode(c.output, ProfileRenderSize(s, profile), type, s.standardRow != 1);
+  return {DrawSizeFor(shown), shown.frame};
 }
 
-FrameSize ExportRenderSize(const OutputSettings& s, const std::string& profile, const std::string& extension) {
+RenderSizes ExportRenderSize(const OutputSettings& s, const std::string& profile, const std::string& extension) {
   return EncodeRenderSize(s, "", profile, extension);
+}
+
+std::string RenderSizeRefusal(const RenderSizes& sizes) {
+  const std::string drawn = movie::FrameSizeRefusal(sizes.drawn.width, sizes.drawn.height);
+  return drawn.empty() ? movie::FrameSizeRefusal(sizes.stored.width, sizes.stored.height) : drawn;
 }
 
 std::string OutputPathFor(const std::string& chosen, const std::string& extension) {
@@ -100,8 +106,9 @@ void Window1::BevelButton11_Action() try {
   const int standardRow = standard ? *standard : settings.standardRow;
   encode::OutputSettings forced = settings;
   forced.standardRow = standardRow;
-  const encode::FrameSize size =
+  const encode::RenderSizes sizes =
       encode::ExportRenderSize(forced, profile, Control<fw::PopupMenu>("Extension").Text());
+  const encode::FrameSize& size = sizes.drawn;
   encode::BuildFfmpegCommand(forced, "", "", "", profile, std::nullopt);
   const bool manual = settings.categorieRow == 0;
   // The size fields as the user left them tell what is wrong better than the size drawn.
@@ -113,7 +120,7 @@ void Window1::BevelButton11_Action() try {
     fw::MsgBox(encode::BadFrameSizeMessage(std::to_string(size.width), std::to_string(size.height)));
     return;
   }
-  if (const std::string refusal = movie::FrameSizeRefusal(size.width, size.height); !refusal.empty()) {
+  if (const std::string refusal = encode::RenderSizeRefusal(sizes); !refusal.empty()) {
     fw::MsgBox(manual ? refusal : refusal + "\n\nCette taille est celle du modèle « " + settings.modele + " ».");
     return;
   }
@@ -125,10 +132,12 @@ void Window1::BevelButton11_Action() try {
 
   const std::string extension = Control<fw::PopupMenu>("Extension").Text();
   // A size the encoder refuses would be found out only after the whole render. The check lets
-  // the event loop turn: Escape, or the main window closing, then stops the export.
+  // the event loop turn: Escape, or the main window closing, then stops the export. It tries a
+  // frame of the size the movie stores, the one the encode will get.
   encode::ResetCancelRequest();
-  if (const std::string refusal = encode::EncoderSizeRefusal(forced, "", profile, extension, size.width, size.height,
-                                                             standardRow == 1 ? 30000.0 / 1001.0 : 25.0);
+  if (const std::string refusal =
+          encode::EncoderSizeRefusal(forced, "", profile, extension, sizes.stored.width, sizes.stored.height,
+                                     standardRow == 1 ? 30000.0 / 1001.0 : 25.0);
       !refusal.empty()) {
     fw::MsgBox(manual ? refusal : refusal + "\n\nCette taille est celle du modèle « " + settings.modele + " ».");
     return;
@@ -164,7 +173,7 @@ void Window1::BevelButton11_Action() try {
   encode::EncoderInputCleanup cleanup;
   int cause = 0;
   const std::optional<fw::FolderItem> input =
-      encode::PrepareEncoderInput(size.width, size.height, Module1::Frame_rate(), cause);
+      encode::PrepareEncoderInput(sizes, Module1::Frame_rate(), cause);
   // A stop asked for during the render ends it early: that is no failure of the preparation.
   if (encode::CancelRequested()) {
     fw::MsgBox(encode::StoppedMessage(kRun));

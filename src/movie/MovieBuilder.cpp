@@ -430,7 +430,9 @@ fw::Picture find_nextpicture(std::int32_t start, std::int32_t w, std::int32_t h)
   return slide;
 }
 
-bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps) {
+bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps) { return Make_Quicktime(w, h, fps, w, h); }
+
+bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps, std::int32_t storedW, std::int32_t storedH) {
   if (g_building) return false;
   // Built for an export, the build is part of the export's long command; asked for on its own,
   // it is one, and a stop asked for before it does not count.
@@ -462,6 +464,7 @@ bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps) {
 
   try {
     fw::QTVideoTrack video = fps == 25.0 ? movie.NewVideoTrack(w, h, 25.0) : movie.NewVideoTrack(w, h, 30000, 1001);
+    if (video && (storedW != w || storedH != h) && !video.StoreAt(storedW, storedH)) video = fw::QTVideoTrack();
     if (!video || !AppendSlides(win, bar, video, w, h)) {
       failed();
       movie.Discard();

@@ -33,6 +33,12 @@ namespace Module1 {
 // the progress bar is hidden, the cursor is the arrow and the preview canvas has no backdrop
 // afterwards.
 bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps);
+// The same, with the slides drawn at w x h (composed, titled and blended there) and the movie's
+// frames stored at storedW x storedH: for an encoder that writes a frame of that size, shown at
+// the shape the slides were drawn for, so that it has nothing left to scale. Each distinct frame
+// is resized once by the movie layer (fw::QTVideoTrack::StoreAt). A stored size below 1 x 1 or
+// beyond a picture's limits makes no movie.
+bool Make_Quicktime(std::int32_t w, std::int32_t h, double fps, std::int32_t storedW, std::int32_t storedH);
 // Why the last Make_Quicktime failed, when the system said it of a write (ENOSPC, EDQUOT, EFBIG,
 // EROFS, EIO) or of memory (ENOMEM, also when memory is still short after the failure); 0
 // otherwise, and after a build that succeeded.

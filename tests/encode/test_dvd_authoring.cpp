@@ -28,12 +28,15 @@ TEST(DvdPieces, RenderSizeControlFileAndVolumeName) {
     bool pal;
     int w, h;
   };
-  // Drawn for the shape the disc is shown in; the encoder scales it into the 720-wide frame.
+  // Drawn for the shape the disc is shown in, and stored at the disc's 720-wide frame, which the
+  // encoder writes as it gets it.
   for (const Size& s : {Size{0, true, 768, 576}, Size{0, false, 640, 480}, Size{1, true, 1024, 576},
                         Size{1, false, 854, 480}, Size{-1, true, 0, 0}}) {
-    const encode::FrameSize f = encode::DvdRenderSize(s.row, s.pal);
-    EXPECT_EQ(f.width, s.w) << s.row << s.pal;
-    EXPECT_EQ(f.height, s.h) << s.row << s.pal;
+    const encode::RenderSizes f = encode::DvdRenderSize(s.row, s.pal);
+    EXPECT_EQ(f.drawn.width, s.w) << s.row << s.pal;
+    EXPECT_EQ(f.drawn.height, s.h) << s.row << s.pal;
+    EXPECT_EQ(f.stored.width, s.w > 0 ? 720 : 0) << s.row << s.pal;
+    EXPECT_EQ(f.stored.height, s.h) << s.row << s.pal;
   }
   EXPECT_EQ(encode::DvdAuthorXml("/home/u/Films & \"photos\" <2009>/dvd_video/temp/movietemp.mpg"),
             "<dvdauthor>\n<vmgm />\n<titleset>\n<titles>\n<pgc>\n"

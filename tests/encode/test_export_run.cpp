@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "encode/Tools.h"
 #include "framework/core/ReservedName.h"
 #include "framework/core/StandardFolders.h"
+#include "framework/movie/Movie.h"
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/PopupMenu.h"
 #include "persist/Project.h"
@@ -153,6 +155,20 @@ TEST_F(ExportRunTest, TheDefaultSettingsGiveAnH264MovieNamedAfterTheChosenFile) 
   ASSERT_NE(at, std::string::npos) << line;
   EXPECT_EQ(line.size() - tail.size() - at - head.size(), 6u) << line;
   EXPECT_NE(log.find(" :: Commande terminée, code 0 = /usr/bin/ffmpeg\n"), std::string::npos);
+}
+
+// The movie ffmpeg reads holds frames of the size it writes, the slides drawn wider for the
+// shape the movie is shown in: ffmpeg has nothing to scale.
+TEST_F(ExportRunTest, TheEncoderReadsFramesOfTheSizeItWrites) {
+  Slideshow(10, false);
+  encode::EncoderInputCleanup cleanup;
+  int cause = 0;
+  const std::optional<fw::FolderItem> input = encode::PrepareEncoderInput({{96, 48}, {64, 48}}, 25.0, cause);
+  ASSERT_TRUE(input) << cause;
+  const fw::QTVideoTrack video = fw::OpenEditableMovie(input->NativePath()).VideoTrack(1);
+  EXPECT_EQ(video.Width(), 64);
+  EXPECT_EQ(video.Height(), 48);
+  EXPECT_EQ(video.FrameCount(), 10);
 }
 
 // A 16:9 frame chosen by its preset gives a 16:9 movie with the default settings, where it was

@@ -473,45 +473,46 @@ TEST(FfmpegArguments, RenderSizeAndOutputPathOfAnExport) {
     const char* extension;
     int categorieRow;
     const char* profile;
-    int w, h;
+    int w, h;  // drawn
+    int storedWidth;
   };
   const std::vector<Case> cases = {
-      {"H.264", 0, 0, "720", "576", "", "MOV", 0, "", 768, 576},
-      {"H.264", 1, 0, "720", "480", "", "MOV", 0, "", 640, 480},
-      {"H.264", 0, 0, "1000", "1000", "", "MOV", 0, "", 1334, 1000},
-      {"H.264", 0, 1, "1280", "720", "", "MOV", 0, "", 1280, 720},
-      {"H.264", 0, 1, "720", "576", "", "MOV", 0, "", 1024, 576},
-      {"x264", 0, 0, "640", "480", "", "MP4", 0, "", 640, 480},
-      {"XviD", 0, 0, "720", "576", "", "AVI", 0, "", 768, 576},
+      {"H.264", 0, 0, "720", "576", "", "MOV", 0, "", 768, 576, 720},
+      {"H.264", 1, 0, "720", "480", "", "MOV", 0, "", 640, 480, 720},
+      {"H.264", 0, 0, "1000", "1000", "", "MOV", 0, "", 1334, 1000, 1000},
+      {"H.264", 0, 1, "1280", "720", "", "MOV", 0, "", 1280, 720, 1280},
+      {"H.264", 0, 1, "720", "576", "", "MOV", 0, "", 1024, 576, 720},
+      {"x264", 0, 0, "640", "480", "", "MP4", 0, "", 640, 480, 640},
+      {"XviD", 0, 0, "720", "576", "", "AVI", 0, "", 768, 576, 720},
       // The frame the codec forces, not the fields' (1280 x 720 before the export).
-      {"DV", 0, 1, "1280", "720", "", "DV", 0, "", 1024, 576},
-      {"DV", 1, 1, "1280", "720", "", "DV", 0, "", 854, 480},
-      {"DV", 0, 0, "720", "576", "", "DV", 0, "", 768, 576},
-      {"DVD", 0, 0, "1280", "720", "", "MPG", 0, "", 768, 576},
-      {"DVD", 1, 1, "720", "480", "", "MPG", 0, "", 854, 480},
+      {"DV", 0, 1, "1280", "720", "", "DV", 0, "", 1024, 576, 720},
+      {"DV", 1, 1, "1280", "720", "", "DV", 0, "", 854, 480, 720},
+      {"DV", 0, 0, "720", "576", "", "DV", 0, "", 768, 576, 720},
+      {"DVD", 0, 0, "1280", "720", "", "MPG", 0, "", 768, 576, 720},
+      {"DVD", 1, 1, "720", "480", "", "MPG", 0, "", 854, 480, 720},
       // MPEG-1 keeps the nearest of its pixel shapes: 16:9 on 352 x 288 is shown 1.815 to 1.
-      {"MPEG-1", 0, 0, "320", "240", "", "MPG", 0, "", 385, 288},
-      {"MPEG-1", 0, 1, "320", "240", "", "MPG", 0, "", 523, 288},
-      {"MPEG-2", 0, 1, "720", "576", "", "MPG", 0, "", 1024, 576},
+      {"MPEG-1", 0, 0, "320", "240", "", "MPG", 0, "", 385, 288, 352},
+      {"MPEG-1", 0, 1, "320", "240", "", "MPG", 0, "", 523, 288, 352},
+      {"MPEG-2", 0, 1, "720", "576", "", "MPG", 0, "", 1024, 576, 720},
       // Flash has no place for an aspect in its file: shown at the frame's own shape.
-      {"Flash", 0, 0, "720", "576", "", "FLV", 0, "", 720, 576},
+      {"Flash", 0, 0, "720", "576", "", "FLV", 0, "", 720, 576, 720},
       // No aspect row: nothing flagged.
-      {"MPEG-2", 0, -1, "640", "480", "", "MPG", 0, "", 640, 480},
+      {"MPEG-2", 0, -1, "640", "480", "", "MPG", 0, "", 640, 480, 640},
       // The last aspect ffmpeg is given is the one it keeps.
-      {"H.264", 0, 0, "720", "576", "-aspect 16:9", "MOV", 0, "", 1024, 576},
+      {"H.264", 0, 0, "720", "576", "-aspect 16:9", "MOV", 0, "", 1024, 576, 720},
       // A profile: its own options and size.
-      {"MPEG-2", 0, 1, "64", "48", "", "MPG", 2, "DVD PAL^-target pal-dvd^MPG^720^576^PAL", 720, 576},
-      {"MPEG-2", 0, 1, "64", "48", "", "MPG", 2, "DVD PAL^-target pal-dvd -aspect 4:3^MPG^720^576^PAL", 768, 576},
-      {"MPEG-2", 1, 0, "64", "48", "", "MPG", 3, "DVD NTSC^-target ntsc-dvd -aspect 4:3^MPG^720^480^NTSC", 640, 480},
-      {"H.264", 0, 0, "64", "48", "", "MOV", 2, "DV PAL^-target pal-dv^DV^720^576^PAL", 768, 576},
-      {"H.264", 1, 0, "64", "48", "", "MOV", 3, "DV NTSC^-target ntsc-dv^DV^720^480^NTSC", 640, 480},
-      {"H.264", 0, 0, "64", "48", "", "MOV", 2, "VCD PAL^-target pal-vcd^MPG^352^288^PAL", 352, 288},
-      {"H.264", 1, 1, "64", "48", "", "MOV", 1, "Web^-c:v libx264^MP4^0^0^PAL", 64, 48},
-      {"H.264", 0, 0, "64", "48", "", "MOV", 5, "Web HD^-c:v libx264^MP4^1280^720^PAL", 1280, 720},
+      {"MPEG-2", 0, 1, "64", "48", "", "MPG", 2, "DVD PAL^-target pal-dvd^MPG^720^576^PAL", 720, 576, 720},
+      {"MPEG-2", 0, 1, "64", "48", "", "MPG", 2, "DVD PAL^-target pal-dvd -aspect 4:3^MPG^720^576^PAL", 768, 576, 720},
+      {"MPEG-2", 1, 0, "64", "48", "", "MPG", 3, "DVD NTSC^-target ntsc-dvd -aspect 4:3^MPG^720^480^NTSC", 640, 480, 720},
+      {"H.264", 0, 0, "64", "48", "", "MOV", 2, "DV PAL^-target pal-dv^DV^720^576^PAL", 768, 576, 720},
+      {"H.264", 1, 0, "64", "48", "", "MOV", 3, "DV NTSC^-target ntsc-dv^DV^720^480^NTSC", 640, 480, 720},
+      {"H.264", 0, 0, "64", "48", "", "MOV", 2, "VCD PAL^-target pal-vcd^MPG^352^288^PAL", 352, 288, 352},
+      {"H.264", 1, 1, "64", "48", "", "MOV", 1, "Web^-c:v libx264^MP4^0^0^PAL", 64, 48, 64},
+      {"H.264", 0, 0, "64", "48", "", "MOV", 5, "Web HD^-c:v libx264^MP4^1280^720^PAL", 1280, 720, 1280},
       // An aspect and no size: the frame is the drawing, at the aspect asked for.
-      {"H.264", 0, 0, "720", "576", "", "MOV", 1, "Large^-c:v libx264 -aspect 16:9^MP4^0^0^PAL", 1024, 576},
+      {"H.264", 0, 0, "720", "576", "", "MOV", 1, "Large^-c:v libx264 -aspect 16:9^MP4^0^0^PAL", 1024, 576, 1024},
       // A size given by the options: the frame the movie has, at its own shape.
-      {"H.264", 0, 0, "1280", "720", "", "MOV", 1, "Petit^-c:v libx264 -s 320x240^MP4^0^0^PAL", 320, 240},
+      {"H.264", 0, 0, "1280", "720", "", "MOV", 1, "Petit^-c:v libx264 -s 320x240^MP4^0^0^PAL", 320, 240, 320},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.codec) + " " + c.width + "x" + c.height + " aspect row " +
@@ -524,16 +525,20 @@ TEST(FfmpegArguments, RenderSizeAndOutputPathOfAnExport) {
     s.width = c.width;
     s.height = c.height;
     s.otherParam = c.other;
-    const encode::FrameSize size = encode::ExportRenderSize(s, c.profile, c.extension);
-    EXPECT_EQ(size.width, c.w);
-    EXPECT_EQ(size.height, c.h);
+    const encode::RenderSizes sizes = encode::ExportRenderSize(s, c.profile, c.extension);
+    EXPECT_EQ(sizes.drawn.width, c.w);
+    EXPECT_EQ(sizes.drawn.height, c.h);
+    // Stored at the frame the encoder writes, which it then has no need to scale.
+    EXPECT_EQ(sizes.stored.width, c.storedWidth);
+    EXPECT_EQ(sizes.stored.height, c.h);
   }
   // The every-profile run: the profile's options and extension, whatever the tab says.
   OutputSettings s = Example();
   s.codecVideo = "Flash";
-  EXPECT_EQ(encode::EncodeRenderSize(s, "-target pal-dvd -aspect 16:9", "", "MPG").width, 1024);
-  EXPECT_EQ(encode::EncodeRenderSize(s, "-c:v flv", "", "FLV").width, 720);
-  EXPECT_EQ(encode::EncodeRenderSize(s, "-c:v flv -aspect 16:9", "", "AVI").width, 1024) << "AVI keeps an aspect";
+  EXPECT_EQ(encode::EncodeRenderSize(s, "-target pal-dvd -aspect 16:9", "", "MPG").drawn.width, 1024);
+  EXPECT_EQ(encode::EncodeRenderSize(s, "-target pal-dvd -aspect 16:9", "", "MPG").stored.width, 720);
+  EXPECT_EQ(encode::EncodeRenderSize(s, "-c:v flv", "", "FLV").drawn.width, 720);
+  EXPECT_EQ(encode::EncodeRenderSize(s, "-c:v flv -aspect 16:9", "", "AVI").drawn.width, 1024) << "AVI keeps an aspect";
 
   EXPECT_EQ(encode::OutputPathFor("/v/mon film", "MPG"), "/v/mon film.MPG");
   EXPECT_EQ(encode::OutputPathFor("/v/mon film.mpg", "MPG"), "/v/mon film.mpg");

@@ -173,6 +173,7 @@ struct MovieFacts {
   AVCodecID videoCodec = AV_CODEC_ID_NONE;
   std::string videoTag;
   int width = 0, height = 0;
+  AVRational sampleAspect{0, 1};  // as the file says it (0:1 for none)
   AVRational videoTimeBase{0, 1};
   std::int64_t videoPackets = 0;
   std::int64_t videoEnd = 0;  // last pts + duration, in the time base
@@ -288,6 +289,7 @@ inline MovieFacts ReadMovie(const std::string& path, bool decode = true, bool ke
     m.videoTag = TagText(s->codecpar->codec_tag);
     m.width = s->codecpar->width;
     m.height = s->codecpar->height;
+    m.sampleAspect = s->codecpar->sample_aspect_ratio;
     m.videoTimeBase = s->time_base;
     if (decode) {
       const AVCodec* c = avcodec_find_decoder(m.videoCodec);
@@ -313,7 +315,8 @@ inline MovieFacts ReadMovie(const std::string& path, bool decode = true, bool ke
         sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                              frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr,
                              nullptr, nullptr);
-      rgb.resize(static_cast<std::size_t>(frame->width) * frame->height * 3);
+      // swscale's vector code may write a little past the last row's end.
+      rgb.resize(static_cast<std::size_t>(frame->width) * (frame->height + 1) * 3 + 64);
       std::uint8_t* dst[1] = {rgb.data()};
       int stride[1] = {frame->width * 3};
       sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);

@@ -16,6 +16,7 @@ extern "C" {
 
 #include "framework/movie/FFmpeg.h"
 #include "framework/movie/FrameCompressor.h"
+#include "framework/movie/FrameResample.h"
 #include "movie_testing.h"
 
 namespace {
@@ -187,6 +188,47 @@ TEST(FrameCompressor, ManyFramesOnSeveralThreadsComeBackInOrder) {
     }
     ASSERT_LE(seen.size(), levels.size());
     for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_NEAR(seen[k], levels[k], 3) << "frame " << k;
+  }
+}
+
+// Frames given at one size and stored at another, resized on the compressing threads, which
+// share one resampler: each comes back once, in order, at the stored size, as the frame given
+// resized on its own.
+TEST(FrameCompressor, FramesResizedOnSeveralThreadsComeBackInOrderAtTheStoredSize) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 6; ++round) {
+    const int w = 40 + static_cast<int>(random() % 64), h = 24 + static_cast<int>(random() % 48);
+    const int sw = 16 + static_cast<int>(random() % 96), sh = 16 + static_cast<int>(random() % 64);
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " to " + std::to_string(sw) + "x" + std::to_string(sh));
+    const fw::moviedetail::FrameResampler resampler(w, h, sw, sh);
+    std::vector<SharedFrame> given;
+    std::vector<Bytes> jpegs;
+    {
+      FrameCompressor c(w, h, sw, sh, 2 + round % 4);
+      std::string error;
+      const auto take = [&](const std::uint8_t* data, std::size_t size) {
+        jpegs.emplace_back(data, data + size);
+        return true;
+      };
+      for (int k = 0; k < 60; ++k) {
+        given.push_back(MakeFrame(w, h, static_cast<int>(random() % 150), static_cast<std::uint8_t>(k)));
+        c.Give(given.back());
+        if (random() % 3 == 0) {
+          ASSERT_TRUE(c.Collect(false, take, error)) << error;
+        }
+      }
+      ASSERT_TRUE(c.Collect(true, take, error)) << error;
+    }
+    ASSERT_EQ(jpegs.size(), given.size());
+    std::vector<std::uint8_t> scratch;
+    for (std::size_t k = 0; k < given.size(); ++k) {
+      SharedFrame expected = MakeFrame(sw, sh, 0, 0);
+      resampler.Resample(given[k].get(), expected.get(), scratch);
+      const PlaneDifference d = ComparePlanes(Planes(*expected), Decoded(jpegs[k]));
+      ASSERT_GE(d.largest, 0) << "frame " << k << ": planes of another size";
+      EXPECT_LT(d.mean, 1.5) << "frame " << k;
+      EXPECT_LE(d.largest, 24) << "frame " << k;
+    }
   }
 }
 

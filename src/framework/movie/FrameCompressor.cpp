@@ -13,11 +13,13 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "framework/movie/FFmpeg.h"
+#include "framework/movie/FrameResample.h"
 
 namespace fw::moviedetail {
 
@@ -224,6 +226,52 @@ class Encoder {
   bool created_ = false;
 };
 
+// One thread's frame at the stored size, kept from frame to frame, which each frame given is
+// resized into before it is compressed.
+class Resized {
+ public:
+  explicit Resized(const FrameResampler* resampler, int width, int height)
+      : resampler_(resampler), width_(width), height_(height) {}
+
+  // The frame to compress: `f` itself when it is stored at its own size; else `f` resized, or
+  // null when memory is short.
+  const AVFrame* Of(const AVFrame* f) {
+    if (!resampler_) return f;
+    try {
+      if (!frame_) {
+        FramePtr frame(av_frame_alloc());
+        if (!frame) return nullptr;
+        frame->format = AV_PIX_FMT_YUVJ420P;
+        frame->width = width_;
+        frame->height = height_;
+        if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+        frame_ = std::move(frame);
+      }
+      resampler_->Resample(f, frame_.get(), scratch_);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    return frame_.get();
+  }
+
+ private:
+  const FrameResampler* resampler_;
+  int width_, height_;
+  FramePtr frame_;
+  std::vector<std::uint8_t> scratch_;
+};
+
+// A frame given, resized when it is stored at another size, and compressed.
+bool compressGiven(Encoder& encoder, Resized& resized, const AVFrame* f, std::vector<std::uint8_t>& out,
+                   std::string& error) {
+  const AVFrame* stored = resized.Of(f);
+  if (!stored) {
+    error = "out of memory";
+    return false;
+  }
+  return encoder.Compress(stored, out, error);
+}
+
 struct Job {
   SharedFrame frame;
   std::vector<std::uint8_t> jpeg;
@@ -235,7 +283,10 @@ struct Job {
 }  // namespace
 
 struct FrameCompressor::Shared {
-  int width, height;
+  int storedWidth, storedHeight;
+  // Made before any thread starts and only read afterwards; none when frames are stored at the
+  // size they are given.
+  std::unique_ptr<FrameResampler> resampler;
   std::size_t limit;
   std::mutex lock;
   std::condition_variable work;      // a frame to compress, or the end
@@ -246,6 +297,7 @@ struct FrameCompressor::Shared {
   bool stopping = false;
   std::vector<std::thread> threads;
   std::unique_ptr<Encoder> inlineEncoder;
+  std::unique_ptr<Resized> inlineResized;
 
   void stop() {
     {
@@ -258,7 +310,8 @@ struct FrameCompressor::Shared {
   }
 
   void serve() {
-    Encoder encoder(width, height);
+    Encoder encoder(storedWidth, storedHeight);
+    Resized resized(resampler.get(), storedWidth, storedHeight);
     std::unique_lock<std::mutex> l(lock);
     for (;;) {
       work.wait(l, [&] { return stopping || !waiting.empty(); });
@@ -268,7 +321,7 @@ struct FrameCompressor::Shared {
       l.unlock();
       std::vector<std::uint8_t> jpeg;
       std::string error;
-      const bool ok = encoder.Compress(job->frame.get(), jpeg, error);
+      const bool ok = compressGiven(encoder, resized, job->frame.get(), jpeg, error);
       l.lock();
       job->frame.reset();  // the pixels are no longer needed
       job->jpeg = std::move(jpeg);
@@ -281,9 +334,12 @@ struct FrameCompressor::Shared {
   }
 };
 
-FrameCompressor::FrameCompressor(int width, int height, int threads) : s_(std::make_unique<Shared>()) {
-  s_->width = width;
-  s_->height = height;
+FrameCompressor::FrameCompressor(int width, int height, int storedWidth, int storedHeight, int threads)
+    : s_(std::make_unique<Shared>()) {
+  s_->storedWidth = storedWidth;
+  s_->storedHeight = storedHeight;
+  if (width != storedWidth || height != storedHeight)
+    s_->resampler = std::make_unique<FrameResampler>(width, height, storedWidth, storedHeight);
   threads = std::max(threads, 1);
   s_->limit = static_cast<std::size_t>(threads) + 2;
   if (threads > 1) {
@@ -300,7 +356,8 @@ FrameCompressor::FrameCompressor(int width, int height, int threads) : s_(std::m
       return;
     }
   }
-  s_->inlineEncoder = std::make_unique<Encoder>(width, height);
+  s_->inlineEncoder = std::make_unique<Encoder>(storedWidth, storedHeight);
+  s_->inlineResized = std::make_unique<Resized>(s_->resampler.get(), storedWidth, storedHeight);
 }
 
 FrameCompressor::~FrameCompressor() { s_->stop(); }
@@ -308,7 +365,7 @@ FrameCompressor::~FrameCompressor() { s_->stop(); }
 void FrameCompressor::Give(SharedFrame yuv) {
   auto job = std::make_shared<Job>();
   if (s_->inlineEncoder) {
-    job->failed = !s_->inlineEncoder->Compress(yuv.get(), job->jpeg, job->error);
+    job->failed = !compressGiven(*s_->inlineEncoder, *s_->inlineResized, yuv.get(), job->jpeg, job->error);
     job->done = true;
     s_->order.push_back(std::move(job));
     return;

@@ -2,6 +2,8 @@
 //
 // Each frame is compressed whole on one thread (libjpeg-turbo's vector code, straight from the
 // frame's YUV 4:2:0 planes), several frames side by side, and handed back in the order given.
+// Frames given at one size may be stored at another: each is resized on the thread that
+// compresses it, just before.
 // The quantiser is the one these movies have always declared (MPEG's default intra matrix at
 // quantiser scale 2), with the standard Huffman tables.
 #pragma once
@@ -23,15 +25,19 @@ using SharedFrame = std::shared_ptr<AVFrame>;
 
 class FrameCompressor {
  public:
-  // Frames of width x height. With one thread, each frame is compressed as it is given;
-  // otherwise on `threads` threads of its own, at most `threads` + 2 frames in flight.
-  FrameCompressor(int width, int height, int threads);
+  // Frames given at width x height, compressed at storedWidth x storedHeight (resized by the
+  // layer's scaling rule, FrameResampler, when the sizes differ). With one thread, each frame is
+  // compressed as it is given; otherwise on `threads` threads of its own, at most `threads` + 2
+  // frames in flight.
+  FrameCompressor(int width, int height, int storedWidth, int storedHeight, int threads);
+  // Frames stored at the size they are given.
+  FrameCompressor(int width, int height, int threads) : FrameCompressor(width, height, width, height, threads) {}
   // Waits for the frames being compressed; frames not taken are dropped.
   ~FrameCompressor();
   FrameCompressor(const FrameCompressor&) = delete;
   FrameCompressor& operator=(const FrameCompressor&) = delete;
 
-  // Gives a frame (full-range YUV 4:2:0 of the compressor's size), kept until it is
+  // Gives a frame (full-range YUV 4:2:0 of the size given), kept until it is
   // compressed: its pixels must not change meanwhile. Waits while too many frames are in flight.
   void Give(SharedFrame yuv);
 

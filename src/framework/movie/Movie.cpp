@@ -445,8 +445,10 @@ struct SoundWriter {
 struct TrackState {
   TrackKind kind = TrackKind::Video;
   std::weak_ptr<MovieState> movie;
-  // Video of a movie being built, or of an opened file.
+  // Video of a movie being built, or of an opened file. A track being built composes its frames
+  // at width x height and stores them at storedWidth x storedHeight.
   int width = 0, height = 0;
+  int storedWidth = 0, storedHeight = 0;
   std::int64_t timeScale = 0, frameDuration = 1;
   std::unique_ptr<VideoWriter> video;
   std::unique_ptr<SoundWriter> sound;
@@ -518,7 +520,7 @@ int encoderThreads() { return std::clamp(UsableCores(), 1, 6); }
 
 bool openFrameEncoder(TrackState& t, std::string& error) {
   try {
-    t.video->enc = std::make_unique<FrameCompressor>(t.width, t.height, encoderThreads());
+    t.video->enc = std::make_unique<FrameCompressor>(t.width, t.height, t.storedWidth, t.storedHeight, encoderThreads());
   } catch (const std::exception&) {
     if (IsMemoryFailure(std::current_exception())) NoteMemoryShortage();
     error = "cannot start the frame compressor";
@@ -841,8 +843,8 @@ bool joinMovie(MovieState& m, const std::string& target, LongWork& work, std::st
   // Each distinct frame is written once; the samples that repeat it point at its bytes.
   QuickTimeVideo video;
   if (v) {
-    video.width = vt->width;
-    video.height = vt->height;
+    video.width = vt->storedWidth;
+    video.height = vt->storedHeight;
     video.timeScale = vt->timeScale;
     video.frameDuration = vt->frameDuration;
     video.fd = v->side.fd();
@@ -947,6 +949,23 @@ double QTTrack::Duration() const {
 
 int QTVideoTrack::Width() const { return d_ ? d_->width : 0; }
 int QTVideoTrack::Height() const { return d_ ? d_->height : 0; }
+int QTVideoTrack::StoredWidth() const { return d_ ? (d_->video ? d_->storedWidth : d_->width) : 0; }
+int QTVideoTrack::StoredHeight() const { return d_ ? (d_->video ? d_->storedHeight : d_->height) : 0; }
+
+bool QTVideoTrack::StoreAt(int width, int height) {
+  if (!d_ || !d_->video) return false;
+  auto movie = d_->movie.lock();
+  if (!movie) return false;
+  std::lock_guard<std::mutex> lock(movie->lock);
+  if (movie->closed || movie->failed || d_->video->enc || !d_->video->samples.empty()) return false;
+  if (!WithinPictureLimits(width, height)) {
+    movie->error = "no video track stored at that size";
+    return false;
+  }
+  d_->storedWidth = width;
+  d_->storedHeight = height;
+  return true;
+}
 std::int64_t QTVideoTrack::FrameCount() const {
   if (!d_) return 0;
   if (d_->video) return static_cast<std::int64_t>(d_->video->samples.size());
@@ -1202,8 +1221,8 @@ QTVideoTrack EditableMovie::NewVideoTrack(int width, int height, int timeScale,
   auto t = std::make_shared<TrackState>();
   t->kind = TrackKind::Video;
   t->movie = d_->state;
-  t->width = width;
-  t->height = height;
+  t->width = t->storedWidth = width;
+  t->height = t->storedHeight = height;
   t->timeScale = timeScale;
   t->frameDuration = frameDuration;
   t->video = std::make_unique<moviedetail::VideoWriter>();

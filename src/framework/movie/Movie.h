@@ -4,6 +4,7 @@
 // How a movie is built:
 //   EditableMovie m = CreateMovie(path);             // null when the file cannot be made
 //   QTVideoTrack vt = m.NewVideoTrack(w, h, 25.0);   // or (w, h, 30000, 1001)
+//   vt.StoreAt(fw, fh);                               // optional: the file's frames at another size
 //   vt.AppendPicture(pic);                            // one frame per call
 //   QTSoundTrack st = m.NewSoundTrack();
 //   EditableMovie music = OpenEditableMovie(musicPath);
@@ -97,8 +98,24 @@ class QTVideoTrack : public QTTrack {
  public:
   QTVideoTrack() = default;
 
+  // The size the track's frames are composed at: pictures are appended, and transitions
+  // blended, at this size.
   int Width() const;
   int Height() const;
+  // The size the track's frames are stored at in the movie file: Width() x Height() unless
+  // StoreAt said otherwise; for an opened movie, its frames' size.
+  int StoredWidth() const;
+  int StoredHeight() const;
+  // Stores the frames of a track being built at width x height: each distinct frame, composed
+  // at the track's size, is resized once into it (area averaging along a side that shrinks,
+  // bilinear along one that grows, each YUV plane on its own), on the compressor's threads; a
+  // frame repeated is stored once, as ever. For a movie drawn at the shape it is shown in and
+  // handed to an encoder that writes another frame: the encoder then gets frames of its own size
+  // and scales nothing. The frames say square pixels, as in every movie the layer builds: the
+  // shape the movie is shown in is for the encoder to be told. Before the first frame only:
+  // false afterwards, for a track of an opened movie, a closed or failed movie, and a size
+  // beyond the limits of a picture (the track then stays as it was).
+  bool StoreAt(int width, int height);
   // Frames in the track (one per AppendPicture).
   std::int64_t FrameCount() const;
 
