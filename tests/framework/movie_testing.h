@@ -21,12 +21,14 @@ extern "C" {
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CoreTestUtil.h"
 #include "framework/core/Picture.h"
+#include "framework/movie/FFmpeg.h"
 
 namespace movietest {
 
@@ -201,6 +203,28 @@ inline std::string TagText(std::uint32_t tag) {
   std::string s;
   for (int i = 0; i < 4; ++i) s += static_cast<char>((tag >> (8 * i)) & 0xFF);
   return s;
+}
+
+// A full-range YUV 4:2:0 frame whose sample (x, y) of plane p is value(p, x, y), and whose
+// samples past each row's end (what the buffers' alignment leaves) are `padding`; none when it
+// cannot be allocated.
+inline fw::moviedetail::FramePtr YuvFrame(int w, int h, const std::function<int(int, int, int)>& value,
+                                          std::uint8_t padding = 0) {
+  fw::moviedetail::FramePtr f(av_frame_alloc());
+  if (!f) return nullptr;
+  f->format = AV_PIX_FMT_YUVJ420P;
+  f->width = w;
+  f->height = h;
+  if (av_frame_get_buffer(f.get(), 0) < 0) return nullptr;
+  for (int p = 0; p < 3; ++p) {
+    const int pw = p ? (w + 1) / 2 : w, ph = p ? (h + 1) / 2 : h;
+    for (int y = 0; y < ph; ++y) {
+      std::uint8_t* row = f->data[p] + static_cast<std::ptrdiff_t>(y) * f->linesize[p];
+      for (int x = 0; x < pw; ++x) row[x] = static_cast<std::uint8_t>(value(p, x, y));
+      for (int x = pw; x < f->linesize[p]; ++x) row[x] = padding;
+    }
+  }
+  return f;
 }
 
 // The sample planes of a decoded frame (Y, then the chroma planes at their own size), row by row

@@ -28,23 +28,16 @@ using Bytes = std::vector<std::uint8_t>;
 // A full-range YUV 4:2:0 frame with soft gradients, a hard edge and a level of its own, and
 // the samples past each row's end (what the buffers' alignment leaves) set to `padding`.
 SharedFrame MakeFrame(int w, int h, int level, std::uint8_t padding) {
-  SharedFrame f(av_frame_alloc(), fw::moviedetail::FrameCloser());
-  f->format = AV_PIX_FMT_YUVJ420P;
-  f->width = w;
-  f->height = h;
-  if (av_frame_get_buffer(f.get(), 0) < 0) return nullptr;
-  for (int p = 0; p < 3; ++p) {
-    const int pw = p ? (w + 1) / 2 : w, ph = p ? (h + 1) / 2 : h;
-    for (int y = 0; y < ph; ++y) {
-      std::uint8_t* row = f->data[p] + static_cast<std::ptrdiff_t>(y) * f->linesize[p];
-      for (int x = 0; x < pw; ++x) {
-        const int v = p == 0 ? level + (x * 3 + y * 2) % 64 + (x > pw / 2 ? 40 : 0) : 128 + (p == 1 ? x - y : y - x) % 50;
-        row[x] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-      }
-      for (int x = pw; x < f->linesize[p]; ++x) row[x] = padding;
-    }
-  }
-  return f;
+  return SharedFrame(movietest::YuvFrame(
+                         w, h,
+                         [&](int p, int x, int y) {
+                           const int v = p == 0 ? level + (x * 3 + y * 2) % 64 + (x > w / 2 ? 40 : 0)
+                                                : 128 + (p == 1 ? x - y : y - x) % 50;
+                           return std::clamp(v, 0, 255);
+                         },
+                         padding)
+                         .release(),
+                     fw::moviedetail::FrameCloser());
 }
 
 // A compressed frame's sample planes as every reader of our movies decodes them.

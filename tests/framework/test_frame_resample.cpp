@@ -18,23 +18,8 @@ namespace {
 using fw::moviedetail::FramePtr;
 using fw::moviedetail::FrameResampler;
 
-// A full-range YUV 4:2:0 frame whose sample (x, y) of plane p is value(p, x, y), and whose
-// samples past each row's end (what the buffers' alignment leaves) are `padding`.
 FramePtr MakeFrame(int w, int h, const std::function<int(int, int, int)>& value, std::uint8_t padding = 0) {
-  FramePtr f(av_frame_alloc());
-  f->format = AV_PIX_FMT_YUVJ420P;
-  f->width = w;
-  f->height = h;
-  if (av_frame_get_buffer(f.get(), 0) < 0) return nullptr;
-  for (int p = 0; p < 3; ++p) {
-    const int pw = p ? (w + 1) / 2 : w, ph = p ? (h + 1) / 2 : h;
-    for (int y = 0; y < ph; ++y) {
-      std::uint8_t* row = f->data[p] + static_cast<std::ptrdiff_t>(y) * f->linesize[p];
-      for (int x = 0; x < pw; ++x) row[x] = static_cast<std::uint8_t>(value(p, x, y));
-      for (int x = pw; x < f->linesize[p]; ++x) row[x] = padding;
-    }
-  }
-  return f;
+  return movietest::YuvFrame(w, h, value, padding);
 }
 
 FramePtr Resized(const AVFrame& src, int w, int h) {
