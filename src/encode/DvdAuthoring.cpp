@@ -369,7 +369,7 @@ void create_dvd() try {
         authored));
   bar.Step();
   xml.Delete();
-  encode::RemoveFolderTree(temp.NativePath());
+  fw::RemoveTree(temp.NativePath());
 
   if (iso) {
     // Written beside the folder it images, in a folder of its own, and moved in once complete.

@@ -116,8 +116,6 @@ void EncoderInputCleanup::Now() {
   if (const auto flat = movie::TemporaryMovie("Movietemp2"); flat && flat->Exists()) flat->Delete();
 }
 
-void RemoveFolderTree(const std::string& path) { fw::RemoveTree(path); }
-
 fw::ReservedName ReserveEncodeFolder(const std::string& target) {
   const auto parent = fw::FolderItem(target).Parent();
   const std::string folder = parent ? parent->NativePath() : std::string("/");

@@ -73,10 +73,6 @@ class EncoderInputCleanup {
   EncoderInputCleanup& operator=(const EncoderInputCleanup&) = delete;
 };
 
-// Removes a folder with everything in it (links not followed, nothing past its disk): only for
-// one that this run made, or one the user agreed to lose.
-void RemoveFolderTree(const std::string& path);
-
 // Where an encode writes before its file is complete: a short hidden folder reserved beside the
 // target (fw::ReservedName), after the leftovers of killed runs are removed. ffmpeg writes the
 // movie in it under the target's own name (so by the same extension it chooses the same

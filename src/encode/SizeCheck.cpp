@@ -10,6 +10,7 @@
 
 #include "app/Module1.h"
 #include "encode/EncodeRun.h"
+#include "framework/core/ReservedName.h"
 #include "encode/Tools.h"
 #include "framework/core/Picture.h"
 #include "framework/core/Shell.h"
@@ -61,7 +62,7 @@ class Trials {
     folder_ = folder.NativePath();
   }
   ~Trials() {
-    if (!folder_.empty()) RemoveFolderTree(folder_);
+    if (!folder_.empty()) fw::RemoveTree(folder_);
   }
   Trials(const Trials&) = delete;
   Trials& operator=(const Trials&) = delete;

@@ -210,12 +210,8 @@ inline std::string TagText(std::uint32_t tag) {
 // cannot be allocated.
 inline fw::moviedetail::FramePtr YuvFrame(int w, int h, const std::function<int(int, int, int)>& value,
                                           std::uint8_t padding = 0) {
-  fw::moviedetail::FramePtr f(av_frame_alloc());
+  fw::moviedetail::FramePtr f = fw::moviedetail::NewYuvFrame(w, h);
   if (!f) return nullptr;
-  f->format = AV_PIX_FMT_YUVJ420P;
-  f->width = w;
-  f->height = h;
-  if (av_frame_get_buffer(f.get(), 0) < 0) return nullptr;
   for (int p = 0; p < 3; ++p) {
     const int pw = p ? (w + 1) / 2 : w, ph = p ? (h + 1) / 2 : h;
     for (int y = 0; y < ph; ++y) {

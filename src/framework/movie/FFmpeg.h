@@ -66,6 +66,10 @@ inline std::string avError(int err) {
 // FFmpeg's own messages stay quiet unless they are errors.
 void QuietFFmpegLog();
 
+// A frame of the layer's own pixels (full-range YUV 4:2:0) of width x height, its planes
+// allocated; null when memory is short.
+FramePtr NewYuvFrame(int width, int height);
+
 // Opens a file for reading with its stream information; null and `error` set on failure. Only
 // a regular file is opened (see RegularFile), by the layer and never by FFmpeg; probing is held
 // to a few megabytes and seconds, and opening fails when it has not found the streams in the

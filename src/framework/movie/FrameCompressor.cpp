@@ -238,15 +238,8 @@ class Resized {
   const AVFrame* Of(const AVFrame* f) {
     if (!resampler_) return f;
     try {
-      if (!frame_) {
-        FramePtr frame(av_frame_alloc());
-        if (!frame) return nullptr;
-        frame->format = AV_PIX_FMT_YUVJ420P;
-        frame->width = width_;
-        frame->height = height_;
-        if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
-        frame_ = std::move(frame);
-      }
+      if (!frame_) frame_ = NewYuvFrame(width_, height_);
+      if (!frame_) return nullptr;
       resampler_->Resample(f, frame_.get(), scratch_);
     } catch (const std::bad_alloc&) {
       return nullptr;

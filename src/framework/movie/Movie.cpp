@@ -67,6 +67,16 @@ void QuietFFmpegLog() {
   });
 }
 
+FramePtr NewYuvFrame(int width, int height) {
+  FramePtr frame(av_frame_alloc());
+  if (!frame) return nullptr;
+  frame->format = AV_PIX_FMT_YUVJ420P;
+  frame->width = width;
+  frame->height = height;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+  return frame;
+}
+
 // ---------------------------------------------------------------- hooks
 
 namespace {
@@ -586,18 +596,8 @@ void ToJpegYuv420(const Picture& pic, AVFrame* f) {
 }
 
 SharedFrame newYuvFrame(const TrackState& t, std::string& error) {
-  SharedFrame frame(av_frame_alloc(), FrameCloser());
-  if (!frame) {
-    error = "out of memory";
-    return nullptr;
-  }
-  frame->format = AV_PIX_FMT_YUVJ420P;
-  frame->width = t.width;
-  frame->height = t.height;
-  if (av_frame_get_buffer(frame.get(), 0) < 0) {
-    error = "out of memory";
-    return nullptr;
-  }
+  SharedFrame frame(NewYuvFrame(t.width, t.height).release(), FrameCloser());
+  if (!frame) error = "out of memory";
   return frame;
 }
 
