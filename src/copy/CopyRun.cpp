@@ -74,8 +74,6 @@ class CopyRun {
 
   void Photo(int row);
   const Omissions& Left() const { return left_; }
-  // The temporary files that killed runs left go, once a run.
-  void SweepOnce();
 
  private:
   void CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
@@ -86,12 +84,7 @@ class CopyRun {
   std::unique_ptr<fw::QTGraphicsExporter> exporter_;
   bool askOverwrite_ = true;
   Omissions left_;
-  bool swept_ = false;
 };
-
-void CopyRun::SweepOnce() {
-  if (!std::exchange(swept_, true)) fw::SweepLeftovers();
-}
 
 void CopyRun::Photo(int row) {
   auto& list = w_.Control<fw::ListBox>("Listbox1");
@@ -200,7 +193,8 @@ void Window1::BevelButton12_Action() {
   }
 
   CopyRun run(*this, *destination, std::move(exporter));
-  run.SweepOnce();
+  // The temporary files that killed runs left go, once a run.
+  fw::SweepLeftovers();
   app->ResetUserCancelled();
   bool stopped = false;
   for (int row = 0; row < list.ListCount(); ++row) {

@@ -12,11 +12,7 @@ namespace fw {
 
 namespace {
 
-mode_t DefaultFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
+mode_t DefaultFileMode() { return 0666 & ~static_cast<mode_t>(UserFileMask()); }
 
 }  // namespace
 
@@ -57,16 +53,7 @@ bool AtomicFile::Fail(int error) {
 
 bool AtomicFile::Write(const void* data, std::size_t size) {
   if (fd_ < 0 || error_ != 0) return false;
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail(errno);
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
+  if (const int e = WriteAll(fd_, data, size); e != 0) return Fail(e);
   return true;
 }
 

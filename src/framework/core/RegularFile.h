@@ -35,8 +35,6 @@ class RegularFile {
   std::int64_t Size() const { return size_; }
   // The open descriptor (-1 when not open); it stays this object's.
   int Descriptor() const { return fd_; }
-  // Hands the descriptor over to the caller, who closes it; -1 when not open.
-  int Release();
 
   // Up to `size` bytes from the current position: the count read, 0 at the end, -1 on error.
   std::int64_t Read(void* data, std::size_t size);
@@ -60,6 +58,14 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
 // (the kernel copies or shares the blocks itself where it can, plain reads and writes
 // otherwise): 0, or the system's error number.
 int CopyDescriptorContent(int in, int out);
+
+// Writes all `size` bytes of `data` to `fd` at its position, whatever the pieces the system
+// takes at a time: 0, or the system's error number (EIO when it takes none).
+int WriteAll(int fd, const void* data, std::size_t size);
+
+// The permissions the user's umask takes away from what the program creates (0777 bits). Read
+// without setting it: setting it, even back at once, would change it for every thread meanwhile.
+unsigned UserFileMask();
 
 // Layer-internal: opens `regular` on the regular file at `path` and `file` for reading through
 // it (see RegularFile). Qt is never handed the path itself, whose bytes it would take for UTF-8

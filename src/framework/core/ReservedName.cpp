@@ -1,5 +1,6 @@
 #include "framework/core/ReservedName.h"
 
+#include "framework/core/RegularFile.h"
 #include "framework/core/StandardFolders.h"
 
 #include <dirent.h>
@@ -17,7 +18,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <utility>
 
@@ -251,15 +251,6 @@ bool RemoveFolderAt(int parent, const std::string& name, const std::optional<Ite
   return here && *here == *opened && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-mode_t Umask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-  }
-  return 022;
-}
-
 int LockRecord(int fd) {
   if (const int e = g_lockFailure.load()) {
     errno = e;
@@ -364,17 +355,6 @@ std::optional<Record> ReadRecord(int fd) {
   return r;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Writes and locks the record of `r` in the folder of records: its descriptor (the lock) and
 // its name, or -1 when no record could be kept. A record is complete and locked before it bears
 // its name; one that cannot be locked is removed at once.
@@ -383,8 +363,9 @@ int WriteRecord(const std::string& recordFolder, const Record& r, std::string& r
   if (folder < 0) return -1;
   const std::string id = std::string(kRecordPrefix) + RandomPart(12);
   const std::string unfinished = id + std::string(kUnfinished);
+  const std::string text = RecordText(r);
   int fd = ::openat(folder, unfinished.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd >= 0 && (LockRecord(fd) != 0 || !WriteAll(fd, RecordText(r)) ||
+  if (fd >= 0 && (LockRecord(fd) != 0 || WriteAll(fd, text.data(), text.size()) != 0 ||
                   ::renameat(folder, unfinished.c_str(), folder, id.c_str()) != 0)) {
     ::unlinkat(folder, unfinished.c_str(), 0);
     CloseFd(fd);
@@ -440,7 +421,6 @@ std::optional<ItemIdentity> ItemIdentity::At(const std::string& path) {
   return f->id;
 }
 
-std::optional<ItemIdentity> ItemIdentity::Of(int fd) { return IdentityOfFd(fd); }
 
 struct ReservedNameMaker {
   static ReservedName Take(const std::string& folder, ReservedName::Kind kind,
@@ -638,7 +618,7 @@ void ReservedName::Close() {
 
 void ReservedName::Release() {
   if (holder_ >= 0) {
-    ::fchmod(holder_, 0777 & ~Umask());
+    ::fchmod(holder_, 0777 & ~UserFileMask());
     Forget();
   }
   Close();

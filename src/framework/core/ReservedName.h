@@ -26,8 +26,6 @@ struct ItemIdentity {
   }
   // The item at `path` itself (a link is not followed); none when nothing is there.
   static std::optional<ItemIdentity> At(const std::string& path);
-  // The item open at `fd`; none when the descriptor is not open.
-  static std::optional<ItemIdentity> Of(int fd);
 };
 
 // An item the program makes for a while beside a user's file or in the temporary folder: a movie
