@@ -53,7 +53,6 @@ struct Frame {
 constexpr Frame kFrames[] = {{"1280x720 16:9", kW, kH, "16:9"}, {"720x576 4:3", 720, 576, "4:3"},
                              {"720x576 16:9", 720, 576, "16:9"}};
 double g_exports[std::size(kFrames)] = {};
-double g_export = 0;
 double g_ffmpeg = 0;
 double g_render = 0;
 double g_flatten = 0;
@@ -118,7 +117,6 @@ void BM_ExportRun(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     win.BevelButton11_Action();
     g_exports[frame] = Seconds(start);
-    if (frame == 0) g_export = g_exports[frame];
     state.SetIterationTime(g_exports[frame]);
     if (!std::filesystem::exists(g_dir / "export.MOV")) state.SkipWithError("no file written");
   }
@@ -203,9 +201,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_export > 0 && g_ffmpeg > 0)
+  if (g_exports[0] > 0 && g_ffmpeg > 0)
     std::printf("export %.1f s; render %.1f s, flatten %.1f s (%.0f MB); ffmpeg alone %.1f s: ratio %.2f\n",
-                g_export, g_render, g_flatten, g_movieBytes / 1e6, g_ffmpeg, g_export / g_ffmpeg);
+                g_exports[0], g_render, g_flatten, g_movieBytes / 1e6, g_ffmpeg, g_exports[0] / g_ffmpeg);
   for (std::size_t i = 1; i < std::size(kFrames); ++i)
     if (g_exports[i] > 0) std::printf("export at %s: %.1f s\n", kFrames[i].name, g_exports[i]);
   std::fflush(stdout);

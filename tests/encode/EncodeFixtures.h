@@ -58,7 +58,6 @@ struct Probe {
   int width = 0;
   int height = 0;
   std::string rate;
-  std::string sampleAspect;   // "64:45", "1:1"... ("N/A" when the movie says none)
   std::string displayAspect;  // "16:9", "4:3"...
   std::string audioCodec;
 };
@@ -68,7 +67,7 @@ inline Probe ProbeFile(const std::string& path, const std::string& ffprobe = "ff
   Probe p;
   fw::Shell shell;
   if (!shell.Execute(ffprobe, {"-v", "error", "-show_entries",
-                                 "stream=codec_type,codec_name,width,height,r_frame_rate,sample_aspect_ratio,display_aspect_ratio",
+                                 "stream=codec_type,codec_name,width,height,r_frame_rate,display_aspect_ratio",
                                  "-of", "compact=p=0", path}) ||
       shell.ErrorCode() != 0)
     return p;
@@ -90,7 +89,6 @@ inline Probe ProbeFile(const std::string& path, const std::string& ffprobe = "ff
       p.width = std::atoi(fields["width"].c_str());
       p.height = std::atoi(fields["height"].c_str());
       p.rate = fields["r_frame_rate"];
-      p.sampleAspect = fields["sample_aspect_ratio"];
       p.displayAspect = fields["display_aspect_ratio"];
     }
     if (fields["codec_type"] == "audio" && p.audioCodec.empty()) p.audioCodec = fields["codec_name"];

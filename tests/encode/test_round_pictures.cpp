@@ -207,9 +207,7 @@ class RoundPictureTest : public enctest::EncodeTest {
   std::string EveryProfile() {
     const std::string home = Root() + "/home";
     std::filesystem::create_directories(home + "/Videos");
-    const char* old = std::getenv("HOME");
-    const std::string oldHome = old ? old : "";
-    setenv("HOME", home.c_str(), 1);
+    const coretest::ScopedEnv homeEnv("HOME", home);
     const std::string file = Root() + "/profils.xml";
     testmw::WriteFile(file,
                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profiles><profile><type>ntsc</type><intitule>DV "
@@ -218,7 +216,7 @@ class RoundPictureTest : public enctest::EncodeTest {
     encode::SetProfileFileOverride(file);
     DialogScript::Queue(WatchToTheEnd());
     Window().BevelButton18_Action();
-    setenv("HOME", oldHome.c_str(), 1);
+    encode::SetProfileFileOverride("");
     return home + "/Videos/Maravel profils/DV NTSC.DV";
   }
   std::string DvdPal43() { return Dvd(0, 0); }

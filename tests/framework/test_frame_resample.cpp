@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,12 +17,10 @@ namespace {
 using fw::moviedetail::FramePtr;
 using fw::moviedetail::FrameResampler;
 
-FramePtr MakeFrame(int w, int h, const std::function<int(int, int, int)>& value, std::uint8_t padding = 0) {
-  return movietest::YuvFrame(w, h, value, padding);
-}
+using movietest::YuvFrame;
 
 FramePtr Resized(const AVFrame& src, int w, int h) {
-  FramePtr dst = MakeFrame(w, h, [](int, int, int) { return 77; });
+  FramePtr dst = YuvFrame(w, h, [](int, int, int) { return 77; });
   const FrameResampler r(src.width, src.height, w, h);
   std::vector<std::uint8_t> scratch;
   r.Resample(&src, dst.get(), scratch);
@@ -85,8 +82,8 @@ TEST_P(FrameResample, EachSampleMixesSamplesOfThePlaneWithSharesAddingUpToOne) {
 TEST_P(FrameResample, APlainColourStaysThatColour) {
   const Resize s = GetParam();
   const int levels[3] = {203, 17, 250};
-  const FramePtr src = MakeFrame(s.w, s.h, [&](int p, int, int) { return levels[p]; }, 0);
-  const FramePtr dirty = MakeFrame(s.w, s.h, [&](int p, int, int) { return levels[p]; }, 255);
+  const FramePtr src = YuvFrame(s.w, s.h, [&](int p, int, int) { return levels[p]; }, 0);
+  const FramePtr dirty = YuvFrame(s.w, s.h, [&](int p, int, int) { return levels[p]; }, 255);
   const FramePtr out = Resized(*src, s.storedW, s.storedH);
   const std::vector<std::string> planes = movietest::Planes(*out);
   ASSERT_EQ(planes.size(), 3u);
@@ -107,7 +104,7 @@ TEST_P(FrameResample, ADiscKeepsItsPlaceAndItsProportions) {
   const double cx = 0.37 * s.w, cy = 0.58 * s.h, r = 0.3 * std::min(s.w, s.h);
   const int lo[3] = {30, 90, 200}, hi[3] = {220, 160, 40};
   // Each sample at its centre: two pixels across in the chroma planes.
-  const FramePtr src = MakeFrame(s.w, s.h, [&](int p, int x, int y) {
+  const FramePtr src = YuvFrame(s.w, s.h, [&](int p, int x, int y) {
     const double sub = p ? 2.0 : 1.0, dx = sub * (x + 0.5) - cx, dy = sub * (y + 0.5) - cy;
     return dx * dx + dy * dy < r * r ? hi[p] : lo[p];
   });

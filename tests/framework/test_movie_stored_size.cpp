@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "framework/movie/FFmpeg.h"
@@ -42,13 +41,9 @@ fw::Picture Stripes(int w, int h, int seed) {
 
 // Decoded planes of a w x h frame resized to the stored size by the layer's resampler.
 std::vector<std::string> Resized(const std::vector<std::string>& planes, int w, int h, int storedW, int storedH) {
-  fw::moviedetail::FramePtr in(av_frame_alloc()), out(av_frame_alloc());
-  for (auto [f, fwidth, fheight] : {std::tuple{in.get(), w, h}, std::tuple{out.get(), storedW, storedH}}) {
-    f->format = AV_PIX_FMT_YUVJ420P;
-    f->width = fwidth;
-    f->height = fheight;
-    if (av_frame_get_buffer(f, 0) < 0) return {};
-  }
+  const fw::moviedetail::FramePtr in = fw::moviedetail::NewYuvFrame(w, h);
+  const fw::moviedetail::FramePtr out = fw::moviedetail::NewYuvFrame(storedW, storedH);
+  if (!in || !out) return {};
   if (planes.size() != 3) return {};
   for (int c = 0; c < 3; ++c) {
     const int pw = c ? (w + 1) / 2 : w, ph = c ? (h + 1) / 2 : h;
