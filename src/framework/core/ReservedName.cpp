@@ -107,6 +107,13 @@ std::optional<ItemIdentity> IdentityOfFd(int fd) {
   return f->id;
 }
 
+// Removes the entry `name` of the folder open at `dir` only if it is still the item `id`: one
+// that took its name meanwhile stays. True when it went.
+bool UnlinkIfSame(int dir, const std::string& name, const ItemIdentity& id, int flags) {
+  const auto here = IdentityAt(dir, name);
+  return here && *here == id && ::unlinkat(dir, name.c_str(), flags) == 0;
+}
+
 // The names in the folder open at `fd` (without "." and ".."); none when it cannot be read.
 std::optional<std::vector<std::string>> ListNames(int fd) {
   // A descriptor of its own, so that reading moves no offset that another reader shares.
@@ -247,8 +254,7 @@ bool RemoveFolderAt(int parent, const std::string& name, const std::optional<Ite
   ::close(fd);
   if (!whole) return false;
   // Only an empty folder goes by this name: if another took its place meanwhile, it stays.
-  const auto here = IdentityAt(parent, name);
-  return here && *here == *opened && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+  return UnlinkIfSame(parent, name, *opened, AT_REMOVEDIR);
 }
 
 int LockRecord(int fd) {
@@ -406,12 +412,21 @@ int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
   return ::renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
 }
 
-std::string LastPart(const std::string& path) {
+// The folder and the last part of `path`, final slashes aside ("." for a bare name's folder).
+// The part is "" where it names no entry of its own: "/", ".", "..".
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   const auto slash = p.find_last_of('/');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
+  std::string folder = slash == std::string::npos ? "." : p.substr(0, slash);
+  if (folder.empty()) folder = "/";
+  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (name == "." || name == "..") name.clear();
+  return {folder, name};
 }
+
+// The last part of a target path, "" when it names no entry of its own.
+std::string TargetName(const std::string& path) { return SplitPath(path).second; }
 
 }  // namespace
 
@@ -551,8 +566,8 @@ std::optional<ItemIdentity> ReservedName::Held() const {
 
 int ReservedName::RenameTo(const std::string& target, bool replace) {
   if (holder_ < 0) return EBADF;
-  const std::string name = LastPart(target);
-  if (name.empty() || name == "." || name == ".." || name == "/") return EINVAL;
+  const std::string name = TargetName(target);
+  if (name.empty()) return EINVAL;
   if (replace) {
     if (::renameat(holder_, itemName_.c_str(), parent_, name.c_str()) != 0) return errno;
   } else if (const int e = RenameNoReplace(holder_, itemName_.c_str(), parent_, name.c_str()); e != 0) {
@@ -566,17 +581,15 @@ int ReservedName::RenameTo(const std::string& target, bool replace) {
 
 int ReservedName::MoveOut(const std::string& child, const std::string& target) {
   if (holder_ < 0 || item_ < 0 || kind_ != Kind::Folder) return EBADF;
-  const std::string name = LastPart(target);
-  if (child.empty() || child.find('/') != std::string::npos || name.empty() || name == "." || name == ".." ||
-      name == "/")
-    return EINVAL;
+  const std::string name = TargetName(target);
+  if (child.empty() || child.find('/') != std::string::npos || name.empty()) return EINVAL;
   return ::renameat(item_, child.c_str(), parent_, name.c_str()) == 0 ? 0 : errno;
 }
 
 int ReservedName::SwapWith(const std::string& target) {
   if (holder_ < 0) return EBADF;
-  const std::string name = LastPart(target);
-  if (name.empty() || name == "." || name == ".." || g_noSwap.load()) return EINVAL;
+  const std::string name = TargetName(target);
+  if (name.empty() || g_noSwap.load()) return EINVAL;
   if (::renameat2(holder_, itemName_.c_str(), parent_, name.c_str(), RENAME_EXCHANGE) != 0) return errno;
   CloseFd(item_);
   return 0;
@@ -584,8 +597,8 @@ int ReservedName::SwapWith(const std::string& target) {
 
 int ReservedName::TakeIn(const std::string& target) {
   if (holder_ < 0) return EBADF;
-  const std::string name = LastPart(target);
-  if (name.empty() || name == "." || name == "..") return EINVAL;
+  const std::string name = TargetName(target);
+  if (name.empty()) return EINVAL;
   CloseFd(item_);
   ::unlinkat(holder_, itemName_.c_str(), kind_ == Kind::Folder ? AT_REMOVEDIR : 0);
   return RenameNoReplace(parent_, name.c_str(), holder_, itemName_.c_str());
@@ -595,9 +608,7 @@ void ReservedName::Forget() {
   if (record_ < 0) return;
   const int folder = OpenRecordFolder(recordFolder_, false);
   if (folder >= 0) {
-    const auto here = IdentityAt(folder, recordName_);
-    const auto mine = IdentityOfFd(record_);
-    if (here && mine && *here == *mine) ::unlinkat(folder, recordName_.c_str(), 0);
+    if (const auto mine = IdentityOfFd(record_)) UnlinkIfSame(folder, recordName_, *mine, 0);
     ::close(folder);
   }
   CloseFd(record_);
@@ -698,13 +709,8 @@ int SweepLeftovers() {
 }
 
 bool RemoveTree(const std::string& path) {
-  const std::string name = LastPart(path);
-  if (name.empty() || name == "." || name == ".." || name == "/") return false;
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const auto slash = trimmed.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : trimmed.substr(0, slash);
-  if (folder.empty()) folder = "/";
+  const auto [folder, name] = SplitPath(path);
+  if (name.empty()) return false;
   const int parent = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parent < 0) return errno == ENOENT;
   struct stat st {};
