@@ -14,6 +14,7 @@
 #include "framework/CoreTestUtil.h"
 #include "framework/core/ReservedName.h"
 #include "support/KilledRun.h"
+#include "support/LookAlikes.h"
 #include "framework/core/Shell.h"
 #include "framework/core/StandardFolders.h"
 #include "framework/ui/PopupMenu.h"
@@ -113,13 +114,7 @@ TEST(ShellStartup, TheStartRemovesWhatKilledRunsLeft) {
   const std::string halfWritten = testkilled::Leftover(folders.Config(), false);
   ASSERT_FALSE(run.empty() || halfWritten.empty());
   std::ofstream(folders.Config() + "/Maravel.setting") << "<root/>";
-  for (const std::string& folder : {folders.Config(), folders.Tmp()}) {
-    std::filesystem::create_directories(folder + "/.maravel-backup");
-    std::ofstream(folder + "/.maravel-backup/notes.txt") << "à l'utilisateur";
-    std::ofstream(folder + "/.maravel-photos.jpg") << "à l'utilisateur";
-    std::filesystem::create_directories(folder + "/.maravel-Ab12Cd");
-    std::ofstream(folder + "/.maravel-Ab12Cd/lettre.txt") << "à l'utilisateur";
-  }
+  for (const std::string& folder : {folders.Config(), folders.Tmp()}) lookalike::Make(folder);
   fw::ReservedName otherInstance = fw::ReservedName::Make(folders.Tmp(), fw::ReservedName::Kind::Folder);
   fw::ReservedName otherSave = fw::ReservedName::Make(folders.Config(), fw::ReservedName::Kind::File);
   ASSERT_TRUE(otherInstance && otherSave);
@@ -134,10 +129,7 @@ TEST(ShellStartup, TheStartRemovesWhatKilledRunsLeft) {
   EXPECT_TRUE(std::filesystem::exists(otherInstance.Path()));
   EXPECT_TRUE(std::filesystem::exists(otherSave.Path()));
   EXPECT_EQ(ReadAll(folders.Config() + "/Maravel.setting"), "<root/>");
-  for (const std::string& folder : {folders.Config(), folders.Tmp()}) {
-    for (const char* name : {"/.maravel-backup/notes.txt", "/.maravel-photos.jpg", "/.maravel-Ab12Cd/lettre.txt"})
-      EXPECT_EQ(ReadAll(folder + name), "à l'utilisateur") << folder << name;
-  }
+  for (const std::string& folder : {folders.Config(), folders.Tmp()}) lookalike::ExpectIntact(folder);
   MenuBar1::instance().FindItem("FileQuit")->Choose();
   EXPECT_TRUE(app.Quitting());
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/CoreTestUtil.h"
+#include "framework/HostilePictures.h"
 #include "framework/core/Picture.h"
 
 namespace hostile {
@@ -64,21 +65,10 @@ inline std::string JpegDeclaring(int width, int height) {
   fw::Picture p(16, 16);
   coretest::TempFolder t;
   EXPECT_TRUE(p.Save(t / "small.jpg", "jpg", 80));
-  std::string bytes = coretest::readFile(t / "small.jpg");
-  for (std::size_t i = 2; i + 9 < bytes.size();) {
-    const auto marker = static_cast<unsigned char>(bytes[i + 1]);
-    const std::size_t length = (static_cast<unsigned char>(bytes[i + 2]) << 8) | static_cast<unsigned char>(bytes[i + 3]);
-    if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
-      bytes[i + 5] = static_cast<char>(height >> 8);
-      bytes[i + 6] = static_cast<char>(height & 0xFF);
-      bytes[i + 7] = static_cast<char>(width >> 8);
-      bytes[i + 8] = static_cast<char>(width & 0xFF);
-      return bytes;
-    }
-    i += 2 + length;
-  }
-  ADD_FAILURE() << "no frame header";
-  return bytes;
+  const std::string bytes = coretest::readFile(t / "small.jpg");
+  std::string declaring = DeclaredSizeJpeg(bytes, width, height);
+  if (declaring == bytes) ADD_FAILURE() << "no frame header";
+  return declaring;
 }
 
 // A PNG written row by row: rowOf(y, row) fills one row of 0xAARRGGBB values. Grey takes the
@@ -149,6 +139,14 @@ inline double PeakMegabytes() {
   rusage u{};
   ::getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// From now on PeakMegabytes gives the peak of this process's memory since this call.
+inline void ForgetThePeak() {
+  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  ASSERT_NE(f, nullptr);
+  EXPECT_GT(std::fputs("5", f), 0);
+  ASSERT_EQ(std::fclose(f), 0);
 }
 
 }  // namespace hostile

@@ -8,6 +8,7 @@
 #include "framework/core/AtomicFile.h"
 #include "framework/core/StandardFolders.h"
 #include "support/ChildProcess.h"
+#include "support/LookAlikes.h"
 
 #include <gtest/gtest.h>
 
@@ -56,24 +57,6 @@ std::set<std::string> EntriesOf(const std::string& folder) {
 }
 
 std::string NameOf(const std::string& path) { return fs::path(path).filename().string(); }
-
-// The user's own items that only look like the program's, in `folder`.
-void LookAlikes(const std::string& folder) {
-  fs::create_directories(folder + "/.maravel-backup");
-  writeFile(folder + "/.maravel-backup/notes.txt", "sauvegarde");
-  writeFile(folder + "/.maravel-photos.jpg", "photo");
-  fs::create_directories(folder + "/.maravel-Ab12Cd/sous-dossier");
-  writeFile(folder + "/.maravel-Ab12Cd/sous-dossier/lettre.txt", "lettre");
-  fs::create_directories(folder + "/dvd_video (en cours)");
-  writeFile(folder + "/dvd_video (en cours)/plan.txt", "plan");
-}
-
-void ExpectLookAlikes(const std::string& folder) {
-  EXPECT_EQ(readFile(folder + "/.maravel-backup/notes.txt"), "sauvegarde");
-  EXPECT_EQ(readFile(folder + "/.maravel-photos.jpg"), "photo");
-  EXPECT_EQ(readFile(folder + "/.maravel-Ab12Cd/sous-dossier/lettre.txt"), "lettre");
-  EXPECT_EQ(readFile(folder + "/dvd_video (en cours)/plan.txt"), "plan");
-}
 
 // At least `count` descriptors may be open at once, for the scope.
 class DescriptorLimit {
@@ -266,12 +249,12 @@ TEST(ReservedNames, TheUsersOwnItemsStayWhateverTheirNames) {
   TempFolder config, tmp;
   ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
   ScopedEnv tmpdir("TMPDIR", tmp.path());
-  LookAlikes(config.path());
-  LookAlikes(tmp.path());
+  lookalike::Make(config.path());
+  lookalike::Make(tmp.path());
   writeFile(config / "Maravel.setting", "<root/>");
   EXPECT_EQ(fw::RemoveLeftoversOfKilledRuns(), 0);
-  ExpectLookAlikes(config.path());
-  ExpectLookAlikes(tmp.path());
+  lookalike::ExpectIntact(config.path());
+  lookalike::ExpectIntact(tmp.path());
   EXPECT_EQ(readFile(config / "Maravel.setting"), "<root/>");
   EXPECT_EQ(EntriesOf(config.path()),
             (std::set<std::string>{".maravel-Ab12Cd", ".maravel-backup", ".maravel-photos.jpg", "Maravel.setting",
@@ -336,7 +319,7 @@ TEST(ReservedNames, WhatAKilledRunLeftGoesWhatALiveRunHoldsStays) {
   TempFolder in, tmp, config;
   ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
   ScopedEnv tmpdir("TMPDIR", tmp.path());
-  LookAlikes(in.path());
+  lookalike::Make(in.path());
   std::vector<std::unique_ptr<testchild::TestChild>> children;
   testchild::TestChild* killed = nullptr;
   testchild::TestChild* live = nullptr;
@@ -359,14 +342,14 @@ TEST(ReservedNames, WhatAKilledRunLeftGoesWhatALiveRunHoldsStays) {
   EXPECT_EQ(readFile(l.run + "/contenu/Movietemp2"), "film aplati");
   EXPECT_EQ(HalfWrittenSettings(config).size(), 1u);
   EXPECT_EQ(readFile(config / "Maravel.setting"), "<root/>");
-  ExpectLookAlikes(in.path());
+  lookalike::ExpectIntact(in.path());
 
   live->Kill();
   EXPECT_EQ(fw::SweepLeftovers(), 4);
   for (const std::string& path : {l.file, l.folder, l.run}) EXPECT_FALSE(Exists(path)) << path;
   EXPECT_TRUE(HalfWrittenSettings(config).empty());
   EXPECT_TRUE(EntriesOf(config / "maravel-items").empty()) << "records go with their items";
-  ExpectLookAlikes(in.path());
+  lookalike::ExpectIntact(in.path());
 }
 
 // A killed run's holder that someone else moved away, and a folder of the user's renamed into its

@@ -60,14 +60,6 @@ std::vector<Road> Roads() {
   };
 }
 
-// From now on hostile::PeakMegabytes gives the peak of this process's memory since this call.
-void ForgetThePeak() {
-  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-  ASSERT_NE(f, nullptr);
-  EXPECT_GT(std::fputs("5", f), 0);
-  ASSERT_EQ(std::fclose(f), 0);
-}
-
 bool AllOfColour(const Picture& p, std::uint32_t colour, int tolerance) {
   for (int y = 0; y < p.Height(); ++y)
     for (int x = 0; x < p.Width(); ++x) {
@@ -98,7 +90,7 @@ TEST(HostilePictures, PngTextIsNeitherInflatedNorKept) {
     const std::string path = t / "text.png";
     ASSERT_TRUE(hostile::WriteBytes(path, bytes));
 
-    ForgetThePeak();
+    hostile::ForgetThePeak();
     double before = hostile::PeakMegabytes();
     int w = 0, h = 0;
     EXPECT_TRUE(Picture::ImageSize(path, w, h));
@@ -112,7 +104,7 @@ TEST(HostilePictures, PngTextIsNeitherInflatedNorKept) {
 
     for (const Road& road : Roads()) {
       SCOPED_TRACE(road.name);
-      ForgetThePeak();
+      hostile::ForgetThePeak();
       before = hostile::PeakMegabytes();
       const Picture p = road.read(path, bytes);
       EXPECT_LT(hostile::PeakMegabytes() - before, hostile::Allowance(30));
@@ -412,7 +404,7 @@ TEST(HostilePictures, PicturesAreReadAtTheCostTheirBytesJustify) {
     EXPECT_EQ(h, c.height);
     for (const Road& road : Roads()) {
       SCOPED_TRACE(road.name);
-      ForgetThePeak();
+      hostile::ForgetThePeak();
       const double before = hostile::PeakMegabytes();
       EXPECT_TRUE(road.read(path, c.bytes).IsNull());
       EXPECT_LT(hostile::PeakMegabytes() - before, hostile::Allowance(20));

@@ -414,12 +414,7 @@ TEST_F(PhotoListTest, AFolderOfPicturesDeclaringMoreThanTheirBytesHold) {
   ASSERT_TRUE(hostile::WriteBytes(Photos() + "/f.bmp", hostile::DeclaredSizeBmp(48, -32, 54 + 48 * 32 * 3)));
   DialogScript::Queue(DialogAnswer::ChoosePath(Photos()));
   DialogScript::Queue(DialogAnswer::Ok());
-  {
-    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");  // the peak from here on
-    ASSERT_NE(f, nullptr);
-    std::fputs("5", f);
-    std::fclose(f);
-  }
+  hostile::ForgetThePeak();
   const double before = hostile::PeakMegabytes();
   Module1::import_dir();
   EXPECT_LT(hostile::PeakMegabytes() - before, hostile::Allowance(100));
