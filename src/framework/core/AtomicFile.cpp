@@ -59,9 +59,7 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
 
 bool AtomicFile::CopyFrom(const FolderItem& source) {
   if (fd_ < 0 || error_ != 0) return false;
-  RegularFile regular(source.NativePath());
-  if (!regular.IsOpen()) return Fail(regular.LastErrorCode());
-  if (const int e = CopyDescriptorContent(regular.Descriptor(), fd_); e != 0) return Fail(e);
+  if (const int e = CopyFileContent(source.NativePath(), fd_); e != 0) return Fail(e);
   return true;
 }
 

@@ -110,9 +110,7 @@ std::vector<std::string> listFolder(const std::string& path) {
 // Copies the bytes of the file at `source` into the file open at `out` and gives it `mode`: 0,
 // or the system's error number.
 int CopyContent(const std::string& source, int out, mode_t mode) {
-  RegularFile in(source);
-  if (!in.IsOpen()) return in.LastErrorCode();
-  if (const int e = CopyDescriptorContent(in.Descriptor(), out); e != 0) return e;
+  if (const int e = CopyFileContent(source, out); e != 0) return e;
   return ::fchmod(out, mode) != 0 ? errno : 0;
 }
 

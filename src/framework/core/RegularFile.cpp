@@ -7,6 +7,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -132,6 +133,20 @@ int CopyDescriptorContent(int in, int out) {
     }
     if (const int e = WriteAll(out, buffer.data(), static_cast<std::size_t>(n)); e != 0) return e;
   }
+}
+
+int CopyFileContent(const std::string& source, int out) {
+  RegularFile in(source);
+  if (!in.IsOpen()) return in.LastErrorCode();
+  return CopyDescriptorContent(in.Descriptor(), out);
+}
+
+std::optional<std::string> DescriptorPath(int fd) {
+  char target[PATH_MAX + 1];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), target, PATH_MAX);
+  if (n <= 0 || target[0] != '/') return std::nullopt;
+  return std::string(target, static_cast<std::size_t>(n));
 }
 
 int WriteAll(int fd, const void* data, std::size_t size) {

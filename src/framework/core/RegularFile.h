@@ -58,6 +58,13 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
 // (the kernel copies or shares the blocks itself where it can, plain reads and writes
 // otherwise): 0, or the system's error number.
 int CopyDescriptorContent(int in, int out);
+// The same from the start of the regular file at `source` (see RegularFile): 0, or the system's
+// error number.
+int CopyFileContent(const std::string& source, int out);
+
+// Where the descriptor `fd` of this process leads now, as the system tells it (an absolute path,
+// " (deleted)" after it once the item is gone); none when it cannot tell.
+std::optional<std::string> DescriptorPath(int fd);
 
 // Writes all `size` bytes of `data` to `fd` at its position, whatever the pieces the system
 // takes at a time: 0, or the system's error number (EIO when it takes none).

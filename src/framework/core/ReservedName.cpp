@@ -383,13 +383,7 @@ int WriteRecord(const std::string& recordFolder, const Record& r, std::string& r
 
 // The path of the folder open at `fd` as the system now names it; `fallback` when it cannot tell.
 std::string FolderPathOf(int fd, const std::string& fallback) {
-  char buffer[PATH_MAX + 1];
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t n = ::readlink(link.c_str(), buffer, PATH_MAX);
-  if (n > 0 && buffer[0] == '/') {
-    const std::string path(buffer, static_cast<std::size_t>(n));
-    if (!path.ends_with(" (deleted)")) return path;
-  }
+  if (const auto path = DescriptorPath(fd); path && !path->ends_with(" (deleted)")) return *path;
   if (!fallback.empty() && fallback.front() == '/') return fallback;
   char cwd[PATH_MAX];
   return ::getcwd(cwd, sizeof cwd) ? Join(cwd, fallback) : fallback;

@@ -1,5 +1,7 @@
 #include "framework/core/Shell.h"
 
+#include "framework/core/RegularFile.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -82,9 +84,7 @@ std::vector<std::string> ReadableArguments(const std::vector<std::string>& args,
     for (const int fd : kept) {
       const std::string prefix = "/proc/self/fd/" + std::to_string(fd);
       if (a.rfind(prefix, 0) != 0 || (a.size() > prefix.size() && a[prefix.size()] != '/')) continue;
-      char target[PATH_MAX + 1];
-      const ssize_t n = ::readlink(prefix.c_str(), target, PATH_MAX);
-      if (n > 0 && target[0] == '/') a = std::string(target, static_cast<std::size_t>(n)) + a.substr(prefix.size());
+      if (const auto target = DescriptorPath(fd)) a = *target + a.substr(prefix.size());
       break;
     }
   }
