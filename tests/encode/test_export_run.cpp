@@ -602,11 +602,12 @@ TEST_F(ExportRunTest, TheSizeCheckEndsInTimeOrWhenTheUserStopsIt) {
   ChooseCodec("H.264");
   Field("video_width").SetText("100");
   Field("video_height").SetText("60");
-  // Lists nothing at once, then hangs in the trial.
+  // Lists nothing at once, then hangs in the trial. The pid file appears whole (written aside,
+  // then renamed): the poll below acts as soon as it exists.
   const std::string pidFile = Root() + "/ffmpeg.pid";
   const std::string ffmpeg = Root() + "/bin/ffmpeg";
   testmw::WriteFile(ffmpeg, "#!/bin/sh\ncase \"$*\" in *-encoders*|*-codecs*) exit 0 ;; esac\necho $$ > '" + pidFile +
-                                "'\nexec sleep 60\n");
+                                ".tmp' && mv '" + pidFile + ".tmp' '" + pidFile + "'\nexec sleep 60\n");
   chmod(ffmpeg.c_str(), 0755);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
