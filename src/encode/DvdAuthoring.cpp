@@ -1,5 +1,4 @@
 // The "DVD-Vidéo" tab's run: render, encode for the disc, dvdauthor, and the ISO image.
-#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>

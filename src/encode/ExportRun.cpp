@@ -106,8 +106,8 @@ void Window1::BevelButton11_Action() try {
   const int standardRow = standard ? *standard : settings.standardRow;
   encode::OutputSettings forced = settings;
   forced.standardRow = standardRow;
-  const encode::RenderSizes sizes =
-      encode::ExportRenderSize(forced, profile, Control<fw::PopupMenu>("Extension").Text());
+  const std::string extension = Control<fw::PopupMenu>("Extension").Text();
+  const encode::RenderSizes sizes = encode::ExportRenderSize(forced, profile, extension);
   const encode::FrameSize& size = sizes.drawn;
   encode::BuildFfmpegCommand(forced, "", "", "", profile, std::nullopt);
   const bool manual = settings.categorieRow == 0;
@@ -130,7 +130,6 @@ void Window1::BevelButton11_Action() try {
     return;
   }
 
-  const std::string extension = Control<fw::PopupMenu>("Extension").Text();
   // A size the encoder refuses would be found out only after the whole render. The check lets
   // the event loop turn: Escape, or the main window closing, then stops the export. It tries a
   // frame of the size the movie stores, the one the encode will get.

@@ -10,9 +10,9 @@
 
 #include "app/Module1.h"
 #include "encode/EncodeRun.h"
-#include "framework/core/ReservedName.h"
 #include "encode/Tools.h"
 #include "framework/core/Picture.h"
+#include "framework/core/ReservedName.h"
 #include "framework/core/Shell.h"
 #include "framework/core/StandardFolders.h"
 #include "framework/core/Text.h"

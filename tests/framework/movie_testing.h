@@ -29,6 +29,7 @@ extern "C" {
 #include "CoreTestUtil.h"
 #include "framework/core/Picture.h"
 #include "framework/movie/FFmpeg.h"
+#include "framework/movie/FrameResample.h"
 
 namespace movietest {
 
@@ -221,6 +222,17 @@ inline fw::moviedetail::FramePtr YuvFrame(int w, int h, const std::function<int(
     }
   }
   return f;
+}
+
+// `src` (a frame as YuvFrame makes them) resized to w x h by the layer's resampler; none when it
+// cannot be allocated. The frame starts at a level no test draws with, so that a sample the
+// resampler does not write shows.
+inline fw::moviedetail::FramePtr Resampled(const AVFrame& src, int w, int h) {
+  fw::moviedetail::FramePtr dst = YuvFrame(w, h, [](int, int, int) { return 77; });
+  if (!dst) return nullptr;
+  std::vector<std::uint8_t> scratch;
+  fw::moviedetail::FrameResampler(src.width, src.height, w, h).Resample(&src, dst.get(), scratch);
+  return dst;
 }
 
 // The sample planes of a decoded frame (Y, then the chroma planes at their own size), row by row

@@ -16,7 +16,6 @@ extern "C" {
 
 #include "framework/movie/FFmpeg.h"
 #include "framework/movie/FrameCompressor.h"
-#include "framework/movie/FrameResample.h"
 #include "movie_testing.h"
 
 namespace {
@@ -193,7 +192,6 @@ TEST(FrameCompressor, FramesResizedOnSeveralThreadsComeBackInOrderAtTheStoredSiz
     const int w = 40 + static_cast<int>(random() % 64), h = 24 + static_cast<int>(random() % 48);
     const int sw = 16 + static_cast<int>(random() % 96), sh = 16 + static_cast<int>(random() % 64);
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " to " + std::to_string(sw) + "x" + std::to_string(sh));
-    const fw::moviedetail::FrameResampler resampler(w, h, sw, sh);
     std::vector<SharedFrame> given;
     std::vector<Bytes> jpegs;
     {
@@ -213,10 +211,9 @@ TEST(FrameCompressor, FramesResizedOnSeveralThreadsComeBackInOrderAtTheStoredSiz
       ASSERT_TRUE(c.Collect(true, take, error)) << error;
     }
     ASSERT_EQ(jpegs.size(), given.size());
-    std::vector<std::uint8_t> scratch;
     for (std::size_t k = 0; k < given.size(); ++k) {
-      SharedFrame expected = MakeFrame(sw, sh, 0, 0);
-      resampler.Resample(given[k].get(), expected.get(), scratch);
+      const fw::moviedetail::FramePtr expected = movietest::Resampled(*given[k], sw, sh);
+      ASSERT_TRUE(expected);
       const PlaneDifference d = ComparePlanes(Planes(*expected), Decoded(jpegs[k]));
       ASSERT_GE(d.largest, 0) << "frame " << k << ": planes of another size";
       EXPECT_LT(d.mean, 1.5) << "frame " << k;

@@ -17,15 +17,8 @@ namespace {
 using fw::moviedetail::FramePtr;
 using fw::moviedetail::FrameResampler;
 
+using movietest::Resampled;
 using movietest::YuvFrame;
-
-FramePtr Resized(const AVFrame& src, int w, int h) {
-  FramePtr dst = YuvFrame(w, h, [](int, int, int) { return 77; });
-  const FrameResampler r(src.width, src.height, w, h);
-  std::vector<std::uint8_t> scratch;
-  r.Resample(&src, dst.get(), scratch);
-  return dst;
-}
 
 struct Resize {
   int w, h, storedW, storedH;
@@ -84,7 +77,7 @@ TEST_P(FrameResample, APlainColourStaysThatColour) {
   const int levels[3] = {203, 17, 250};
   const FramePtr src = YuvFrame(s.w, s.h, [&](int p, int, int) { return levels[p]; }, 0);
   const FramePtr dirty = YuvFrame(s.w, s.h, [&](int p, int, int) { return levels[p]; }, 255);
-  const FramePtr out = Resized(*src, s.storedW, s.storedH);
+  const FramePtr out = Resampled(*src, s.storedW, s.storedH);
   const std::vector<std::string> planes = movietest::Planes(*out);
   ASSERT_EQ(planes.size(), 3u);
   for (int p = 0; p < 3; ++p) {
@@ -92,7 +85,7 @@ TEST_P(FrameResample, APlainColourStaysThatColour) {
     const std::size_t ph = static_cast<std::size_t>(p ? (s.storedH + 1) / 2 : s.storedH);
     EXPECT_EQ(planes[static_cast<std::size_t>(p)], std::string(pw * ph, static_cast<char>(levels[p]))) << "plane " << p;
   }
-  EXPECT_EQ(movietest::Planes(*Resized(*dirty, s.storedW, s.storedH)), planes);
+  EXPECT_EQ(movietest::Planes(*Resampled(*dirty, s.storedW, s.storedH)), planes);
 }
 
 // A bright disc off the centre, on a dark ground, in every plane: stored, its centre lies where
@@ -108,7 +101,7 @@ TEST_P(FrameResample, ADiscKeepsItsPlaceAndItsProportions) {
     const double sub = p ? 2.0 : 1.0, dx = sub * (x + 0.5) - cx, dy = sub * (y + 0.5) - cy;
     return dx * dx + dy * dy < r * r ? hi[p] : lo[p];
   });
-  const FramePtr out = Resized(*src, s.storedW, s.storedH);
+  const FramePtr out = Resampled(*src, s.storedW, s.storedH);
   const double sx = static_cast<double>(s.storedW) / s.w, sy = static_cast<double>(s.storedH) / s.h;
   for (int p = 0; p < 3; ++p) {
     SCOPED_TRACE("plane " + std::to_string(p));

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/movie/FFmpeg.h"
-#include "framework/movie/FrameResample.h"
 #include "framework/movie/Movie.h"
 #include "movie_testing.h"
 
@@ -41,20 +39,17 @@ fw::Picture Stripes(int w, int h, int seed) {
 
 // Decoded planes of a w x h frame resized to the stored size by the layer's resampler.
 std::vector<std::string> Resized(const std::vector<std::string>& planes, int w, int h, int storedW, int storedH) {
-  const fw::moviedetail::FramePtr in = fw::moviedetail::NewYuvFrame(w, h);
-  const fw::moviedetail::FramePtr out = fw::moviedetail::NewYuvFrame(storedW, storedH);
-  if (!in || !out) return {};
   if (planes.size() != 3) return {};
   for (int c = 0; c < 3; ++c) {
     const int pw = c ? (w + 1) / 2 : w, ph = c ? (h + 1) / 2 : h;
     if (planes[static_cast<std::size_t>(c)].size() != static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph)) return {};
-    for (int y = 0; y < ph; ++y)
-      std::memcpy(in->data[c] + static_cast<std::ptrdiff_t>(y) * in->linesize[c],
-                  planes[static_cast<std::size_t>(c)].data() + static_cast<std::ptrdiff_t>(y) * pw, static_cast<std::size_t>(pw));
   }
-  std::vector<std::uint8_t> scratch;
-  fw::moviedetail::FrameResampler(w, h, storedW, storedH).Resample(in.get(), out.get(), scratch);
-  return movietest::Planes(*out);
+  const fw::moviedetail::FramePtr in = movietest::YuvFrame(w, h, [&](int c, int x, int y) {
+    const int pw = c ? (w + 1) / 2 : w;
+    return static_cast<unsigned char>(planes[static_cast<std::size_t>(c)][static_cast<std::size_t>(y * pw + x)]);
+  });
+  const fw::moviedetail::FramePtr out = in ? movietest::Resampled(*in, storedW, storedH) : nullptr;
+  return out ? movietest::Planes(*out) : std::vector<std::string>{};
 }
 
 struct Sizes {

@@ -74,7 +74,6 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
   return *this;
 }
 
-
 std::int64_t RegularFile::Read(void* data, std::size_t size) {
   if (fd_ < 0) return -1;
   for (;;) {

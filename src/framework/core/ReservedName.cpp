@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -429,7 +428,6 @@ std::optional<ItemIdentity> ItemIdentity::At(const std::string& path) {
   if (!f) return std::nullopt;
   return f->id;
 }
-
 
 struct ReservedNameMaker {
   static ReservedName Take(const std::string& folder, ReservedName::Kind kind,

@@ -159,7 +159,7 @@ FrameResampler::Axis FrameResampler::MakeAxis(int in, int out, int num, int den)
 }
 
 FrameResampler::FrameResampler(int srcWidth, int srcHeight, int dstWidth, int dstHeight)
-    : srcWidth_(srcWidth), srcHeight_(srcHeight), dstWidth_(dstWidth), dstHeight_(dstHeight) {
+    : srcHeight_(srcHeight), dstWidth_(dstWidth), dstHeight_(dstHeight) {
   if (srcWidth != dstWidth) {
     lumaAcross_ = MakeAxis(srcWidth, dstWidth, srcWidth, dstWidth);
     chromaAcross_ = MakeAxis((srcWidth + 1) / 2, (dstWidth + 1) / 2, srcWidth, dstWidth);

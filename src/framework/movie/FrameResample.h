@@ -35,7 +35,7 @@ class FrameResampler {
   static Axis MakeAxis(int in, int out, int num, int den);
 
  private:
-  int srcWidth_, srcHeight_, dstWidth_, dstHeight_;
+  int srcHeight_, dstWidth_, dstHeight_;
   Axis lumaAcross_, lumaDown_, chromaAcross_, chromaDown_;
 };
 
