@@ -8,12 +8,15 @@
 #include "framework/core/AtomicFile.h"
 #include "framework/core/StandardFolders.h"
 #include "support/ChildProcess.h"
+#include "support/FuseDisk.h"
 #include "support/LookAlikes.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +25,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -290,12 +294,12 @@ struct Held {
 };
 
 Held StartHolder(testchild::TestChild*& child, std::vector<std::unique_ptr<testchild::TestChild>>& children,
-                 const TempFolder& in, const TempFolder& tmp, const std::string& tag) {
+                 const std::string& in, const TempFolder& tmp, const std::string& tag) {
   const std::string ready = tmp / ("ready-" + tag);
   children.push_back(std::make_unique<testchild::TestChild>(
       "ReservedNamesChild.DISABLED_HoldsItsNamesUntilKilled",
       std::map<std::string, std::string>{
-          {"MARAVEL_TEST_HOLD_IN", in.path()}, {"MARAVEL_TEST_HOLD_READY", ready}, {"TMPDIR", tmp.path()}}));
+          {"MARAVEL_TEST_HOLD_IN", in}, {"MARAVEL_TEST_HOLD_READY", ready}, {"TMPDIR", tmp.path()}}));
   child = children.back().get();
   Held h;
   if (!testchild::WaitForPath(ready)) return h;
@@ -323,10 +327,10 @@ TEST(ReservedNames, WhatAKilledRunLeftGoesWhatALiveRunHoldsStays) {
   std::vector<std::unique_ptr<testchild::TestChild>> children;
   testchild::TestChild* killed = nullptr;
   testchild::TestChild* live = nullptr;
-  const Held k = StartHolder(killed, children, in, tmp, "tué");
+  const Held k = StartHolder(killed, children, in.path(), tmp, "tué");
   ASSERT_EQ(HalfWrittenSettings(config).size(), 1u);
   const std::string killedSettings = HalfWrittenSettings(config)[0];
-  const Held l = StartHolder(live, children, in, tmp, "vivant");
+  const Held l = StartHolder(live, children, in.path(), tmp, "vivant");
   ASSERT_FALSE(k.file.empty() || l.file.empty()) << "the children did not start";
   for (const std::string& path : {k.file, k.folder, k.run, l.file, l.folder, l.run}) EXPECT_TRUE(Exists(path)) << path;
   EXPECT_NE(k.file, l.file);
@@ -359,7 +363,7 @@ TEST(ReservedNames, AFolderRenamedIntoALeftoversPlaceStays) {
   ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
   std::vector<std::unique_ptr<testchild::TestChild>> children;
   testchild::TestChild* killed = nullptr;
-  const Held k = StartHolder(killed, children, in, tmp, "tué");
+  const Held k = StartHolder(killed, children, in.path(), tmp, "tué");
   ASSERT_FALSE(k.folder.empty());
   killed->Kill();
   fs::create_directories(in / "Holiday");
@@ -471,6 +475,156 @@ TEST(ReservedNames, ALockThatCannotBeTakenIsNotTriedAgain) {
   hidden.Remove();
   visible.Remove();
   EXPECT_TRUE(EntriesOf(t.path()).empty());
+}
+
+// Run in a process of its own by the tests below: makes the item MARAVEL_TEST_KILL_HOW says
+// ("caché": a hidden file, "visible": the DVD run's work folder, "réglages": the settings file
+// being written) in MARAVEL_TEST_KILL_IN, and is killed as soon as its holder exists. With
+// MARAVEL_TEST_DISK_OWNER, its folders behave as a disk that gives everything that owner.
+TEST(ReservedNamesChild, DISABLED_KilledAsItsHolderAppears) {
+  const char* folder = std::getenv("MARAVEL_TEST_KILL_IN");
+  const char* how = std::getenv("MARAVEL_TEST_KILL_HOW");
+  if (!folder || !how) GTEST_SKIP() << "run by the tests of killed runs only";
+  if (const char* owner = std::getenv("MARAVEL_TEST_DISK_OWNER")) fw::SimulateDiskOwner(std::stoll(owner));
+  fw::SimulateKillAfterHolderMade(true);
+  const std::string kind = how;
+  if (kind == "caché") {
+    ReservedName::Make(folder, ReservedName::Kind::File, ".part");
+  } else if (kind == "visible") {
+    ReservedName::MakeNamed(folder, ReservedName::Kind::Folder, {"dvd_video (en cours)", "dvd_video (en cours 2)"},
+                            "dvd_video");
+  } else {
+    fw::AtomicFile settings(fw::PreferencesFolder().Child("Maravel.setting"));
+  }
+  ADD_FAILURE() << "still alive after making " << kind;
+}
+
+// Runs the child above on each kind of item in `in`, each killed as its holder appears.
+void KillAsHoldersAppear(const std::string& in, const std::vector<std::string>& kinds, const std::string& owner = "") {
+  for (const std::string& how : kinds) {
+    std::map<std::string, std::string> env = {{"MARAVEL_TEST_KILL_IN", in}, {"MARAVEL_TEST_KILL_HOW", how}};
+    if (!owner.empty()) env["MARAVEL_TEST_DISK_OWNER"] = owner;
+    testchild::TestChild child("ReservedNamesChild.DISABLED_KilledAsItsHolderAppears", env);
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(), -1) << how << ": killed, not ended";
+  }
+}
+
+// The record comes before the holder: a run killed at the very instant its holder exists, on a
+// disk that tells owners or on one that gives everything to one owner, leaves nothing after the
+// next start, and the user's look-alikes stay.
+TEST(ReservedNames, ARunKilledAsItsHolderAppearsLeavesNothing) {
+  for (const std::string& owner : {std::string(), std::to_string(::geteuid() + 4242)}) {
+    SCOPED_TRACE(owner.empty() ? "owners told" : "one owner for everything");
+    TempFolder in, tmp, config;
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+    ScopedEnv tmpdir("TMPDIR", tmp.path());
+    lookalike::Make(in.path());
+    const std::set<std::string> users = EntriesOf(in.path());
+    KillAsHoldersAppear(in.path(), {"caché", "visible", "réglages"}, owner);
+    EXPECT_EQ(EntriesOf(in.path()).size(), users.size() + 2) << "a hidden holder and « dvd_video (en cours 2) »";
+    EXPECT_TRUE(Exists(in / "dvd_video (en cours 2)"));
+    EXPECT_EQ(HalfWrittenSettings(config).size(), 1u);
+    if (!owner.empty()) fw::SimulateDiskOwner(std::stoll(owner));
+    EXPECT_EQ(fw::RemoveLeftoversOfKilledRuns(), 3);
+    fw::SimulateDiskOwner(-1);
+    EXPECT_EQ(EntriesOf(in.path()), users);
+    lookalike::ExpectIntact(in.path());
+    EXPECT_TRUE(HalfWrittenSettings(config).empty());
+    EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
+  }
+}
+
+// Run in a process of its own: saves the settings again and again until it is killed.
+TEST(ReservedNamesChild, DISABLED_SavesSettingsUntilKilled) {
+  if (!std::getenv("MARAVEL_TEST_SAVE_SETTINGS")) GTEST_SKIP() << "run by the tests of killed runs only";
+  for (;;) {
+    fw::AtomicFile settings(fw::PreferencesFolder().Child("Maravel.setting"));
+    if (!settings.Write("<root><nbrthread>4</nbrthread></root>")) break;
+    settings.Commit();
+  }
+}
+
+// The settings save, killed twenty times at the instant one of its hidden items appears, as a
+// watcher of the folder sees it: nothing is left after the next start.
+TEST(ReservedNames, KillsAsASettingsSaveMakesItsItemLeaveNothing) {
+  TempFolder config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  int kills = 0;
+  for (int i = 0; i < 20; ++i) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, config.path().c_str(), IN_CREATE), 0);
+    testchild::TestChild child("ReservedNamesChild.DISABLED_SavesSettingsUntilKilled",
+                               {{"MARAVEL_TEST_SAVE_SETTINGS", "1"}});
+    ASSERT_TRUE(child.Started());
+    alignas(inotify_event) char buffer[4096];
+    bool seen = false;
+    for (int waited = 0; !seen && waited < 600; ++waited) {
+      pollfd p{watch, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = ::read(watch, buffer, sizeof buffer);
+      for (ssize_t at = 0; n > 0 && at < n && !seen;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        seen = event->len > 0 && std::string(event->name).rfind(".maravel-", 0) == 0;
+      }
+    }
+    child.Kill();
+    ::close(watch);
+    if (seen) ++kills;
+  }
+  EXPECT_EQ(kills, 20);
+  fw::RemoveLeftoversOfKilledRuns();
+  EXPECT_TRUE(HalfWrittenSettings(config).empty());
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
+}
+
+// Disks that give one owner and mode to everything, as NTFS and exFAT keys are mounted for
+// everyone: the program's items are made there, used, moved into place and removed, and those
+// of runs killed at any point go at the next sweep.
+TEST(ReservedNames, OnADiskThatSetsEveryOwnerItemsAreMadeAndSwept) {
+  std::string skipped;
+  int mounted = 0;
+  for (const auto kind : {fusedisk::FuseDisk::Kind::Ntfs, fusedisk::FuseDisk::Kind::Exfat}) {
+    const std::string label = kind == fusedisk::FuseDisk::Kind::Ntfs ? "NTFS" : "exFAT";
+    SCOPED_TRACE(label);
+    fusedisk::FuseDisk disk(kind, "uid=4242,gid=4242" + std::string(kind == fusedisk::FuseDisk::Kind::Exfat ? ",umask=000" : ""));
+    if (!disk.Mounted()) {
+      skipped += label + ": " + disk.Why() + "; ";
+      continue;
+    }
+    ++mounted;
+    TempFolder tmp, config;
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+    ScopedEnv tmpdir("TMPDIR", tmp.path());
+    {
+      ReservedName file = ReservedName::Make(disk.Path(), ReservedName::Kind::File, ".part");
+      ASSERT_TRUE(file) << std::strerror(file.ErrorCode());
+      EXPECT_TRUE(file.Recorded());
+      ASSERT_EQ(::write(file.Descriptor(), "le film", 7), 7);
+      EXPECT_EQ(file.RenameTo(disk / "film.mov"), 0);
+      ReservedName work =
+          ReservedName::MakeNamed(disk.Path(), ReservedName::Kind::Folder, {"dvd_video (en cours)"}, "dvd_video");
+      ASSERT_TRUE(work) << std::strerror(work.ErrorCode());
+      writeFile(work.HeldPath() + "/VIDEO_TS.IFO", "disque");
+    }
+    EXPECT_EQ(readFile(disk / "film.mov"), "le film");
+    EXPECT_EQ(EntriesOf(disk.Path()), std::set<std::string>{"film.mov"}) << "each holder removed by its run";
+
+    KillAsHoldersAppear(disk.Path(), {"caché", "visible"});
+    std::vector<std::unique_ptr<testchild::TestChild>> children;
+    testchild::TestChild* killed = nullptr;
+    const Held k = StartHolder(killed, children, disk.Path(), tmp, "tué");
+    ASSERT_FALSE(k.file.empty()) << "the child did not start";
+    killed->Kill();
+    EXPECT_EQ(EntriesOf(disk.Path()).size(), 5u);
+    EXPECT_EQ(fw::SweepLeftovers(), 6) << "two holders killed as they appeared, two of a killed run, its run "
+                                          "folder and its settings file";
+    EXPECT_EQ(EntriesOf(disk.Path()), std::set<std::string>{"film.mov"});
+    EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
+  }
+  if (mounted == 0) GTEST_SKIP() << "no disk of another kind can be mounted here: " << skipped;
 }
 
 // Runs reserving, using and sweeping in one folder at once, as threads: no run ever loses an item

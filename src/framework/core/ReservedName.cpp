@@ -9,8 +9,11 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,13 +36,19 @@ constexpr const char* kItemName = "contenu";
 constexpr const char* kRecordFolder = "maravel-items";
 constexpr std::string_view kRecordPrefix = "r-";
 constexpr std::string_view kUnfinished = ".new";
-constexpr std::string_view kRecordHead = "maravel-item 1";
+constexpr std::string_view kRecordHeadV1 = "maravel-item 1";
+constexpr std::string_view kRecordHead = "maravel-item 2";
+// How far a disk's clock for what it makes may lag behind the time a record was written: FAT
+// keeps times to two seconds.
+constexpr long long kTimeSlackSeconds = 2;
 // How many folders of a tree being removed stay open at once: the others are opened again on the
 // way back up.
 constexpr std::size_t kOpenFolders = 16;
 
 std::atomic<int> g_lockFailure{0};
 std::atomic<bool> g_noSwap{false};
+std::atomic<long long> g_diskOwner{-1};
+std::atomic<bool> g_killAfterHolder{false};
 
 bool ValidSuffix(std::string_view suffix) {
   if (suffix.empty()) return true;
@@ -73,6 +82,9 @@ struct Found {
   ItemIdentity id;
   mode_t mode = 0;
   uid_t uid = 0;
+  // When it was made, where the disk tells, else when its content last changed.
+  long long madeSeconds = 0;
+  long madeNanoseconds = 0;
 };
 
 std::optional<Found> StatAt(int dirfd, const char* path, int flags) {
@@ -90,6 +102,9 @@ std::optional<Found> StatAt(int dirfd, const char* path, int flags) {
   }
   f.mode = sx.stx_mode;
   f.uid = sx.stx_uid;
+  const statx_timestamp made = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime;
+  f.madeSeconds = made.tv_sec;
+  f.madeNanoseconds = made.tv_nsec;
   return f;
 }
 
@@ -306,16 +321,70 @@ std::optional<std::string> FromHex(std::string_view hex) {
   return out;
 }
 
+// What the disk a folder lies on tells of the items on it.
+struct DiskFacts {
+  // Whether the owner an item reports is the user who made it. A disk without owners of its own
+  // (FAT, exFAT, NTFS, a network share) reports one owner for everything, set when it was mounted.
+  bool ownersTold = true;
+  // Whether an item keeps its inode number for as long as it lives. A FUSE file system may make
+  // one up at each lookup, for each spelling of a name, and anew after a remount; so may a share.
+  bool stableIdentity = true;
+};
+
+DiskFacts FactsOf(int fd) {
+  constexpr long kFuse = 0x65735546, kMsdos = 0x4d44, kExfat = 0x2011BAB0, kNtfs3 = 0x7366746e, kNtfs = 0x5346544e,
+                 kCifs = static_cast<long>(0xFF534D42), kSmb2 = static_cast<long>(0xFE534D42), kSmb = 0x517B;
+  DiskFacts facts;
+  struct statfs sf {};
+  if (::fstatfs(fd, &sf) == 0) {
+    const long type = static_cast<long>(sf.f_type);
+    facts.ownersTold = type != kFuse && type != kMsdos && type != kExfat && type != kNtfs3 && type != kNtfs &&
+                       type != kCifs && type != kSmb2 && type != kSmb;
+    facts.stableIdentity = type != kFuse && type != kCifs && type != kSmb2 && type != kSmb;
+  }
+  if (g_diskOwner.load() >= 0) facts.ownersTold = false;
+  return facts;
+}
+
+// The owner the disk reports for an item of the user's folders.
+uid_t ReportedOwner(uid_t owner) {
+  const long long simulated = g_diskOwner.load();
+  return simulated >= 0 ? static_cast<uid_t>(simulated) : owner;
+}
+
+struct Stamp {
+  long long seconds = 0;
+  long nanoseconds = 0;
+};
+
+Stamp Now() {
+  timespec ts {};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return Stamp{ts.tv_sec, ts.tv_nsec};
+}
+
+// What a record says of an item. It is written before the holder is made, when only where the
+// holder will lie and when are known (`hasIdentity` false), and written again, whole, once the
+// holder is made and checked.
 struct Record {
+  bool hasIdentity = false;
   ItemIdentity holder;
+  // Whether the holder's owner told that it was this user's (else the disk sets every owner).
+  bool ownersTold = true;
+  bool stableIdentity = true;
+  Stamp madeAfter;
   std::string folder;  // absolute
   std::string name;
+  std::string item;  // "" in a record of an earlier version: any content
 };
 
 std::string RecordText(const Record& r) {
-  return std::string(kRecordHead) + "\n" + std::to_string(r.holder.device) + " " + std::to_string(r.holder.inode) +
-         " " + (r.holder.hasBirth ? "1" : "0") + " " + std::to_string(r.holder.birthSeconds) + " " +
-         std::to_string(r.holder.birthNanoseconds) + "\n" + Hex(r.folder) + "\n" + Hex(r.name) + "\nfin\n";
+  return std::string(kRecordHead) + "\n" + (r.hasIdentity ? "1 " : "0 ") + std::to_string(r.holder.device) + " " +
+         std::to_string(r.holder.inode) + " " + (r.holder.hasBirth ? "1" : "0") + " " +
+         std::to_string(r.holder.birthSeconds) + " " + std::to_string(r.holder.birthNanoseconds) + "\n" +
+         (r.ownersTold ? "1 " : "0 ") + (r.stableIdentity ? "1 " : "0 ") + std::to_string(r.madeAfter.seconds) + " " +
+         std::to_string(r.madeAfter.nanoseconds) + "\n" + Hex(r.folder) + "\n" + Hex(r.name) + "\n" + Hex(r.item) +
+         "\nfin\n";
 }
 
 std::optional<Record> ReadRecord(int fd) {
@@ -338,35 +407,54 @@ std::optional<Record> ReadRecord(int fd) {
     lines.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  if (lines.size() != 5 || lines[0] != kRecordHead || lines[4] != "fin") return std::nullopt;
+  const bool first = lines.size() == 5 && lines[0] == kRecordHeadV1;
+  if (!first && (lines.size() != 7 || lines[0] != kRecordHead)) return std::nullopt;
+  if (lines.back() != "fin") return std::nullopt;
   Record r;
   unsigned long long dev = 0, ino = 0;
-  int birth = 0;
+  int has = 1, birth = 0;
   long long seconds = 0;
   long nanos = 0;
-  if (std::sscanf(lines[1].c_str(), "%llu %llu %d %lld %ld", &dev, &ino, &birth, &seconds, &nanos) != 5) return std::nullopt;
+  if (first) {
+    if (std::sscanf(lines[1].c_str(), "%llu %llu %d %lld %ld", &dev, &ino, &birth, &seconds, &nanos) != 5)
+      return std::nullopt;
+  } else {
+    int told = 1, stable = 1;
+    if (std::sscanf(lines[1].c_str(), "%d %llu %llu %d %lld %ld", &has, &dev, &ino, &birth, &seconds, &nanos) != 6 ||
+        std::sscanf(lines[2].c_str(), "%d %d %lld %ld", &told, &stable, &r.madeAfter.seconds,
+                    &r.madeAfter.nanoseconds) != 4)
+      return std::nullopt;
+    r.ownersTold = told == 1;
+    r.stableIdentity = stable == 1;
+  }
+  r.hasIdentity = has == 1;
   r.holder.device = static_cast<dev_t>(dev);
   r.holder.inode = static_cast<ino_t>(ino);
   r.holder.hasBirth = birth == 1;
   r.holder.birthSeconds = seconds;
   r.holder.birthNanoseconds = nanos;
-  auto folder = FromHex(lines[2]);
-  auto name = FromHex(lines[3]);
-  if (!folder || !name || folder->empty() || folder->front() != '/' || name->empty() ||
-      name->find('/') != std::string::npos || *name == "." || *name == "..")
+  const std::size_t at0 = first ? 2 : 3;
+  auto folder = FromHex(lines[at0]);
+  auto name = FromHex(lines[at0 + 1]);
+  auto item = first ? std::optional<std::string>("") : FromHex(lines[at0 + 2]);
+  if (!folder || !name || !item || folder->empty() || folder->front() != '/' || name->empty() ||
+      name->find('/') != std::string::npos || *name == "." || *name == ".." || item->find('/') != std::string::npos)
     return std::nullopt;
   r.folder = std::move(*folder);
   r.name = std::move(*name);
+  r.item = std::move(*item);
   return r;
 }
 
-// Writes and locks the record of `r` in the folder of records: its descriptor (the lock) and
-// its name, or -1 when no record could be kept. A record is complete and locked before it bears
-// its name; one that cannot be locked is removed at once.
+// Writes and locks the record of `r` in the folder of records under `recordName` (a new name
+// when empty): its descriptor (the lock), or -1 when no record could be kept. A record is
+// complete and locked before it bears its name, and takes the place of the one of that name in
+// one step: at every instant the name holds one whole record or the other. One that cannot be
+// locked is removed at once.
 int WriteRecord(const std::string& recordFolder, const Record& r, std::string& recordName) {
   const int folder = OpenRecordFolder(recordFolder, true);
   if (folder < 0) return -1;
-  const std::string id = std::string(kRecordPrefix) + RandomPart(12);
+  const std::string id = recordName.empty() ? std::string(kRecordPrefix) + RandomPart(12) : recordName;
   const std::string unfinished = id + std::string(kUnfinished);
   const std::string text = RecordText(r);
   int fd = ::openat(folder, unfinished.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -386,14 +474,6 @@ std::string FolderPathOf(int fd, const std::string& fallback) {
   if (!fallback.empty() && fallback.front() == '/') return fallback;
   char cwd[PATH_MAX];
   return ::getcwd(cwd, sizeof cwd) ? Join(cwd, fallback) : fallback;
-}
-
-// Whether the folder open at `fd` is one just made by this user, with nothing in it yet.
-bool FreshFolder(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
-  const auto names = ListNames(fd);
-  return names && names->empty();
 }
 
 int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
@@ -439,32 +519,64 @@ struct ReservedNameMaker {
       failed.error_ = errno;
       return failed;
     }
+    const DiskFacts facts = FactsOf(parent);
+    const std::string recordFolder = RecordFolderPath();
+    Record record;
+    record.folder = FolderPathOf(parent, folder);
+    record.item = itemName;
+    record.ownersTold = facts.ownersTold;
+    record.stableIdentity = facts.stableIdentity;
+    std::string recordName;
+    int recordFd = -1;
+    // A record that names nothing of the program's may not stay.
+    auto dropRecord = [&] {
+      if (recordFd < 0) return;
+      if (const int records = OpenRecordFolder(recordFolder, false); records >= 0) {
+        if (const auto mine = IdentityOfFd(recordFd)) UnlinkIfSame(records, recordName, *mine, 0);
+        ::close(records);
+      }
+      CloseFd(recordFd);
+      recordName.clear();
+    };
+    // What the attempt made and could not use is gone by then, or is not the program's.
+    auto fail = [&](int error, int& holderFd) {
+      dropRecord();
+      CloseFd(holderFd);
+      ::close(parent);
+      failed.error_ = error;
+      return std::move(failed);
+    };
     int holder = -1;
     std::string holderName;
     for (int i = 0;; ++i) {
       holderName = candidate(i);
-      if (holderName.empty()) {
-        ::close(parent);
-        failed.error_ = EEXIST;
-        return failed;
-      }
+      if (holderName.empty()) return fail(EEXIST, holder);
+      // The record comes before the holder: a run killed at any instant once the holder exists
+      // leaves it recorded. Until it names the holder itself, it names where and when it is made.
+      record.name = holderName;
+      record.madeAfter = Now();
+      recordFd = WriteRecord(recordFolder, record, recordName);
       if (::mkdirat(parent, holderName.c_str(), 0700) != 0) {
-        if (errno == EEXIST) continue;
-        failed.error_ = errno;
-        ::close(parent);
-        return failed;
+        if (errno != EEXIST) return fail(errno, holder);
+        // That name is another's: the record may not lead to it.
+        dropRecord();
+        continue;
       }
+      if (g_killAfterHolder.load()) ::raise(SIGKILL);
       holder = ::openat(parent, holderName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      // Anyone who may rename entries here may have put another folder in its place at once:
-      // only the empty folder of this user's is taken, and nothing is tried again.
-      if (holder < 0 || !FreshFolder(holder)) {
-        CloseFd(holder);
-        ::close(parent);
-        failed.error_ = EBUSY;
-        return failed;
+      // Unopened, the folder made stays recorded: the record, let go, leads the next sweep to it.
+      if (holder < 0) {
+        const int error = errno;
+        CloseFd(recordFd);
+        return fail(error, holder);
       }
       break;
     }
+    // Anyone who may rename entries here may have put another folder in its place at once: only
+    // an empty folder is taken, and nothing is tried again.
+    struct stat made {};
+    const auto names = ListNames(holder);
+    if (::fstat(holder, &made) != 0 || !S_ISDIR(made.st_mode) || !names || !names->empty()) return fail(EBUSY, holder);
     ::fchmod(holder, 0700);
     // Earlier versions of the program told a live run's items by a lock on them: their sweeps,
     // in an instance that still runs one, leave this holder alone too.
@@ -475,12 +587,34 @@ struct ReservedNameMaker {
     } else if (::mkdirat(holder, itemName.c_str(), 0777) == 0) {
       item = ::openat(holder, itemName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
-    if (item < 0) {
-      failed.error_ = errno;
-      ::close(holder);
-      RemoveFolderAt(parent, holderName, std::nullopt);
-      ::close(parent);
-      return failed;
+    struct stat itemStat {};
+    if (item < 0 || ::fstat(item, &itemStat) != 0) {
+      const int error = errno;
+      CloseFd(item);
+      const auto id = IdentityOfFd(holder);
+      if (id) RemoveFolderAt(parent, holderName, *id);
+      return fail(error, holder);
+    }
+    // What the user makes is the user's where the disk tells owners: then the holder must be the
+    // user's too, or it is another's put in its place. A disk that sets one owner for everything
+    // gives it to the new item as to the holder, and cannot tell anything.
+    const uid_t itemOwner = ReportedOwner(itemStat.st_uid);
+    const uid_t holderOwner = ReportedOwner(made.st_uid);
+    const bool ownersTold = itemOwner == ::geteuid();
+    if (ownersTold ? holderOwner != ::geteuid() : holderOwner != itemOwner) {
+      ::unlinkat(holder, itemName.c_str(), kind == ReservedName::Kind::Folder ? AT_REMOVEDIR : 0);
+      CloseFd(item);
+      return fail(EBUSY, holder);
+    }
+    if (const auto id = IdentityOfFd(holder); id && recordFd >= 0) {
+      record.hasIdentity = true;
+      record.holder = *id;
+      record.ownersTold = ownersTold;
+      // Not written again, the record that names the place still leads the sweep to it.
+      if (const int written = WriteRecord(recordFolder, record, recordName); written >= 0) {
+        CloseFd(recordFd);
+        recordFd = written;
+      }
     }
     ReservedName r;
     r.kind_ = kind;
@@ -491,10 +625,9 @@ struct ReservedNameMaker {
     r.holderName_ = holderName;
     r.itemName_ = itemName;
     r.path_ = Join(Join(folder, holderName), itemName);
-    r.recordFolder_ = RecordFolderPath();
-    if (const auto id = IdentityOfFd(holder)) {
-      r.record_ = WriteRecord(r.recordFolder_, Record{*id, FolderPathOf(parent, folder), holderName}, r.recordName_);
-    }
+    r.recordFolder_ = recordFolder;
+    r.record_ = recordFd;
+    r.recordName_ = recordFd >= 0 ? recordName : std::string();
     return r;
   }
 };
@@ -649,17 +782,41 @@ namespace {
 
 enum class SweepOutcome { Removed, Gone, Kept };
 
+// Whether the folder `found`, at the name `r` gives in the folder open at `parent`, is the
+// holder the record's run made.
+bool IsRecordedHolder(const Record& r, int parent, const Found& found) {
+  if (!S_ISDIR(found.mode)) return false;
+  const DiskFacts disk = FactsOf(parent);
+  // Where the disk tells owners, the run's holder was this user's.
+  if ((r.ownersTold || disk.ownersTold) && ReportedOwner(found.uid) != ::geteuid()) return false;
+  // Where the disk keeps an item's number, it is the very item the run made.
+  if (r.hasIdentity && r.stableIdentity && disk.stableIdentity) return found.id == r.holder;
+  // Else, an item of that name made after the record (which its run wrote before it made the
+  // holder), that holds nothing but the run's item.
+  const bool after = found.madeSeconds + kTimeSlackSeconds > r.madeAfter.seconds ||
+                     (found.madeSeconds + kTimeSlackSeconds == r.madeAfter.seconds &&
+                      found.madeNanoseconds >= r.madeAfter.nanoseconds);
+  if (!after || r.item.empty()) return false;
+  const int fd = OpenChildFolder(parent, r.name);
+  if (fd < 0) return false;
+  const auto opened = IdentityOfFd(fd);
+  const auto names = ListNames(fd);
+  ::close(fd);
+  return opened && *opened == found.id && names &&
+         (names->empty() || (names->size() == 1 && names->front() == r.item));
+}
+
 SweepOutcome RemoveRecorded(const Record& r) {
   const int parent = ::open(r.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parent < 0) return errno == ENOENT || errno == ENOTDIR ? SweepOutcome::Gone : SweepOutcome::Kept;
   SweepOutcome outcome = SweepOutcome::Gone;
   const auto there = StatAt(parent, r.name.c_str(), 0);
   // Only the very holder the run made: whatever else bears its name now is left alone.
-  if (there && S_ISDIR(there->mode) && there->uid == ::geteuid() && there->id == r.holder) {
-    outcome = RemoveFolderAt(parent, r.name, r.holder) ? SweepOutcome::Removed : SweepOutcome::Kept;
+  if (there && IsRecordedHolder(r, parent, *there)) {
+    outcome = RemoveFolderAt(parent, r.name, there->id) ? SweepOutcome::Removed : SweepOutcome::Kept;
     if (outcome == SweepOutcome::Kept) {
       const auto now = IdentityAt(parent, r.name);
-      if (!now || !(*now == r.holder)) outcome = SweepOutcome::Gone;
+      if (!now || !(*now == there->id)) outcome = SweepOutcome::Gone;
     }
   }
   ::close(parent);
@@ -721,5 +878,9 @@ bool RemoveTree(const std::string& path) {
 void SimulateLockFailure(int error) { g_lockFailure.store(error); }
 
 void SimulateNoSwap(bool refuse) { g_noSwap.store(refuse); }
+
+void SimulateDiskOwner(long long owner) { g_diskOwner.store(owner); }
+
+void SimulateKillAfterHolderMade(bool kill) { g_killAfterHolder.store(kill); }
 
 }  // namespace fw

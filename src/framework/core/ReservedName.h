@@ -40,14 +40,21 @@ struct ItemIdentity {
 // user's names: the marker ".maravel-" and six random letters or digits (Make), or a name of the
 // caller's (MakeNamed).
 //
-// Before the item is handed on, a record of it is written in a folder of the program's own, in
-// the user's settings folder: where the holder lies and which item it is. The record is locked
-// while the object holds the item (an flock, on a descriptor that no child process inherits);
-// the system drops the lock when the process ends, however it ends. SweepLeftovers reads the
-// records, never the user's folders: it tells by the lock what a killed run left from what a live
-// run is using, and removes only the holder the record names, if it is still that very item.
+// Before the holder is made, a record is written in a folder of the program's own, in the user's
+// settings folder: where the holder will lie and when it is made; once the holder is made, the
+// record names that very item too. The record is locked while the object holds the item (an
+// flock, on a descriptor that no child process inherits); the system drops the lock when the
+// process ends, however it ends, so that at every instant what a run has made is recorded.
+// SweepLeftovers reads the records, never the user's folders: it tells by the lock what a killed
+// run left from what a live run is using, and removes only the holder the record names: the very
+// item where the disk keeps an item's number, else an item of that name made after the record
+// that holds nothing but the run's item; where the disk tells owners, the user's own only.
 // Where the record cannot be locked (a file system without locks), no record is kept and the
 // item is used all the same: a run killed then leaves its holder, which nothing removes.
+//
+// On a disk that sets one owner and mode for everything (FAT, exFAT, NTFS mounted for everyone),
+// the holder is the disk's as everything there is: the program cannot tell its own from another's
+// by the owner there, and takes it all the same.
 class ReservedName {
  public:
   enum class Kind { File, Folder };
@@ -151,5 +158,10 @@ void SimulateLockFailure(int error);
 // For tests: SwapWith fails with EINVAL, as on a file system that cannot swap two names (false:
 // it swaps again).
 void SimulateNoSwap(bool refuse);
+// For tests: the user's folders behave as a disk that sets one owner for everything, `owner`,
+// whoever makes an item (-1: as the disk tells again).
+void SimulateDiskOwner(long long owner);
+// For tests: the process is killed at once after it has made a holder, before anything else.
+void SimulateKillAfterHolderMade(bool kill);
 
 }  // namespace fw
