@@ -18,7 +18,9 @@
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -580,18 +582,49 @@ TEST(ReservedNames, KillsAsASettingsSaveMakesItsItemLeaveNothing) {
   EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
 }
 
+// Run in a process of its own by the test below, which starts it as root: becomes the user
+// "nobody", then writes in MARAVEL_TEST_WRITE_IN as the program's outputs do (a file written
+// whole, a movie moved into place, a work folder used and removed), its settings folder being
+// MARAVEL_TEST_WRITE_CONFIG, and prints "bien" when all went as on the user's own disk. Both
+// folders are reached through descriptors opened before, the test's folders being root's.
+TEST(ReservedNamesChild, DISABLED_WritesAsAnotherUser) {
+  const char* in = std::getenv("MARAVEL_TEST_WRITE_IN");
+  const char* config = std::getenv("MARAVEL_TEST_WRITE_CONFIG");
+  if (!in || !config) GTEST_SKIP() << "run by the tests of other disks only";
+  const int inFd = ::open(in, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int configFd = ::open(config, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::string said = "bien";
+  if (inFd < 0 || configFd < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 ||
+      ::prctl(PR_SET_DUMPABLE, 1) != 0)
+    said = "pas d'autre utilisateur";
+  const std::string folder = "/proc/self/fd/" + std::to_string(inFd);
+  ScopedEnv xdg("XDG_CONFIG_HOME", "/proc/self/fd/" + std::to_string(configFd));
+  fw::AtomicFile project(fw::FolderItem(folder + "/projet.xml"));
+  if (said == "bien" && !(project.Write("<projet/>") && project.Commit()))
+    said = "projet : " + std::string(std::strerror(project.LastErrorCode()));
+  ReservedName movie = ReservedName::Make(folder, ReservedName::Kind::File, ".part");
+  if (said == "bien" && (!movie || ::write(movie.Descriptor(), "le film", 7) != 7 || movie.RenameTo(folder + "/film.mov") != 0))
+    said = "film : " + std::string(std::strerror(movie.ErrorCode()));
+  ReservedName work = ReservedName::MakeNamed(folder, ReservedName::Kind::Folder, {"dvd_video (en cours)"}, "dvd_video");
+  if (said == "bien" && !work) said = "dvd : " + std::string(std::strerror(work.ErrorCode()));
+  if (said == "bien" && !work.Recorded()) said = "dvd : sans registre";
+  work.Remove();
+  std::printf("%s\n", said.c_str());
+  std::fflush(stdout);
+}
 // Disks that give one owner and mode to everything, as NTFS and exFAT keys are mounted for
-// everyone: the program's items are made there, used, moved into place and removed, and those
-// of runs killed at any point go at the next sweep.
+// everyone: the program's items are made there, used, moved into place and removed, by root as
+// by another user, and those of runs killed at any point go at the next sweep.
 TEST(ReservedNames, OnADiskThatSetsEveryOwnerItemsAreMadeAndSwept) {
   std::string skipped;
   int mounted = 0;
   for (const auto kind : {fusedisk::FuseDisk::Kind::Ntfs, fusedisk::FuseDisk::Kind::Exfat}) {
-    const std::string label = kind == fusedisk::FuseDisk::Kind::Ntfs ? "NTFS" : "exFAT";
-    SCOPED_TRACE(label);
-    fusedisk::FuseDisk disk(kind, "uid=4242,gid=4242" + std::string(kind == fusedisk::FuseDisk::Kind::Exfat ? ",umask=000" : ""));
+    const bool ntfs = kind == fusedisk::FuseDisk::Kind::Ntfs;
+    SCOPED_TRACE(ntfs ? "NTFS" : "exFAT");
+    // The driver's defaults for NTFS, everything open to all for an exFAT key mounted by root.
+    fusedisk::FuseDisk disk(kind, ntfs ? "" : "umask=000");
     if (!disk.Mounted()) {
-      skipped += label + ": " + disk.Why() + "; ";
+      skipped += std::string(ntfs ? "NTFS" : "exFAT") + ": " + disk.Why() + "; ";
       continue;
     }
     ++mounted;
@@ -599,29 +632,32 @@ TEST(ReservedNames, OnADiskThatSetsEveryOwnerItemsAreMadeAndSwept) {
     ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
     ScopedEnv tmpdir("TMPDIR", tmp.path());
     {
-      ReservedName file = ReservedName::Make(disk.Path(), ReservedName::Kind::File, ".part");
-      ASSERT_TRUE(file) << std::strerror(file.ErrorCode());
-      EXPECT_TRUE(file.Recorded());
-      ASSERT_EQ(::write(file.Descriptor(), "le film", 7), 7);
-      EXPECT_EQ(file.RenameTo(disk / "film.mov"), 0);
-      ReservedName work =
-          ReservedName::MakeNamed(disk.Path(), ReservedName::Kind::Folder, {"dvd_video (en cours)"}, "dvd_video");
-      ASSERT_TRUE(work) << std::strerror(work.ErrorCode());
-      writeFile(work.HeldPath() + "/VIDEO_TS.IFO", "disque");
+      TempFolder otherConfig;
+      ASSERT_EQ(::chown(otherConfig.path().c_str(), 65534, 65534), 0);
+      const std::string said = tmp / "dit";
+      testchild::TestChild child("ReservedNamesChild.DISABLED_WritesAsAnotherUser",
+                                 {{"MARAVEL_TEST_WRITE_IN", disk.Path()}, {"MARAVEL_TEST_WRITE_CONFIG", otherConfig.path()}},
+                                 said);
+      ASSERT_TRUE(child.Started());
+      child.Wait();
+      EXPECT_NE(readFile(said).find("\nbien\n"), std::string::npos) << readFile(said);
+      EXPECT_EQ(readFile(disk / "projet.xml"), "<projet/>");
+      EXPECT_EQ(readFile(disk / "film.mov"), "le film");
+      EXPECT_EQ(EntriesOf(disk.Path()), (std::set<std::string>{"film.mov", "projet.xml"}))
+          << "each holder removed by its run";
+      fs::remove(disk / "projet.xml");
+      fs::remove(disk / "film.mov");
     }
-    EXPECT_EQ(readFile(disk / "film.mov"), "le film");
-    EXPECT_EQ(EntriesOf(disk.Path()), std::set<std::string>{"film.mov"}) << "each holder removed by its run";
-
     KillAsHoldersAppear(disk.Path(), {"caché", "visible"});
     std::vector<std::unique_ptr<testchild::TestChild>> children;
     testchild::TestChild* killed = nullptr;
     const Held k = StartHolder(killed, children, disk.Path(), tmp, "tué");
     ASSERT_FALSE(k.file.empty()) << "the child did not start";
     killed->Kill();
-    EXPECT_EQ(EntriesOf(disk.Path()).size(), 5u);
+    EXPECT_EQ(EntriesOf(disk.Path()).size(), 4u);
     EXPECT_EQ(fw::SweepLeftovers(), 6) << "two holders killed as they appeared, two of a killed run, its run "
                                           "folder and its settings file";
-    EXPECT_EQ(EntriesOf(disk.Path()), std::set<std::string>{"film.mov"});
+    EXPECT_TRUE(EntriesOf(disk.Path()).empty());
     EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
   }
   if (mounted == 0) GTEST_SKIP() << "no disk of another kind can be mounted here: " << skipped;

@@ -73,7 +73,8 @@ bool AtomicFile::Commit() {
     else if (!S_ISLNK(st.st_mode))
       return Fail(S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
   }
-  if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) return Fail(errno);
+  if (const int e = SetFileMode(fd_, mode); e != 0) return Fail(e);
+  if (::fsync(fd_) != 0) return Fail(errno);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail(errno);

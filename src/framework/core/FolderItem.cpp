@@ -111,7 +111,7 @@ std::vector<std::string> listFolder(const std::string& path) {
 // or the system's error number.
 int CopyContent(const std::string& source, int out, mode_t mode) {
   if (const int e = CopyFileContent(source, out); e != 0) return e;
-  return ::fchmod(out, mode) != 0 ? errno : 0;
+  return SetFileMode(out, mode);
 }
 
 }  // namespace

@@ -160,6 +160,14 @@ int WriteAll(int fd, const void* data, std::size_t size) {
   return 0;
 }
 
+int SetFileMode(int fd, unsigned mode) {
+  if (::fchmod(fd, static_cast<mode_t>(mode)) == 0) return 0;
+  const int error = errno;
+  struct stat st {};
+  if (error == EPERM && ::fstat(fd, &st) == 0 && st.st_uid != ::geteuid()) return 0;
+  return error;
+}
+
 unsigned UserFileMask() {
   std::ifstream status("/proc/self/status");
   std::string line;

@@ -70,6 +70,12 @@ std::optional<std::string> DescriptorPath(int fd);
 // takes at a time: 0, or the system's error number (EIO when it takes none).
 int WriteAll(int fd, const void* data, std::size_t size);
 
+// Gives the file open at `fd` the permissions `mode`: 0, or the system's error number. On a disk
+// that sets one owner and mode for everything (FAT, exFAT mounted for everyone), a file the user
+// has just made is not the user's and its mode cannot change: that is no failure, the file has
+// the disk's mode as everything there has.
+int SetFileMode(int fd, unsigned mode);
+
 // The permissions the user's umask takes away from what the program creates (0777 bits). Read
 // without setting it: setting it, even back at once, would change it for every thread meanwhile.
 unsigned UserFileMask();
