@@ -13,6 +13,7 @@ packages=(
   fonts-liberation fonts-dejavu-core fontconfig
   libgtest-dev libbenchmark-dev
   xvfb xauth
+  exfat-fuse exfatprogs  # a USB key's disk, mounted by the tests of names that are case-insensitive
   clang
 )
 

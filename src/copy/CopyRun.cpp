@@ -12,6 +12,7 @@
 #include "framework/core/Errors.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/ReservedName.h"
+#include "framework/core/SameEntry.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Dialogs.h"
 #include "framework/ui/GraphicsExporter.h"
@@ -47,11 +48,17 @@ bool IsPlainFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-// Whether writing `target` would replace the source itself (the same path, a hard link to it,
-// or a link that leads to it).
-bool IsSourceItself(const std::string& target, const std::string& source) {
-  std::error_code ec;
-  return std::filesystem::equivalent(target, source, ec) && !ec;
+// Why writing over the existing `target` could replace the source itself (the same path, a hard
+// link to it, a link that leads to it, or another spelling of its name on a disk that takes
+// both for one); "" when it is another file. A target that cannot be told from the source is
+// kept as if it were the source.
+std::string ReplacesSource(const std::string& target, const std::string& source) {
+  switch (fw::CompareEntries(target, source)) {
+    case fw::EntryMatch::Same: return "la copie remplacerait l'original";
+    case fw::EntryMatch::Unknown: return "impossible de savoir si la copie remplacerait l'original";
+    case fw::EntryMatch::Different: break;
+  }
+  return {};
 }
 
 fw::DialogButton AskOverwrite(const fw::FolderItem& target) {
@@ -128,8 +135,8 @@ void CopyRun::Photo(int row) {
       left_.Add(name, target->Name() + " n'est pas un fichier");
       return;
     }
-    if (IsSourceItself(target->NativePath(), source->NativePath())) {
-      left_.Add(name, "la copie remplacerait l'original");
+    if (const std::string why = ReplacesSource(target->NativePath(), source->NativePath()); !why.empty()) {
+      left_.Add(name, why);
       return;
     }
     if (askOverwrite_) {

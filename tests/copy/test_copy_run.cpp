@@ -13,6 +13,7 @@
 
 #include "CopyFixture.h"
 #include "framework/core/ReservedName.h"
+#include "support/ExfatMount.h"
 #include "support/KilledRun.h"
 #include "framework/ui/BevelButton.h"
 
@@ -224,6 +225,68 @@ TEST_F(CopyRun, TheirOwnFolderLeavesEveryOriginalIntact) {
             std::string::npos);
   EXPECT_TRUE(fs::is_symlink(Dest() + "/IMG_1.JPG"));
   EXPECT_EQ(testmw::ReadFile(paths_[0]), before[0]);
+}
+
+// The exporter's settings window, shown at the start of a converting run.
+const char* const kSettings = "window: Réglages d'exportation";
+const char* const kAskVacances = "question: Le fichier vacances.JPG existe déjà.\nVoulez vous l'écraser ?";
+
+// Where the disk keeps "vacances.jpg" and "vacances.JPG" apart, the converted copy goes beside
+// the original; the next run finds another file there and asks.
+TEST_F(CopyRun, ACaseSensitiveDiskTakesTheCopyBesideTheOriginal) {
+  const std::string original = DatedPhoto("vacances.jpg", 64, 48, fw::Date(2007, 3, 5, 10, 0, 0));
+  const std::string before = testmw::ReadFile(original);
+  Row(original);
+  Mask("%S");
+  Options(1, false, false);
+  Press(Photos(), {DialogAnswer::Cancel()});  // the exporter's settings
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings})) << "no question, nothing left out";
+  EXPECT_EQ(readback::Identify(Photos() + "/vacances.JPG", "JPEG"), "JPEG 64x48");
+  EXPECT_EQ(testmw::ReadFile(original), before);
+
+  Press(Photos(), {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Cancel)});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, kAskVacances}));
+  EXPECT_EQ(testmw::ReadFile(original), before);
+}
+
+// On a USB key's exFAT disk, mounted through FUSE, "vacances.JPG" is the original itself, though
+// the disk gives it another inode number than "vacances.jpg": the photo is left out as a copy
+// over its own file, whatever the spelling of the folder; a file of that name from elsewhere is
+// still asked about.
+TEST_F(CopyRun, OnACaseInsensitiveKeyAnotherSpellingIsTheOriginal) {
+  const testdisk::ExfatMount key;
+  if (key.Root().empty()) GTEST_SKIP() << key.Skipped();
+  const std::string dcim = key.Root() + "/DCIM";
+  ASSERT_TRUE(fs::create_directory(dcim));
+  const std::string original = dcim + "/vacances.jpg";
+  pltest::WritePicture(original, 64, 48);
+  Date(original, fw::Date(2007, 3, 5, 10, 0, 0));
+  const std::string before = testmw::ReadFile(original);
+  Row(original);
+  Mask("%S");
+  Options(1, false, false);
+  for (const std::string& destination : {dcim, key.Root() + "/dcim"}) {
+    SCOPED_TRACE(destination);
+    Press(destination, {DialogAnswer::Cancel(), DialogAnswer::Ok()});
+    const std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2],
+              "message: 1 photo n'a pas été copiée :\nvacances.jpg : la copie remplacerait l'original\n\n"
+              "La liste complète est dans le journal Maraveldbg.txt.");
+    EXPECT_EQ(testmw::ReadFile(original), before);
+    EXPECT_EQ(fw::FolderItem(dcim).ChildNames(), std::vector<std::string>{"vacances.jpg"});
+  }
+
+  // The same name from another folder is another file: asked about, kept after "Annuler".
+  ASSERT_TRUE(fs::create_directory(key.Root() + "/photos"));
+  const std::string other = key.Root() + "/photos/vacances.jpg";
+  pltest::WritePicture(other, 30, 20, fw::RGB(200, 0, 0));
+  Date(other, fw::Date(2008, 1, 1));
+  List().SetCellCheck(0, 0, false);
+  Row(other);
+  Press(dcim, {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Cancel)});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, kAskVacances}));
+  EXPECT_EQ(testmw::ReadFile(original), before);
 }
 
 TEST_F(CopyRun, LinksInTheDestinationAreNotFollowedOut) {
