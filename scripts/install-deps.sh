@@ -9,6 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libjpeg62-turbo-dev libpng-dev
   ffmpeg dvdauthor genisoimage
+  ntfs-3g
   imagemagick
   fonts-liberation fonts-dejavu-core fontconfig
   libgtest-dev libbenchmark-dev

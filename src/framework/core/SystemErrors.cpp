@@ -1,6 +1,7 @@
 #include "framework/core/SystemErrors.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <atomic>
@@ -75,8 +76,23 @@ bool SaysMemoryRanShort(const std::string& text) {
 }
 
 int FailureCauseNamedIn(const std::string& text) {
-  if (const int code = ErrorNamedIn(text, {ENOSPC, EDQUOT, EFBIG, EROFS, EIO}); code != 0) return code;
+  // ENXIO's message begins with ENODEV's: the longer one is looked for first.
+  if (const int code = ErrorNamedIn(text, {ENOSPC, EDQUOT, EFBIG, EROFS, ENOTCONN, ENXIO, ENODEV, ESTALE, EIO});
+      code != 0)
+    return code;
   return SaysMemoryRanShort(text) ? ENOMEM : 0;
+}
+
+bool IsDiskGone(int code) {
+  return code == ENOTCONN || code == ENODEV || code == ENXIO || code == ESTALE || code == ESHUTDOWN ||
+         code == EHOSTDOWN;
+}
+
+int DiskUnreachable(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) == 0) return 0;
+  const int code = errno;
+  return IsDiskGone(code) || code == EIO ? code : 0;
 }
 
 bool DiskFull(const std::string& folder) {
