@@ -73,6 +73,14 @@ std::string ToolFailedMessage(const std::string& run, const std::string& tool, c
   const int cause = ToolFailureCause(outcome, folder);
   if (cause == ENOMEM) return movie::MemoryMessage(run, tool);
   if (cause != 0) return movie::NotWrittenMessage(run, what, path, cause, keptNote);
+  // A name the disk does not take makes the tool fail in words that blame nothing the user can
+  // see ("No such file or directory", "Invalid argument"): the disk, asked for that name, tells.
+  if (outcome.status == RunOutcome::Status::Failed && !folder.empty()) {
+    const std::string name = fw::FolderItem(path).Name();
+    const int refused = fw::NameRefusedIn(folder, name);
+    if (refused == EINVAL || refused == ENOENT || refused == EILSEQ)
+      return movie::NotWrittenBecause(run, what, path, movie::RefusedNameCause(name), keptNote);
+  }
   return FailureMessage(run, tool, outcome);
 }
 

@@ -44,7 +44,8 @@ std::string FailureMessage(const std::string& run, const std::string& tool, cons
 int ToolFailureCause(const RunOutcome& outcome, const std::string& folder);
 // The message of a tool that failed: with a cause (ToolFailureCause), that `what` « path »
 // (with its article: "le film", "le DVD") could not be written and why, then `keptNote`, or
-// that memory ran short; else FailureMessage.
+// that memory ran short; or, when the disk of `folder` refuses the name of `path`, that name
+// and what the disk does not take in it; else FailureMessage.
 std::string ToolFailedMessage(const std::string& run, const std::string& tool, const RunOutcome& outcome,
                               const std::string& folder, const std::string& what, const std::string& path,
                               const std::string& keptNote);

@@ -131,7 +131,7 @@ std::string NotWrittenBecause(const std::string& run, const std::string& what, c
 }
 
 std::string MovieNotWrittenMessage(const std::string& run, const std::string& path, int code, bool previousKept) {
-  return NotWrittenMessage(run, "le film", path, code,
+  return NotWrittenBecause(run, "le film", path, ItemFailureCause(code, path),
                            previousKept ? "Le fichier qui portait déjà ce nom est resté tel quel." : "");
 }
 

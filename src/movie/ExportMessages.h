@@ -46,8 +46,8 @@ std::string NotWrittenMessage(const std::string& run, const std::string& what, c
 // The same with the cause told in words ("" for none).
 std::string NotWrittenBecause(const std::string& run, const std::string& what, const std::string& path,
                               const std::string& cause, const std::string& keptNote);
-// The finished movie could not be written into `path`, with the cause when `code` gives one;
-// `previousKept` adds that the file already there is as it was.
+// The finished movie could not be written into `path`, with the cause when `code` gives one,
+// as ItemFailureCause judges it; `previousKept` adds that the file already there is as it was.
 std::string MovieNotWrittenMessage(const std::string& run, const std::string& path, int code, bool previousKept);
 
 // Memory ran short during the run, which was given up (`who`: the outside program that ran

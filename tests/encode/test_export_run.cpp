@@ -474,6 +474,25 @@ TEST_F(ExportRunTest, AKeyPulledOutDuringTheExportIsSaid) {
   EXPECT_TRUE(TemporaryMoviesGone());
 }
 
+// A name the key does not take: the real ffmpeg cannot make its file there, in words that blame
+// nothing the user can see; the message says the name and what the key does not take in it.
+TEST_F(ExportRunTest, ANameTheKeyRefusesIsSaid) {
+  Slideshow();
+  const std::string folder = Scratch() / "cle";
+  testdisk::NtfsKey key(folder);
+  if (!key.Mounted()) GTEST_SKIP() << "no NTFS key without ntfs-3g and the administrator's rights";
+  const std::vector<std::string> before = Entries(folder);
+  DialogScript::Queue(DialogAnswer::ChoosePath(folder + "/soirée 21h30?"));
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton11_Action();
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{"L'exportation a échoué : le film « " + folder +
+                                                       "/soirée 21h30?.MOV » n'a pas pu être écrit : le disque "
+                                                       "refuse ce nom (caractère qu'il n'accepte pas : ?)."});
+  EXPECT_EQ(Entries(folder), before);
+  EXPECT_TRUE(TemporaryMoviesGone());
+}
+
 // The real ffmpeg writing on a disk that has no room left.
 TEST_F(ExportRunTest, AFullDiskIsSaid) {
   Slideshow();

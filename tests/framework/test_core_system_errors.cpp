@@ -4,18 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "framework/CoreTestUtil.h"
 #include "framework/core/Picture.h"
 #include "support/RemovableDisk.h"
 
 namespace {
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST(SystemErrors, MemoryFailuresAreToldFromOtherErrors) {
   const struct {
@@ -103,6 +113,21 @@ TEST(SystemErrors, AKeyPulledOutIsUnreachable) {
   EXPECT_EQ(fw::DiskUnreachable(t / "cle"), ENOTCONN);
   EXPECT_EQ(fw::DiskUnreachable(t / "cle/photo.jpg"), ENOTCONN);
   EXPECT_EQ(fw::DiskUnreachable(t.path()), 0) << "the folder that holds the key is still there";
+}
+
+// A disk is asked whether it takes a name; the try leaves nothing behind.
+TEST(SystemErrors, ADiskIsAskedWhichNamesItRefuses) {
+  coretest::TempFolder t;
+  EXPECT_EQ(fw::NameRefusedIn(t.path(), "soirée 21h30?.jpg"), 0);
+  EXPECT_EQ(fw::NameRefusedIn(t.path(), "a/b"), EINVAL);
+  EXPECT_TRUE(std::filesystem::is_empty(t.path()));
+  testdisk::NtfsKey key(t / "cle");
+  if (!key.Mounted()) GTEST_SKIP() << "no NTFS key without ntfs-3g and the administrator's rights";
+  const std::vector<std::string> before = Entries(t / "cle");
+  EXPECT_EQ(fw::NameRefusedIn(t / "cle", "soirée 21h30?.jpg"), EINVAL);
+  EXPECT_EQ(fw::NameRefusedIn(t / "cle", "fin."), EINVAL);
+  EXPECT_EQ(fw::NameRefusedIn(t / "cle", "soirée 21h30.jpg"), 0);
+  EXPECT_EQ(Entries(t / "cle"), before);
 }
 
 TEST(SystemErrors, APictureThatCannotHaveItsMemoryIsCounted) {

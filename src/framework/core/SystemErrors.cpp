@@ -1,8 +1,10 @@
 #include "framework/core/SystemErrors.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +13,8 @@
 #include <locale.h>
 #include <new>
 #include <system_error>
+
+#include "framework/core/ReservedName.h"
 
 namespace fw {
 
@@ -93,6 +97,17 @@ int DiskUnreachable(const std::string& path) {
   if (path.empty() || ::stat(path.c_str(), &st) == 0) return 0;
   const int code = errno;
   return IsDiskGone(code) || code == EIO ? code : 0;
+}
+
+int NameRefusedIn(const std::string& folder, const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return EINVAL;
+  ReservedName holder = ReservedName::Make(folder, ReservedName::Kind::Folder);
+  if (!holder) return 0;
+  const int fd = ::openat(holder.Descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int code = fd < 0 ? errno : 0;
+  if (fd >= 0) ::close(fd);
+  holder.Remove();
+  return code;
 }
 
 bool DiskFull(const std::string& folder) {

@@ -54,6 +54,11 @@ bool IsDiskGone(int code);
 // cannot (IsDiskGone, or EIO: a device that answers nothing any more).
 int DiskUnreachable(const std::string& path);
 
+// The error number the disk of `folder` answers when a new file named `name` is made in it: 0
+// when it takes the name, or when nothing can be tried there. Tried in a holder of the
+// program's own (ReservedName), removed at once with what it holds.
+int NameRefusedIn(const std::string& folder, const std::string& name);
+
 // Whether the disk that holds `folder` has no room left for this user (less than 64 KiB);
 // false when the folder cannot be asked.
 bool DiskFull(const std::string& folder);
