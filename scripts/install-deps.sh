@@ -13,7 +13,8 @@ packages=(
   fonts-liberation fonts-dejavu-core fontconfig
   libgtest-dev libbenchmark-dev
   xvfb xauth
-  exfat-fuse exfatprogs  # a USB key's disk, mounted by the tests of names that are case-insensitive
+  # The disks users carry (NTFS, exFAT), mounted through FUSE by the tests of what is written there.
+  ntfs-3g exfat-fuse exfatprogs
   clang
 )
 

@@ -11,6 +11,7 @@
 #include "framework/ui/GraphicsExporter.h"
 #include "mainwindow/Window1.h"
 #include "metadata/ExifCache.h"
+#include "movie/ExportMessages.h"
 #include "photolist/PhotoList.h"
 #include "render/Render.h"
 
@@ -46,9 +47,20 @@ std::string Describe(CopyStatus status) {
     case CopyStatus::BadSize: return "taille de redimensionnement impossible";
     case CopyStatus::NotRendered: return "les réglages diaporama ne laissent aucune image";
     case CopyStatus::NoExporter: return "aucun format de conversion";
+    case CopyStatus::NotHeld: return "image trop grande pour ce format";
     case CopyStatus::WriteFailed: return "écriture impossible";
   }
   return {};
+}
+
+std::string NotWrittenReason(const std::string& shown, const std::string& target, int code) {
+  const std::string cause = movie::ItemFailureCause(code, target);
+  return "« " + shown + " » n'a pas pu être écrit" + (cause.empty() ? "" : " : " + cause);
+}
+
+std::string FolderNotMadeReason(const std::string& shown, const std::string& folder, int code) {
+  const std::string cause = movie::ItemFailureCause(code, folder);
+  return "le dossier « " + shown + " » n'a pas pu être créé" + (cause.empty() ? "" : " : " + cause);
 }
 
 }  // namespace PhotoCopy
@@ -96,13 +108,17 @@ void ShowUpright(fw::Picture& picture, const PhotoList::Orientation& o) {
 }  // namespace
 
 CopyStatus Window1::Copymode(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
-                             fw::QTGraphicsExporter* exporter) {
+                             fw::QTGraphicsExporter* exporter, int* writeError) {
+  auto failed = [writeError](int code) {
+    if (writeError) *writeError = code;
+    return CopyStatus::WriteFailed;
+  };
   const bool settings = Control<fw::CheckBox>("CheckBox9").Value();
   const bool resize = Control<fw::CheckBox>("CheckBox10").Value();
   if (!settings && !resize && !exporter) {
     // The file's bytes, never decoded.
     fw::AtomicFile out(target);
-    if (!out.CopyFrom(source) || !out.Commit()) return CopyStatus::WriteFailed;
+    if (!out.CopyFrom(source) || !out.Commit()) return failed(out.LastErrorCode());
   } else {
     if (!exporter) return CopyStatus::NoExporter;
     // With the slideshow settings the picture is shown turned by the photo's angle; without
@@ -118,7 +134,8 @@ CopyStatus Window1::Copymode(const fw::FolderItem& source, const fw::FolderItem&
     } else {
       ShowUpright(picture, upright);
     }
-    if (!exporter->SavePicture(target, picture)) return CopyStatus::WriteFailed;
+    if (!exporter->SavePicture(target, picture))
+      return exporter->PictureRefused() ? CopyStatus::NotHeld : failed(exporter->LastErrorCode());
   }
   // Only a file that was written takes the source's date.
   if (Control<fw::CheckBox>("CheckBox8").Value()) {

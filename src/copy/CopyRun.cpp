@@ -13,6 +13,7 @@
 #include "framework/core/FolderItem.h"
 #include "framework/core/ReservedName.h"
 #include "framework/core/SameEntry.h"
+#include "framework/core/SystemErrors.h"
 #include "framework/ui/Application.h"
 #include "framework/ui/Dialogs.h"
 #include "framework/ui/GraphicsExporter.h"
@@ -85,6 +86,8 @@ class CopyRun {
  private:
   void CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
                 const std::string& name);
+  // A path under the destination as the user knows it from the mask: from the destination on.
+  std::string Shown(const std::string& path) const;
 
   Window1& w_;
   fw::FolderItem destination_;
@@ -122,10 +125,19 @@ void CopyRun::Photo(int row) {
     left_.Add(name, source->CreationDate() ? "nom de copie vide" : "date de création illisible");
     return;
   }
+  int folderError = 0;
+  std::string folder;
   const std::optional<fw::FolderItem> target =
-      PhotoCopy::MakeTargetFolders(destination_.AbsolutePath(), path) ? fw::GetFolderItem(path, false) : std::nullopt;
+      PhotoCopy::MakeTargetFolders(destination_.AbsolutePath(), path, &folderError, &folder)
+          ? fw::GetFolderItem(path, false)
+          : std::nullopt;
   if (!target) {
-    left_.Add(name, "dossier de destination impossible à créer");
+    if (folderError != 0)
+      left_.Add(name, PhotoCopy::FolderNotMadeReason(Shown(folder), folder, folderError));
+    else if (fw::DiskUnreachable(destination_.NativePath()) != 0)
+      left_.Add(name, PhotoCopy::NotWrittenReason(Shown(path), path, 0));
+    else
+      left_.Add(name, "dossier de destination impossible à créer");
     return;
   }
 
@@ -153,10 +165,21 @@ void CopyRun::Photo(int row) {
   CopyStep(*source, *target, p, name);
 }
 
+std::string CopyRun::Shown(const std::string& path) const {
+  std::string root = destination_.NativePath();
+  if (root.empty() || root.back() != '/') root += '/';
+  if (path.size() > root.size() && path.compare(0, root.size(), root) == 0) return path.substr(root.size());
+  return fw::FolderItem(path).Name();
+}
+
 void CopyRun::CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
                        const std::string& name) {
-  const PhotoCopy::CopyStatus status = w_.Copymode(source, target, p, exporter_.get());
-  if (status != PhotoCopy::CopyStatus::Copied) left_.Add(name, PhotoCopy::Describe(status));
+  int error = 0;
+  const PhotoCopy::CopyStatus status = w_.Copymode(source, target, p, exporter_.get(), &error);
+  if (status == PhotoCopy::CopyStatus::WriteFailed)
+    left_.Add(name, PhotoCopy::NotWrittenReason(Shown(target.NativePath()), target.NativePath(), error));
+  else if (status != PhotoCopy::CopyStatus::Copied)
+    left_.Add(name, PhotoCopy::Describe(status));
   auto& bar = w_.Control<fw::ProgressBar>("ProgressBar1");
   bar.SetValue(bar.Value() + 1);
 }

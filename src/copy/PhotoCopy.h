@@ -47,8 +47,11 @@ std::string PlaceUnder(const std::string& destination, const std::string& name);
 
 // Makes the missing folders between `destination` and the file `target` (a path PlaceUnder
 // gave). False when one cannot be made or a level on the way is not a real folder (a link or a
-// file), so nothing is ever written through a link out of the destination.
-bool MakeTargetFolders(const std::string& destination, const std::string& target);
+// file), so nothing is ever written through a link out of the destination. When given,
+// `error` and `folder` tell the system's error number of the folder that could not be made and
+// its path (0 and "" when none: a level that is not a folder).
+bool MakeTargetFolders(const std::string& destination, const std::string& target, int* error = nullptr,
+                       std::string* folder = nullptr);
 
 // The exporter's type code for a format row ("JPEG", "JPEG", "BMPf", "PNTG", "PNGf", "8BPS",
 // "TPIC", ".SGI" for rows 0 to 7); "" for any other row.
@@ -68,10 +71,18 @@ enum class CopyStatus : int {
   BadSize,      // the resize size is 0 or beyond the picture limits
   NotRendered,  // the slideshow settings left no picture (a crop of everything)
   NoExporter,   // a conversion was asked for but the run has no exporter
+  NotHeld,      // the picture is beyond what the format's files can hold
   WriteFailed,  // the target could not be written (it is left as it was)
 };
 
 // The French reason shown for a status.
 std::string Describe(CopyStatus status);
+
+// The French reason shown for a target that could not be written: its name as the run shows it
+// (`shown`, the path under the destination) and why, from the system's error number `code` and
+// what the disk of `target` says now (a name it refuses, a disk gone...).
+std::string NotWrittenReason(const std::string& shown, const std::string& target, int code);
+// The same for a folder on the way to it that could not be made.
+std::string FolderNotMadeReason(const std::string& shown, const std::string& folder, int code);
 
 }  // namespace PhotoCopy

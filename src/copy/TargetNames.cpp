@@ -1,5 +1,6 @@
 // Target file names: the naming mask expanded for one photo, placed under the destination
 // folder without ever leaving it.
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -95,7 +96,10 @@ std::string PlaceUnder(const std::string& destination, const std::string& name) 
   return path;
 }
 
-bool MakeTargetFolders(const std::string& destination, const std::string& target) {
+bool MakeTargetFolders(const std::string& destination, const std::string& target, int* error,
+                       std::string* failed) {
+  if (error) *error = 0;
+  if (failed) failed->clear();
   const fw::FolderItem base(destination);
   const fw::FolderItem file(target);
   const std::string& root = base.NativePath();
@@ -107,7 +111,11 @@ bool MakeTargetFolders(const std::string& destination, const std::string& target
   for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
     folder = folder.Child(levels[i]);
     // Exists and Directory look at the item itself: a link, even to a folder, is not taken.
-    if (!folder.Exists()) folder.CreateAsFolder();
+    if (!folder.Exists() && !folder.CreateAsFolder() && folder.LastErrorCode() != EEXIST) {
+      if (error) *error = folder.LastErrorCode();
+      if (failed) *failed = folder.NativePath();
+      return false;
+    }
     if (!folder.Directory()) return false;
   }
   return true;

@@ -227,6 +227,15 @@ Replaced ReplaceWith(fw::ReservedName& made, const fw::FolderItem& target, const
   return Replaced::Failed;
 }
 
+// A work folder of the run that could not be made in `chosen`, named as it was asked for, with
+// why.
+std::string FolderNotMadeMessage(const fw::ReservedName& failed, const fw::FolderItem& chosen, const char* label) {
+  const std::string path = chosen.Child(WorkNames(label).front()).NativePath();
+  const std::string cause = movie::ItemFailureCause(failed.ErrorCode(), path);
+  return std::string(kRun) + " a échoué : le dossier « " + path + " » n'a pas pu être créé" +
+         (cause.empty() ? "." : " : " + cause + ".");
+}
+
 // Why the DVD folder could not be put in place, in French.
 std::string ReplaceCause(int error) {
   if (error == EBUSY) return "un autre programme l'a changé pendant le remplacement";
@@ -303,10 +312,7 @@ void create_dvd() try {
   // their reservations. Every tool reaches them through the descriptors the run holds.
   fw::ReservedName workFolder = fw::ReservedName::MakeNamed(chosen->NativePath(), fw::ReservedName::Kind::Folder,
                                                             WorkNames(kWorkLabel), "dvd_video");
-  if (!workFolder) {
-    fw::MsgBox(std::string(kRun) + " a échoué : impossible de créer un dossier dans « " + chosen->NativePath() + " ».");
-    return;
-  }
+  if (!workFolder) return fw::MsgBox(FolderNotMadeMessage(workFolder, *chosen, kWorkLabel));
   const fw::FolderItem work(workFolder.HeldPath());
   fw::ReservedName isoFolder;
   std::vector<int> keep = {workFolder.HeldDescriptor()};
@@ -356,8 +362,12 @@ void create_dvd() try {
   bar.Step();
 
   const fw::FolderItem xml = work.Child("dvd.xml");
-  if (!fw::WriteFileAtomically(xml, encode::DvdAuthorXml(vob.NativePath())))
-    return fail(std::string(kRun) + " a échoué : « " + workFolder.Path() + "/dvd.xml » n'a pas pu être écrit.");
+  if (!fw::WriteFileAtomically(xml, encode::DvdAuthorXml(vob.NativePath()))) {
+    // The write tells no error number: the disk, asked now, may tell why.
+    const std::string cause = movie::ItemFailureCause(0, xml.NativePath());
+    return fail(std::string(kRun) + " a échoué : « " + workFolder.Path() + "/dvd.xml » n'a pas pu être écrit" +
+                (cause.empty() ? "." : " : " + cause + "."));
+  }
   const encode::RunOutcome authored =
       RunTool(dvdauthor, {"-o", work.NativePath(), "-x", xml.NativePath()}, keep, settings.pal ? "PAL" : "NTSC");
   if (authored.status != encode::RunOutcome::Status::Succeeded) return toolFailed("dvdauthor", authored, work.NativePath());
@@ -373,8 +383,7 @@ void create_dvd() try {
   if (iso) {
     // Written beside the folder it images, in a folder of its own, and moved in once complete.
     isoFolder = fw::ReservedName::MakeNamed(chosen->NativePath(), fw::ReservedName::Kind::Folder, WorkNames(kImageLabel));
-    if (!isoFolder)
-      return fail(std::string(kRun) + " a échoué : impossible de créer un dossier dans « " + chosen->NativePath() + " ».");
+    if (!isoFolder) return fail(FolderNotMadeMessage(isoFolder, *chosen, kImageLabel));
     const std::string isoFile = isoFolder.HeldPath() + "/image.iso";
     const std::string volume = encode::IsoVolumeName(win.Control<fw::EditField>("ISO_Name").Text());
     keep.push_back(isoFolder.HeldDescriptor());

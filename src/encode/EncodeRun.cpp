@@ -58,6 +58,9 @@ std::string FailureMessage(const std::string& run, const std::string& tool, cons
 
 int ToolFailureCause(const RunOutcome& outcome, const std::string& folder) {
   if (outcome.status != RunOutcome::Status::Failed) return 0;
+  // A disk that went away makes the tool fail in words of its own, often a mere "Input/output
+  // error", or none: the disk, asked after the failure, tells it.
+  if (const int gone = fw::DiskUnreachable(folder); gone != 0) return fw::IsDiskGone(gone) ? gone : ENODEV;
   if (const int code = fw::FailureCauseNamedIn(outcome.output); code != 0) return code;
   // A tool that names no cause on a disk with no room left ran out of it.
   if (!folder.empty() && fw::DiskFull(folder)) return ENOSPC;
@@ -70,6 +73,14 @@ std::string ToolFailedMessage(const std::string& run, const std::string& tool, c
   const int cause = ToolFailureCause(outcome, folder);
   if (cause == ENOMEM) return movie::MemoryMessage(run, tool);
   if (cause != 0) return movie::NotWrittenMessage(run, what, path, cause, keptNote);
+  // A name the disk does not take makes the tool fail in words that blame nothing the user can
+  // see ("No such file or directory", "Invalid argument"): the disk, asked for that name, tells.
+  if (outcome.status == RunOutcome::Status::Failed && !folder.empty()) {
+    const std::string name = fw::FolderItem(path).Name();
+    const int refused = fw::NameRefusedIn(folder, name);
+    if (refused == EINVAL || refused == ENOENT || refused == EILSEQ)
+      return movie::NotWrittenBecause(run, what, path, movie::RefusedNameCause(name), keptNote);
+  }
   return FailureMessage(run, tool, outcome);
 }
 

@@ -36,14 +36,16 @@ std::string StoppedMessage(const std::string& run, bool masculine = false);
 // A tool that did not succeed: its exit status, why it could not start, or the time limit that
 // stopped it, and the last lines it wrote.
 std::string FailureMessage(const std::string& run, const std::string& tool, const RunOutcome& outcome);
-// Why a tool that failed could not go on, as its own words and the disk it wrote on tell: a
-// full disk or quota, a file-size limit, a disk read-only or failing, memory that ran short
-// (ENOSPC, EDQUOT, EFBIG, EROFS, EIO, ENOMEM); 0 when nothing tells. `folder` is where it
-// wrote ("" not to ask the disk).
+// Why a tool that failed could not go on, as the disk it wrote on and its own words tell: a disk
+// that can no longer be reached (asked first: ENOTCONN, ENODEV...), a full disk or quota, a
+// file-size limit, a disk read-only or failing, memory that ran short (ENOSPC, EDQUOT, EFBIG,
+// EROFS, EIO, ENOMEM); 0 when nothing tells. `folder` is where it wrote ("" not to ask the
+// disk).
 int ToolFailureCause(const RunOutcome& outcome, const std::string& folder);
 // The message of a tool that failed: with a cause (ToolFailureCause), that `what` « path »
 // (with its article: "le film", "le DVD") could not be written and why, then `keptNote`, or
-// that memory ran short; else FailureMessage.
+// that memory ran short; or, when the disk of `folder` refuses the name of `path`, that name
+// and what the disk does not take in it; else FailureMessage.
 std::string ToolFailedMessage(const std::string& run, const std::string& tool, const RunOutcome& outcome,
                               const std::string& folder, const std::string& what, const std::string& path,
                               const std::string& keptNote);

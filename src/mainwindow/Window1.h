@@ -159,9 +159,10 @@ class Window1 : public fw::Window {
   void BevelButton18_Action();
 
   // The copy of one photo during the copy run ("Copier"): writes `target` from `source` as the
-  // copy options say and tells how it went (src/copy/).
+  // copy options say and tells how it went (src/copy/); on WriteFailed, `writeError` (when
+  // given) gets the system's error number of the write.
   PhotoCopy::CopyStatus Copymode(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
-                                 fw::QTGraphicsExporter* exporter);
+                                 fw::QTGraphicsExporter* exporter, int* writeError = nullptr);
 
   // Lets tests make a new main window after one was closed.
   static void AllowNewWindowForTesting();

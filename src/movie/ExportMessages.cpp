@@ -1,10 +1,16 @@
 #include "movie/ExportMessages.h"
 
-#include <cerrno>
-#include <string>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/core/FolderItem.h"
 #include "framework/core/Picture.h"
 #include "framework/core/StandardFolders.h"
+#include "framework/core/SystemErrors.h"
 
 namespace movie {
 
@@ -13,6 +19,13 @@ namespace {
 // The system's temporary folder, which holds this run's own folder where the slideshow's movie is
 // prepared: the place the user knows (and can make room in), not the run's hidden folder.
 std::string PreparationFolder() { return fw::TemporaryFolder().NativePath(); }
+
+const char* const kDiskGone = "le disque n'est plus accessible";
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 }  // namespace
 
@@ -66,13 +79,51 @@ std::string WriteFailureCause(int code) {
     case ENOMEM:
       return "la mémoire a manqué";
     default:
-      return "";
+      return fw::IsDiskGone(code) ? kDiskGone : "";
   }
+}
+
+std::string ItemFailureCause(int code, const std::string& path) {
+  const fw::FolderItem item(path);
+  const std::optional<fw::FolderItem> folder = item.Parent();
+  const std::string where = folder ? folder->NativePath() : std::string();
+  // A key pulled out makes every call fail, each with an error of its own: the disk is the cause.
+  if (fw::IsDiskGone(code) || fw::DiskUnreachable(where) != 0) return kDiskGone;
+  if (code == EINVAL || code == EILSEQ || (code == ENOENT && IsFolder(where))) return RefusedNameCause(item.Name());
+  return WriteFailureCause(code);
+}
+
+std::string RefusedNameCause(const std::string& name) {
+  std::string refused;
+  bool control = false;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      control = true;
+    } else if (std::string_view("\"*:<>?\\|").find(c) != std::string_view::npos &&
+               refused.find(c) == std::string::npos) {
+      refused += c;
+    }
+  }
+  const std::string said = "le disque refuse ce nom";
+  std::string listed;
+  for (const char c : refused) listed += (listed.empty() ? "" : " ") + std::string(1, c);
+  if (control && refused.empty()) return said + " (il n'accepte pas les caractères de contrôle)";
+  if (control) listed += " et les caractères de contrôle";
+  if (!listed.empty())
+    return said + (refused.size() > 1 || control ? " (caractères" : " (caractère") + " qu'il n'accepte pas : " + listed +
+           ")";
+  if (!name.empty() && (name.back() == ' ' || name.back() == '.'))
+    return said + " (un nom ne peut pas y finir par un espace ou un point)";
+  return said;
 }
 
 std::string NotWrittenMessage(const std::string& run, const std::string& what, const std::string& path, int code,
                               const std::string& keptNote) {
-  const std::string cause = WriteFailureCause(code);
+  return NotWrittenBecause(run, what, path, WriteFailureCause(code), keptNote);
+}
+
+std::string NotWrittenBecause(const std::string& run, const std::string& what, const std::string& path,
+                              const std::string& cause, const std::string& keptNote) {
   std::string text = run + " a échoué : " + what + " « " + path + " » n'a pas pu être écrit" +
                      (cause.empty() ? "." : " : " + cause + ".");
   if (!keptNote.empty()) text += "\n\n" + keptNote;
@@ -80,7 +131,7 @@ std::string NotWrittenMessage(const std::string& run, const std::string& what, c
 }
 
 std::string MovieNotWrittenMessage(const std::string& run, const std::string& path, int code, bool previousKept) {
-  return NotWrittenMessage(run, "le film", path, code,
+  return NotWrittenBecause(run, "le film", path, ItemFailureCause(code, path),
                            previousKept ? "Le fichier qui portait déjà ce nom est resté tel quel." : "");
 }
 

@@ -22,16 +22,32 @@ std::string FrameSizeRefusal(std::int64_t width, std::int64_t height);
 std::string PreparationFailedMessage(const std::string& run, int code = 0);
 
 // The likely cause of a write that failed with the system's error number `code` ("le disque
-// est plein"...); "" when the number says nothing the user can act on.
+// est plein", "le disque n'est plus accessible"...); "" when the number says nothing the user
+// can act on.
 std::string WriteFailureCause(int code);
+
+// Why the item at `path` (a file or a folder, its name as the program asked for it) could not be
+// made or written, the system having said `code`, judged with what its disk says now: a disk
+// that can no longer be reached, whatever `code` was; a name the disk refuses (EINVAL or
+// EILSEQ, or ENOENT while the folder it was to go in is there, as a FUSE exFAT disk answers:
+// RefusedNameCause); else WriteFailureCause(code).
+std::string ItemFailureCause(int code, const std::string& path);
+
+// A disk refused the name `name`: "le disque refuse ce nom", with the characters of it that
+// FAT, exFAT and NTFS disks do not accept (" * : < > ? \ | and control characters), or else the
+// space or dot it ends with, which they do not accept either.
+std::string RefusedNameCause(const std::string& name);
 
 // `what` (with its article: "le film", "le DVD") could not be written into `path`, with the
 // cause when `code` gives one; `keptNote`, when not empty, follows as its own paragraph (what
 // stayed as it was).
 std::string NotWrittenMessage(const std::string& run, const std::string& what, const std::string& path, int code,
                               const std::string& keptNote);
-// The finished movie could not be written into `path`, with the cause when `code` gives one;
-// `previousKept` adds that the file already there is as it was.
+// The same with the cause told in words ("" for none).
+std::string NotWrittenBecause(const std::string& run, const std::string& what, const std::string& path,
+                              const std::string& cause, const std::string& keptNote);
+// The finished movie could not be written into `path`, with the cause when `code` gives one,
+// as ItemFailureCause judges it; `previousKept` adds that the file already there is as it was.
 std::string MovieNotWrittenMessage(const std::string& run, const std::string& path, int code, bool previousKept);
 
 // Memory ran short during the run, which was given up (`who`: the outside program that ran

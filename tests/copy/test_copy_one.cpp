@@ -2,6 +2,7 @@
 // in each of the seven formats; the plain copy that never decodes; the date; the failures.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -26,11 +27,12 @@ class CopyOne : public CopyTest {
  public:
   // Copies row `row` of the list into `target` with the options as they stand and an exporter
   // for `formatRow` (none for -1).
-  CopyStatus Copy(int row, const std::string& target, int formatRow) {
+  // `error` gets the system's error number of a write that failed.
+  CopyStatus Copy(int row, const std::string& target, int formatRow, int* error = nullptr) {
     std::unique_ptr<fw::QTGraphicsExporter> exporter;
     if (formatRow >= 0) exporter = fw::GetQTGraphicsExporter(PhotoCopy::ExporterType(formatRow));
     const Module1::photo p = Rec(row);
-    return Window().Copymode(fw::FolderItem(p.shellpath.Get()), fw::FolderItem(target), p, exporter.get());
+    return Window().Copymode(fw::FolderItem(p.shellpath.Get()), fw::FolderItem(target), p, exporter.get(), error);
   }
 };
 
@@ -340,6 +342,7 @@ TEST_F(CopyOne, FailuresWriteNothingAndKeepTheTarget) {
   ASSERT_TRUE(hostile::WriteBytes(Photos() + "/declared.jpg",
                                   hostile::DeclaredSizeJpeg(hostile::PlainJpeg(16, 16, 0x3366CC), 20000, 20000)));
   Date(Photos() + "/declared.jpg", created);
+  const int flat = Row(DatedPhoto("flat.jpg", 300, 1, created));
   Check("CheckBox8").SetValue(true);
   const std::string target = Dest() + "/target";
   testmw::WriteFile(target, "keep");
@@ -364,6 +367,7 @@ TEST_F(CopyOne, FailuresWriteNothingAndKeepTheTarget) {
       {"size 0", good, false, true, "0", 1, CopyStatus::BadSize},
       {"size beyond the limits", good, false, true, "100000", 1, CopyStatus::BadSize},
       {"no exporter for a conversion", good, false, true, "1280", -1, CopyStatus::NoExporter},
+      {"wider than a Photoshop file holds", flat, false, true, "30001", 5, CopyStatus::NotHeld},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -383,9 +387,16 @@ TEST_F(CopyOne, FailuresWriteNothingAndKeepTheTarget) {
   EXPECT_EQ(testmw::ReadFile(target), "keep");
   // A folder that is not there.
   Options(0, false, false);
-  EXPECT_EQ(Copy(good, Dest() + "/missing/x.jpg", -1), CopyStatus::WriteFailed);
+  int error = 0;
+  EXPECT_EQ(Copy(good, Dest() + "/missing/x.jpg", -1, &error), CopyStatus::WriteFailed);
+  EXPECT_EQ(error, ENOENT) << "the system's reason comes out with the failure";
+  Options(1, false, true);
+  Field("video_width1").SetText("64");
+  error = 0;
+  EXPECT_EQ(Copy(good, Dest() + "/missing/x.jpg", 1, &error), CopyStatus::WriteFailed) << "a conversion too";
+  EXPECT_EQ(error, ENOENT);
   for (const CopyStatus s : {CopyStatus::Unreadable, CopyStatus::BadSize, CopyStatus::NotRendered,
-                             CopyStatus::NoExporter, CopyStatus::WriteFailed})
+                             CopyStatus::NoExporter, CopyStatus::NotHeld, CopyStatus::WriteFailed})
     EXPECT_FALSE(PhotoCopy::Describe(s).empty());
 }
 

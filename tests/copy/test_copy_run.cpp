@@ -15,6 +15,7 @@
 #include "framework/core/ReservedName.h"
 #include "support/ExfatMount.h"
 #include "support/KilledRun.h"
+#include "support/RemovableDisk.h"
 #include "framework/ui/BevelButton.h"
 
 using copytest::CopyTest;
@@ -316,26 +317,67 @@ TEST_F(CopyRun, LinksInTheDestinationAreNotFollowedOut) {
   EXPECT_FALSE(fs::exists(outside + "/IMG_3.JPG"));
 }
 
+// A destination the user may not write into says why, for each photo, with the name it was to
+// have: a disk mounted read-only (which stops the administrator too), else, where no disk can be
+// mounted, a folder closed to the user.
 TEST_F(CopyRun, ReadOnlyDestinationIsReported) {
   ThreePhotos();
   Mask("%S");
   Options(0, false, false);
-  // Permissions do not stop the superuser: /proc refuses new files to everyone.
-  std::string folder = Root() + "/readonly";
-  if (::geteuid() == 0) {
-    folder = "/proc";
-  } else {
-    fs::create_directories(folder);
+  const std::string folder = Root() + "/lecture seule";
+  testdisk::ReadOnlyDisk disk(folder);
+  if (!disk.Mounted()) {
+    if (::geteuid() == 0) GTEST_SKIP() << "no read-only disk could be mounted, and no folder stops the administrator";
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
   }
   Press(folder, {DialogAnswer::Ok()});
+  const std::string why = disk.Mounted() ? "le disque est en lecture seule" : "vous n'avez pas le droit d'écrire dans ce dossier";
   const std::vector<std::string> shown = Shown();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1],
             "message: 3 photos n'ont pas été copiées :\n"
-            "IMG_1.JPG : écriture impossible\nIMG_2.JPG : écriture impossible\nIMG_3.JPG : écriture impossible\n\n"
+            "IMG_1.JPG : « IMG_1.JPG » n'a pas pu être écrit : " + why + "\n"
+            "IMG_2.JPG : « IMG_2.JPG » n'a pas pu être écrit : " + why + "\n"
+            "IMG_3.JPG : « IMG_3.JPG » n'a pas pu être écrit : " + why + "\n\n"
             "La liste complète est dans le journal Maraveldbg.txt.");
-  if (folder != "/proc") fs::permissions(folder, fs::perms::owner_all);
+  if (!disk.Mounted()) fs::permissions(folder, fs::perms::owner_all);
+}
+
+// On a key whose disk takes Windows' names, a name from the mask that it refuses is told with the
+// characters it does not take, for a file as for a folder on the way; the other photos are
+// copied. Once the key is pulled out, every photo says that its disk is gone.
+TEST_F(CopyRun, WhatAKeyRefusesAndAKeyPulledOutAreSaid) {
+  const std::string folder = Root() + "/cle";
+  testdisk::NtfsKey key(folder);
+  if (!key.Mounted()) GTEST_SKIP() << "no NTFS key without ntfs-3g and the administrator's rights";
+  ThreePhotos();
+  const char* const events[] = {"soirée 21h30?", "plage", "fête | 2008:repas"};
+  for (int row = 0; row < 3; ++row) Edit(row, [&](Module1::photo& p) { p.evenement.Set(events[row]); });
+  Mask("%E");
+  Options(0, false, false);
+  Press(folder, {DialogAnswer::Ok()});
+  std::vector<std::string> shown = Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1],
+            "message: 2 photos n'ont pas été copiées :\n"
+            "IMG_1.JPG : « soirée 21h30?.JPG » n'a pas pu être écrit : le disque refuse ce nom (caractère qu'il "
+            "n'accepte pas : ?)\n"
+            "IMG_3.JPG : le dossier « fête | 2008 » n'a pas pu être créé : le disque refuse ce nom (caractère qu'il "
+            "n'accepte pas : |)\n\n"
+            "La liste complète est dans le journal Maraveldbg.txt.");
+  EXPECT_EQ(testmw::ReadFile(folder + "/plage.JPG"), testmw::ReadFile(paths_[1]));
+
+  key.Pull();
+  Mask("%S");
+  Press(folder, {DialogAnswer::Ok()});
+  shown = Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1],
+            "message: 3 photos n'ont pas été copiées :\n"
+            "IMG_1.JPG : « IMG_1.JPG » n'a pas pu être écrit : le disque n'est plus accessible\n"
+            "IMG_2.JPG : « IMG_2.JPG » n'a pas pu être écrit : le disque n'est plus accessible\n"
+            "IMG_3.JPG : « IMG_3.JPG » n'a pas pu être écrit : le disque n'est plus accessible\n\n"
+            "La liste complète est dans le journal Maraveldbg.txt.");
 }
 
 TEST_F(CopyRun, SlidesMissingFilesAndUnreadablePhotosAreToldOnce) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "EncodeFixtures.h"
@@ -12,6 +13,7 @@
 #include "encode/EncodeRun.h"
 #include "framework/core/ReservedName.h"
 #include "support/KilledRun.h"
+#include "support/RemovableDisk.h"
 #include "support/SwapWatcher.h"
 #include "framework/ui/ProgressBar.h"
 
@@ -521,6 +523,50 @@ TEST_F(DvdTest, AToolThatCouldNotWriteIsSaidWithTheCause) {
     EXPECT_EQ(Shown("message"), std::vector<std::string>{c.message});
     ExpectOldDvdKept();
   }
+}
+
+// A destination the run cannot make its folder in says which folder and why: a disk mounted
+// read-only (which stops the administrator too), else, where no disk can be mounted, a folder
+// closed to the user. Nothing is rendered first.
+TEST_F(DvdTest, AFolderThatCannotBeMadeIsSaidWithTheCause) {
+  Slideshow();
+  const std::string folder = Scratch() / "lecture seule";
+  testdisk::ReadOnlyDisk disk(folder);
+  if (!disk.Mounted()) {
+    if (::geteuid() == 0) GTEST_SKIP() << "no read-only disk could be mounted, and no folder stops the administrator";
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  DialogScript::Queue(DialogAnswer::ChoosePath(folder));
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton10_Action();
+  EXPECT_EQ(Shown("message"),
+            std::vector<std::string>{"La création du DVD a échoué : le dossier « " + folder +
+                                     "/dvd_video (en cours) » n'a pas pu être créé : " +
+                                     (disk.Mounted() ? "le disque est en lecture seule."
+                                                     : "vous n'avez pas le droit d'écrire dans ce dossier.")});
+  EXPECT_TRUE(Shown("window").empty());
+  EXPECT_TRUE(TemporaryMoviesGone());
+  if (!disk.Mounted()) std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}
+
+// The key the DVD is written on is pulled out while ffmpeg writes: ffmpeg says no more than an
+// input/output error, the key, asked afterwards, tells that it is gone.
+TEST_F(DvdTest, AKeyPulledOutDuringTheRunIsSaid) {
+  Slideshow();
+  const std::string folder = Scratch() / "cle";
+  testdisk::NtfsKey key(folder);
+  if (!key.Mounted()) GTEST_SKIP() << "no NTFS key without ntfs-3g and the administrator's rights";
+  FakeTool("ffmpeg", "kill -9 " + std::to_string(key.Pid()) +
+                         "\necho 'av_interleaved_write_frame(): Input/output error' >&2\nexit 1");
+  DialogScript::Queue(DialogAnswer::ChoosePath(folder));
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton10_Action();
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{"La création du DVD a échoué : le DVD « " + folder +
+                                                       "/dvd_video » n'a pas pu être écrit : le disque n'est plus "
+                                                       "accessible."});
+  EXPECT_TRUE(TemporaryMoviesGone());
+  EXPECT_FALSE(Bar().Visible());
 }
 
 }  // namespace

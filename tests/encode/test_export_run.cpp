@@ -27,6 +27,7 @@
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/PopupMenu.h"
 #include "persist/Project.h"
+#include "support/RemovableDisk.h"
 
 namespace {
 
@@ -452,6 +453,44 @@ TEST_F(ExportRunTest, AWriteFfmpegCouldNotMakeIsSaidWithItsCause) {
     EXPECT_EQ(Entries(Scratch().path()), (std::vector<std::string>{"film.MOV", "son.wav"}));
     EXPECT_TRUE(TemporaryMoviesGone());
   }
+}
+
+// The key the movie is written on is pulled out while ffmpeg writes: ffmpeg says only that it
+// could not write, the key, asked afterwards, tells that it is gone; nothing of the run stays.
+TEST_F(ExportRunTest, AKeyPulledOutDuringTheExportIsSaid) {
+  Slideshow();
+  const std::string folder = Scratch() / "cle";
+  testdisk::NtfsKey key(folder);
+  if (!key.Mounted()) GTEST_SKIP() << "no NTFS key without ntfs-3g and the administrator's rights";
+  FakeTool("ffmpeg", "kill -9 " + std::to_string(key.Pid()) +
+                         "\necho 'Error writing trailer of film.MOV: Input/output error' >&2\nexit 1");
+  DialogScript::Queue(DialogAnswer::ChoosePath(folder + "/film"));
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton11_Action();
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{"L'exportation a échoué : le film « " + folder +
+                                                       "/film.MOV » n'a pas pu être écrit : le disque n'est plus "
+                                                       "accessible."});
+  EXPECT_TRUE(TemporaryMoviesGone());
+}
+
+// A name the key does not take: the real ffmpeg cannot make its file there, in words that blame
+// nothing the user can see; the message says the name and what the key does not take in it.
+TEST_F(ExportRunTest, ANameTheKeyRefusesIsSaid) {
+  Slideshow();
+  const std::string folder = Scratch() / "cle";
+  testdisk::NtfsKey key(folder);
+  if (!key.Mounted()) GTEST_SKIP() << "no NTFS key without ntfs-3g and the administrator's rights";
+  const std::vector<std::string> before = Entries(folder);
+  DialogScript::Queue(DialogAnswer::ChoosePath(folder + "/soirée 21h30?"));
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton11_Action();
+  EXPECT_EQ(Shown("message"), std::vector<std::string>{"L'exportation a échoué : le film « " + folder +
+                                                       "/soirée 21h30?.MOV » n'a pas pu être écrit : le disque "
+                                                       "refuse ce nom (caractère qu'il n'accepte pas : ?)."});
+  EXPECT_EQ(Entries(folder), before);
+  EXPECT_TRUE(TemporaryMoviesGone());
 }
 
 // The real ffmpeg writing on a disk that has no room left.

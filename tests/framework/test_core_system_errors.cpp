@@ -4,17 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "framework/CoreTestUtil.h"
 #include "framework/core/Picture.h"
+#include "support/RemovableDisk.h"
 
 namespace {
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST(SystemErrors, MemoryFailuresAreToldFromOtherErrors) {
   const struct {
@@ -66,11 +77,57 @@ TEST(SystemErrors, AFailuresCauseIsReadFromItsWords) {
       {"ffmpeg: error while loading shared libraries: libx264.so: failed to map segment from shared object", ENOMEM, true},
       {"Failed to inject frame into filter network: Cannot allocate memory", ENOMEM, true},
       {"Unrecognized option 'option-inconnue'.", 0, false},
+      // A disk that went away, in the words of the tools that wrote on it.
+      {"av_interleaved_write_frame(): Transport endpoint is not connected", ENOTCONN, false},
+      {"ERR:  Cannot open /media/cle/dvd_video/VIDEO_TS/VTS_01_1.VOB: No such device", ENODEV, false},
+      {"Error writing trailer: No such device or address", ENXIO, false},
+      {"genisoimage: Stale file handle. cannot fwrite 32768*1", ESTALE, false},
+      {"Error closing file: Input/output error", EIO, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fw::FailureCauseNamedIn(c.text), c.code) << c.text;
     EXPECT_EQ(fw::SaysMemoryRanShort(c.text), c.memory) << c.text;
   }
+}
+
+// A disk is unreachable when asking for a path on it fails with an error of a disk gone; a path
+// merely absent, or one that is there, tells nothing.
+TEST(SystemErrors, ADiskGoneIsToldFromAnAbsentPath) {
+  for (const int code : {ENOTCONN, ENODEV, ENXIO, ESTALE, ESHUTDOWN, EHOSTDOWN}) EXPECT_TRUE(fw::IsDiskGone(code)) << code;
+  for (const int code : {0, EIO, ENOENT, EROFS, ENOSPC, EACCES}) EXPECT_FALSE(fw::IsDiskGone(code)) << code;
+  coretest::TempFolder t;
+  EXPECT_EQ(fw::DiskUnreachable(t.path()), 0);
+  EXPECT_EQ(fw::DiskUnreachable(t / "absent"), 0);
+  EXPECT_EQ(fw::DiskUnreachable(t / "absent/below"), 0);
+  EXPECT_EQ(fw::DiskUnreachable(""), 0);
+}
+
+// A key pulled out: its FUSE program ended, the disk still mounted.
+TEST(SystemErrors, AKeyPulledOutIsUnreachable) {
+  coretest::TempFolder t;
+  testdisk::NtfsKey key(t / "cle");
+  if (!key.Mounted()) GTEST_SKIP() << "no NTFS key without ntfs-3g and the administrator's rights";
+  coretest::writeFile(t / "cle/photo.jpg", "x");
+  EXPECT_EQ(fw::DiskUnreachable(t / "cle"), 0);
+  key.Pull();
+  EXPECT_EQ(fw::DiskUnreachable(t / "cle"), ENOTCONN);
+  EXPECT_EQ(fw::DiskUnreachable(t / "cle/photo.jpg"), ENOTCONN);
+  EXPECT_EQ(fw::DiskUnreachable(t.path()), 0) << "the folder that holds the key is still there";
+}
+
+// A disk is asked whether it takes a name; the try leaves nothing behind.
+TEST(SystemErrors, ADiskIsAskedWhichNamesItRefuses) {
+  coretest::TempFolder t;
+  EXPECT_EQ(fw::NameRefusedIn(t.path(), "soirée 21h30?.jpg"), 0);
+  EXPECT_EQ(fw::NameRefusedIn(t.path(), "a/b"), EINVAL);
+  EXPECT_TRUE(std::filesystem::is_empty(t.path()));
+  testdisk::NtfsKey key(t / "cle");
+  if (!key.Mounted()) GTEST_SKIP() << "no NTFS key without ntfs-3g and the administrator's rights";
+  const std::vector<std::string> before = Entries(t / "cle");
+  EXPECT_EQ(fw::NameRefusedIn(t / "cle", "soirée 21h30?.jpg"), EINVAL);
+  EXPECT_EQ(fw::NameRefusedIn(t / "cle", "fin."), EINVAL);
+  EXPECT_EQ(fw::NameRefusedIn(t / "cle", "soirée 21h30.jpg"), 0);
+  EXPECT_EQ(Entries(t / "cle"), before);
 }
 
 TEST(SystemErrors, APictureThatCannotHaveItsMemoryIsCounted) {

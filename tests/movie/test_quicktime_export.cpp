@@ -16,6 +16,7 @@
 
 #include "framework/core/ReservedName.h"
 #include "support/KilledRun.h"
+#include "support/RemovableDisk.h"
 #include "support/SwapWatcher.h"
 #include "framework/core/Shell.h"
 #include "framework/core/StandardFolders.h"
@@ -206,6 +207,37 @@ TEST_F(QuickTimeExportTest, AFrameSizeNoMovieCanHaveIsRefusedBeforeAFileIsAskedF
     EXPECT_EQ(DialogScript::History()[0].text, c.message);
     EXPECT_TRUE(Scratch().Entries().empty());
     ExpectWindowRestored();
+  }
+}
+
+// On a key that takes Windows' names only, a name it does not take is said with what it does not
+// take in it; once the key is pulled out, that it is no longer reachable. Nothing opens.
+TEST_F(QuickTimeExportTest, ANameTheKeyRefusesAndAKeyPulledOutAreSaid) {
+  TwoSlides();
+  const std::string folder = Scratch() / "cle";
+  testdisk::NtfsKey key(folder);
+  if (!key.Mounted()) GTEST_SKIP() << "no NTFS key without ntfs-3g and the administrator's rights";
+  const struct {
+    const char* name;
+    bool pulled;
+    const char* cause;
+  } cases[] = {
+      {"soirée 21h30?.mov", false, "le disque refuse ce nom (caractère qu'il n'accepte pas : ?)"},
+      {"film.mov", true, "le disque n'est plus accessible"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogScript::Reset();
+    if (c.pulled) key.Pull();
+    const std::string dest = folder + "/" + c.name;
+    DialogScript::Queue(DialogAnswer::ChoosePath(dest));
+    DialogScript::Queue(DialogAnswer::Ok());
+    Window().BevelButton4_Action();
+    ASSERT_FALSE(DialogScript::History().empty());
+    EXPECT_EQ(DialogScript::History().back().text,
+              "L'exportation a échoué : le film « " + dest + " » n'a pas pu être écrit : " + c.cause + ".");
+    EXPECT_EQ(Shown("url"), 0);
+    EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
   }
 }
 

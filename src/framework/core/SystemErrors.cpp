@@ -1,7 +1,10 @@
 #include "framework/core/SystemErrors.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -10,6 +13,8 @@
 #include <locale.h>
 #include <new>
 #include <system_error>
+
+#include "framework/core/ReservedName.h"
 
 namespace fw {
 
@@ -75,8 +80,34 @@ bool SaysMemoryRanShort(const std::string& text) {
 }
 
 int FailureCauseNamedIn(const std::string& text) {
-  if (const int code = ErrorNamedIn(text, {ENOSPC, EDQUOT, EFBIG, EROFS, EIO}); code != 0) return code;
+  // ENXIO's message begins with ENODEV's: the longer one is looked for first.
+  if (const int code = ErrorNamedIn(text, {ENOSPC, EDQUOT, EFBIG, EROFS, ENOTCONN, ENXIO, ENODEV, ESTALE, EIO});
+      code != 0)
+    return code;
   return SaysMemoryRanShort(text) ? ENOMEM : 0;
+}
+
+bool IsDiskGone(int code) {
+  return code == ENOTCONN || code == ENODEV || code == ENXIO || code == ESTALE || code == ESHUTDOWN ||
+         code == EHOSTDOWN;
+}
+
+int DiskUnreachable(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) == 0) return 0;
+  const int code = errno;
+  return IsDiskGone(code) || code == EIO ? code : 0;
+}
+
+int NameRefusedIn(const std::string& folder, const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return EINVAL;
+  ReservedName holder = ReservedName::Make(folder, ReservedName::Kind::Folder);
+  if (!holder) return 0;
+  const int fd = ::openat(holder.Descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int code = fd < 0 ? errno : 0;
+  if (fd >= 0) ::close(fd);
+  holder.Remove();
+  return code;
 }
 
 bool DiskFull(const std::string& folder) {

@@ -39,9 +39,25 @@ bool SaysMemoryRanShort(const std::string& text);
 
 // Why a write or a program failed, as `text` (a program's output, the layer's words for a
 // failed call) names it: the first of a full disk, a full quota, a file-size limit, a read-only
-// disk, a disk error (ENOSPC, EDQUOT, EFBIG, EROFS, EIO), else ENOMEM when it tells of memory
-// that ran short (SaysMemoryRanShort); 0 when it names none of these.
+// disk, a disk that went away (ENOSPC, EDQUOT, EFBIG, EROFS, ENOTCONN, ENXIO, ENODEV, ESTALE), a
+// disk error (EIO), else ENOMEM when it tells of memory that ran short (SaysMemoryRanShort); 0
+// when it names none of these.
 int FailureCauseNamedIn(const std::string& text);
+
+// Whether the error number `code` tells of a disk that can no longer be reached: a FUSE disk
+// whose program ended (a key pulled out: ENOTCONN), a device gone (ENODEV, ENXIO), a network
+// share lost (ESTALE, ESHUTDOWN, EHOSTDOWN).
+bool IsDiskGone(int code);
+
+// Whether the disk that holds `path` (a folder, or a file, asked as it is now) can still be
+// reached: 0 when it can or when `path` merely is not there, else the error number that says it
+// cannot (IsDiskGone, or EIO: a device that answers nothing any more).
+int DiskUnreachable(const std::string& path);
+
+// The error number the disk of `folder` answers when a new file named `name` is made in it: 0
+// when it takes the name, or when nothing can be tried there. Tried in a holder of the
+// program's own (ReservedName), removed at once with what it holds.
+int NameRefusedIn(const std::string& folder, const std::string& name);
 
 // Whether the disk that holds `folder` has no room left for this user (less than 64 KiB);
 // false when the folder cannot be asked.

@@ -109,6 +109,7 @@ QTGraphicsExporter::QTGraphicsExporter(std::string type) : type_(std::move(type)
 bool QTGraphicsExporter::RequestSettings() { return ExporterSettingsDialog::Run(outputType_, quality_); }
 
 bool QTGraphicsExporter::SavePicture(const FolderItem& file, const Picture& picture) {
+  pictureRefused_ = false;
   AtomicFile out(file);
   if (!out.IsOpen()) {
     error_ = out.LastErrorCode();
@@ -121,7 +122,8 @@ bool QTGraphicsExporter::SavePicture(const FolderItem& file, const Picture& pict
   const bool written =
       WritePicture(picture, outputType_, options, [&out](const void* data, std::size_t size) { return out.Write(data, size); });
   if (!written) {
-    error_ = out.LastErrorCode() != 0 ? out.LastErrorCode() : EINVAL;
+    pictureRefused_ = out.LastErrorCode() == 0;
+    error_ = pictureRefused_ ? EINVAL : out.LastErrorCode();
     return false;
   }
   if (!out.Commit()) {

@@ -39,6 +39,9 @@ class QTGraphicsExporter {
   bool SavePicture(const FolderItem& file, const Picture& picture);
   // The errno of the last failed save (EINVAL for a picture the type cannot hold).
   int LastErrorCode() const { return error_; }
+  // Whether the last save failed for the picture itself (one the type cannot hold), the disk
+  // having refused nothing: an EINVAL that does not come from the disk.
+  bool PictureRefused() const { return pictureRefused_; }
 
  private:
   std::string type_;
@@ -46,6 +49,7 @@ class QTGraphicsExporter {
   int quality_ = 512;
   std::string creator_;
   int error_ = 0;
+  bool pictureRefused_ = false;
 };
 
 // The exporter for a type code, or none for a type the layer does not write.

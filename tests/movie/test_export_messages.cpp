@@ -1,0 +1,94 @@
+// The causes every run says of a write that failed: from the system's error number alone, and
+// for an item of a given name, judged with what its disk says at the time.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "framework/movie_testing.h"
+#include "movie/ExportMessages.h"
+
+namespace {
+
+TEST(ExportMessages, EachErrorNumberHasItsCause) {
+  const struct {
+    int code;
+    std::string cause;
+  } cases[] = {
+      {ENOSPC, "le disque est plein"},
+      {EDQUOT, "le disque est plein"},
+      {EFBIG, "le fichier dépasse la taille permise sur ce disque"},
+      {EACCES, "vous n'avez pas le droit d'écrire dans ce dossier"},
+      {EPERM, "vous n'avez pas le droit d'écrire dans ce dossier"},
+      {EROFS, "le disque est en lecture seule"},
+      {ENOENT, "le dossier n'existe plus"},
+      {EEXIST, "un dossier porte ce nom"},
+      {EIO, "le disque a signalé une erreur d'écriture"},
+      {ENAMETOOLONG, "son nom est trop long pour ce disque"},
+      {ENOMEM, "la mémoire a manqué"},
+      {ENOTCONN, "le disque n'est plus accessible"},
+      {ENODEV, "le disque n'est plus accessible"},
+      {ENXIO, "le disque n'est plus accessible"},
+      {ESTALE, "le disque n'est plus accessible"},
+      {0, ""},
+      {EINTR, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(movie::WriteFailureCause(c.code), c.cause) << c.code;
+}
+
+// What FAT, exFAT and NTFS disks do not take in a name is said, each character once, in the
+// order the name has them.
+TEST(ExportMessages, ARefusedNameSaysWhatTheDiskDoesNotTake) {
+  const std::string refused = "le disque refuse ce nom";
+  const struct {
+    std::string name;
+    std::string cause;
+  } cases[] = {
+      {"soirée 21h30?.jpg", refused + " (caractère qu'il n'accepte pas : ?)"},
+      {"repas <famille> \"été\"?.jpg", refused + " (caractères qu'il n'accepte pas : < > \" ?)"},
+      {"a*b|c\\d:e??.png", refused + " (caractères qu'il n'accepte pas : * | \\ : ?)"},
+      {"ligne\tdeux.jpg", refused + " (il n'accepte pas les caractères de contrôle)"},
+      {"ligne\tdeux?.jpg", refused + " (caractères qu'il n'accepte pas : ? et les caractères de contrôle)"},
+      {"fin.", refused + " (un nom ne peut pas y finir par un espace ou un point)"},
+      {"fin ", refused + " (un nom ne peut pas y finir par un espace ou un point)"},
+      {"IMG_1.JPG", refused},
+  };
+  for (const auto& c : cases) EXPECT_EQ(movie::RefusedNameCause(c.name), c.cause) << c.name;
+}
+
+// The same error number says another thing of an item whose folder is there: an exFAT disk served
+// through FUSE answers ENOENT to a name it refuses, in a folder that exists.
+TEST(ExportMessages, AnItemsCauseIsJudgedWithItsFolder) {
+  movietest::ScratchDir dir;
+  const std::string here = dir / "soirée 21h30?.jpg";
+  const std::string gone = dir / "parti/soirée 21h30?.jpg";
+  const std::string refused = "le disque refuse ce nom (caractère qu'il n'accepte pas : ?)";
+  const struct {
+    int code;
+    std::string path;
+    std::string cause;
+  } cases[] = {
+      {ENOENT, here, refused},
+      {EINVAL, here, refused},
+      {EILSEQ, here, refused},
+      {ENOENT, gone, "le dossier n'existe plus"},
+      {EROFS, here, "le disque est en lecture seule"},
+      {ENOSPC, here, "le disque est plein"},
+      {ENOTCONN, here, "le disque n'est plus accessible"},
+      {EIO, here, "le disque a signalé une erreur d'écriture"},
+      {0, here, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(movie::ItemFailureCause(c.code, c.path), c.cause) << c.code << " " << c.path;
+}
+
+// A cause named with the item it concerns, as every export says it.
+TEST(ExportMessages, ANotWrittenMessageNamesItsItem) {
+  EXPECT_EQ(movie::NotWrittenMessage("L'exportation", "le film", "/media/cle/film.mp4", ENOTCONN, ""),
+            "L'exportation a échoué : le film « /media/cle/film.mp4 » n'a pas pu être écrit : le disque n'est plus "
+            "accessible.");
+  EXPECT_EQ(movie::NotWrittenBecause("La création du DVD", "le DVD", "/media/cle/dvd_video", "", "Note."),
+            "La création du DVD a échoué : le DVD « /media/cle/dvd_video » n'a pas pu être écrit.\n\nNote.");
+}
+
+}  // namespace
