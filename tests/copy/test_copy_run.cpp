@@ -13,9 +13,8 @@
 
 #include "CopyFixture.h"
 #include "framework/core/ReservedName.h"
-#include "support/ExfatMount.h"
 #include "support/KilledRun.h"
-#include "support/RemovableDisk.h"
+#include "support/UserDisks.h"
 #include "framework/ui/BevelButton.h"
 
 using copytest::CopyTest;
@@ -255,9 +254,9 @@ TEST_F(CopyRun, ACaseSensitiveDiskTakesTheCopyBesideTheOriginal) {
 // over its own file, whatever the spelling of the folder; a file of that name from elsewhere is
 // still asked about.
 TEST_F(CopyRun, OnACaseInsensitiveKeyAnotherSpellingIsTheOriginal) {
-  const testdisk::ExfatMount key;
-  if (key.Root().empty()) GTEST_SKIP() << key.Skipped();
-  const std::string dcim = key.Root() + "/DCIM";
+  const testdisk::FuseDisk key(testdisk::FuseDisk::Kind::Exfat, Root() + "/cle");
+  if (!key.Mounted()) GTEST_SKIP() << "cannot mount an exFAT disk here: " << key.Why();
+  const std::string dcim = key / "DCIM";
   ASSERT_TRUE(fs::create_directory(dcim));
   const std::string original = dcim + "/vacances.jpg";
   pltest::WritePicture(original, 64, 48);
@@ -266,7 +265,7 @@ TEST_F(CopyRun, OnACaseInsensitiveKeyAnotherSpellingIsTheOriginal) {
   Row(original);
   Mask("%S");
   Options(1, false, false);
-  for (const std::string& destination : {dcim, key.Root() + "/dcim"}) {
+  for (const std::string& destination : {dcim, key / "dcim"}) {
     SCOPED_TRACE(destination);
     Press(destination, {DialogAnswer::Cancel(), DialogAnswer::Ok()});
     const std::vector<std::string> shown = Shown();
@@ -279,8 +278,8 @@ TEST_F(CopyRun, OnACaseInsensitiveKeyAnotherSpellingIsTheOriginal) {
   }
 
   // The same name from another folder is another file: asked about, kept after "Annuler".
-  ASSERT_TRUE(fs::create_directory(key.Root() + "/photos"));
-  const std::string other = key.Root() + "/photos/vacances.jpg";
+  ASSERT_TRUE(fs::create_directory(key / "photos"));
+  const std::string other = key / "photos/vacances.jpg";
   pltest::WritePicture(other, 30, 20, fw::RGB(200, 0, 0));
   Date(other, fw::Date(2008, 1, 1));
   List().SetCellCheck(0, 0, false);

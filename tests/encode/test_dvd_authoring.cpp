@@ -13,7 +13,7 @@
 #include "encode/EncodeRun.h"
 #include "framework/core/ReservedName.h"
 #include "support/KilledRun.h"
-#include "support/RemovableDisk.h"
+#include "support/UserDisks.h"
 #include "support/SwapWatcher.h"
 #include "framework/ui/ProgressBar.h"
 

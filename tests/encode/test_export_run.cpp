@@ -27,7 +27,7 @@
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/PopupMenu.h"
 #include "persist/Project.h"
-#include "support/RemovableDisk.h"
+#include "support/UserDisks.h"
 
 namespace {
 

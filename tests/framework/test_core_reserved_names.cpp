@@ -8,7 +8,7 @@
 #include "framework/core/AtomicFile.h"
 #include "framework/core/StandardFolders.h"
 #include "support/ChildProcess.h"
-#include "support/FuseDisk.h"
+#include "support/UserDisks.h"
 #include "support/LookAlikes.h"
 
 #include <gtest/gtest.h>
@@ -618,11 +618,12 @@ TEST(ReservedNamesChild, DISABLED_WritesAsAnotherUser) {
 TEST(ReservedNames, OnADiskThatSetsEveryOwnerItemsAreMadeAndSwept) {
   std::string skipped;
   int mounted = 0;
-  for (const auto kind : {fusedisk::FuseDisk::Kind::Ntfs, fusedisk::FuseDisk::Kind::Exfat}) {
-    const bool ntfs = kind == fusedisk::FuseDisk::Kind::Ntfs;
+  for (const auto kind : {testdisk::FuseDisk::Kind::Ntfs, testdisk::FuseDisk::Kind::Exfat}) {
+    const bool ntfs = kind == testdisk::FuseDisk::Kind::Ntfs;
     SCOPED_TRACE(ntfs ? "NTFS" : "exFAT");
     // The driver's defaults for NTFS, everything open to all for an exFAT key mounted by root.
-    fusedisk::FuseDisk disk(kind, ntfs ? "" : "umask=000");
+    TempFolder place;
+    testdisk::FuseDisk disk(kind, place / "cle", ntfs ? "" : "umask=000");
     if (!disk.Mounted()) {
       skipped += std::string(ntfs ? "NTFS" : "exFAT") + ": " + disk.Why() + "; ";
       continue;
@@ -636,28 +637,28 @@ TEST(ReservedNames, OnADiskThatSetsEveryOwnerItemsAreMadeAndSwept) {
       ASSERT_EQ(::chown(otherConfig.path().c_str(), 65534, 65534), 0);
       const std::string said = tmp / "dit";
       testchild::TestChild child("ReservedNamesChild.DISABLED_WritesAsAnotherUser",
-                                 {{"MARAVEL_TEST_WRITE_IN", disk.Path()}, {"MARAVEL_TEST_WRITE_CONFIG", otherConfig.path()}},
+                                 {{"MARAVEL_TEST_WRITE_IN", disk.Folder()}, {"MARAVEL_TEST_WRITE_CONFIG", otherConfig.path()}},
                                  said);
       ASSERT_TRUE(child.Started());
       child.Wait();
       EXPECT_NE(readFile(said).find("\nbien\n"), std::string::npos) << readFile(said);
       EXPECT_EQ(readFile(disk / "projet.xml"), "<projet/>");
       EXPECT_EQ(readFile(disk / "film.mov"), "le film");
-      EXPECT_EQ(EntriesOf(disk.Path()), (std::set<std::string>{"film.mov", "projet.xml"}))
+      EXPECT_EQ(EntriesOf(disk.Folder()), (std::set<std::string>{"film.mov", "projet.xml"}))
           << "each holder removed by its run";
       fs::remove(disk / "projet.xml");
       fs::remove(disk / "film.mov");
     }
-    KillAsHoldersAppear(disk.Path(), {"caché", "visible"});
+    KillAsHoldersAppear(disk.Folder(), {"caché", "visible"});
     std::vector<std::unique_ptr<testchild::TestChild>> children;
     testchild::TestChild* killed = nullptr;
-    const Held k = StartHolder(killed, children, disk.Path(), tmp, "tué");
+    const Held k = StartHolder(killed, children, disk.Folder(), tmp, "tué");
     ASSERT_FALSE(k.file.empty()) << "the child did not start";
     killed->Kill();
-    EXPECT_EQ(EntriesOf(disk.Path()).size(), 4u);
+    EXPECT_EQ(EntriesOf(disk.Folder()).size(), 4u);
     EXPECT_EQ(fw::SweepLeftovers(), 6) << "two holders killed as they appeared, two of a killed run, its run "
                                           "folder and its settings file";
-    EXPECT_TRUE(EntriesOf(disk.Path()).empty());
+    EXPECT_TRUE(EntriesOf(disk.Folder()).empty());
     EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
   }
   if (mounted == 0) GTEST_SKIP() << "no disk of another kind can be mounted here: " << skipped;

@@ -4,7 +4,7 @@
 #include "framework/core/SameEntry.h"
 
 #include "framework/CoreTestUtil.h"
-#include "support/ExfatMount.h"
+#include "support/UserDisks.h"
 
 #include <gtest/gtest.h>
 
@@ -201,9 +201,10 @@ TEST(SameEntry, OnRealDisks) {
     EXPECT_EQ(Name(fw::CompareEntries(folder / "absent.jpg", folder / "vacances.jpg")), "Different");
   }
 
-  const testdisk::ExfatMount key;
-  if (key.Root().empty()) GTEST_SKIP() << key.Skipped();
-  const std::string dcim = key.Root() + "/DCIM";
+  coretest::TempFolder place("same-entry");
+  const testdisk::FuseDisk key(testdisk::FuseDisk::Kind::Exfat, place / "cle");
+  if (!key.Mounted()) GTEST_SKIP() << "cannot mount an exFAT disk here: " << key.Why();
+  const std::string dcim = key / "DCIM";
   ASSERT_TRUE(std::filesystem::create_directory(dcim));
   coretest::writeFile(dcim + "/vacances.jpg", "original");
   coretest::writeFile(dcim + "/noel.jpg", "another");
@@ -214,7 +215,7 @@ TEST(SameEntry, OnRealDisks) {
   } cases[] = {
       {dcim + "/vacances.JPG", dcim + "/vacances.jpg", "Same"},
       {dcim + "/VACANCES.JPG", dcim + "/vacances.JPG", "Same"},
-      {key.Root() + "/dcim/Vacances.Jpg", dcim + "/vacances.jpg", "Same"},
+      {key / "dcim/Vacances.Jpg", dcim + "/vacances.jpg", "Same"},
       {dcim + "/vacances.jpg", dcim + "/vacances.jpg", "Same"},
       {dcim + "/NOEL.JPG", dcim + "/vacances.jpg", "Different"},
       {dcim + "/absent.JPG", dcim + "/vacances.jpg", "Different"},

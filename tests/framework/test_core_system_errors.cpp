@@ -16,7 +16,7 @@
 
 #include "framework/CoreTestUtil.h"
 #include "framework/core/Picture.h"
-#include "support/RemovableDisk.h"
+#include "support/UserDisks.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "framework/core/ReservedName.h"
 #include "support/KilledRun.h"
-#include "support/RemovableDisk.h"
+#include "support/UserDisks.h"
 #include "support/SwapWatcher.h"
 #include "framework/core/Shell.h"
 #include "framework/core/StandardFolders.h"
