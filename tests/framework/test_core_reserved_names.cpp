@@ -479,6 +479,40 @@ TEST(ReservedNames, ALockThatCannotBeTakenIsNotTriedAgain) {
   EXPECT_TRUE(EntriesOf(t.path()).empty());
 }
 
+// Someone else who may rename entries of the folder puts a folder of their own in the place of
+// the holder the instant it is made: on a disk that tells owners, it is not taken, the run's item
+// is not left in it, and nothing of theirs is removed.
+TEST(ReservedNames, AnotherUsersFolderInTheHoldersPlaceIsNotTaken) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the administrator can make a folder of another user's here";
+  TempFolder t, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  std::string theirs;
+  fw::SimulateAfterHolderMade([&](const std::string& folder, const std::string& name) {
+    theirs = folder + "/" + name;
+    ::rename(theirs.c_str(), (theirs + ".pris").c_str());
+    ::mkdir(theirs.c_str(), 0777);
+    ::chmod(theirs.c_str(), 0777);
+    if (::chown(theirs.c_str(), 65534, 65534) != 0) theirs.clear();
+  });
+  const ReservedName file = ReservedName::Make(t.path(), ReservedName::Kind::File, ".part");
+  const ReservedName work = ReservedName::MakeNamed(t.path(), ReservedName::Kind::Folder, {"dvd_video (en cours)"});
+  fw::SimulateAfterHolderMade(nullptr);
+  ASSERT_FALSE(theirs.empty());
+  for (const ReservedName* r : {&file, &work}) {
+    EXPECT_FALSE(*r);
+    EXPECT_EQ(r->ErrorCode(), EBUSY);
+  }
+  for (const std::string& name : EntriesOf(t.path())) {
+    if (name.ends_with(".pris")) continue;
+    struct stat st {};
+    ASSERT_EQ(::lstat((t / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << name << ": theirs, in its place";
+    EXPECT_TRUE(EntriesOf(t / name).empty()) << name << ": the run's item is not left in it";
+  }
+  EXPECT_EQ(EntriesOf(t.path()).size(), 4u);
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty()) << "no record leads to their folders";
+}
+
 // Run in a process of its own by the tests below: makes the item MARAVEL_TEST_KILL_HOW says
 // ("caché": a hidden file, "visible": the DVD run's work folder, "réglages": the settings file
 // being written) in MARAVEL_TEST_KILL_IN, and is killed as soon as its holder exists. With
@@ -488,7 +522,7 @@ TEST(ReservedNamesChild, DISABLED_KilledAsItsHolderAppears) {
   const char* how = std::getenv("MARAVEL_TEST_KILL_HOW");
   if (!folder || !how) GTEST_SKIP() << "run by the tests of killed runs only";
   if (const char* owner = std::getenv("MARAVEL_TEST_DISK_OWNER")) fw::SimulateDiskOwner(std::stoll(owner));
-  fw::SimulateKillAfterHolderMade(true);
+  fw::SimulateAfterHolderMade([](const std::string&, const std::string&) { ::raise(SIGKILL); });
   const std::string kind = how;
   if (kind == "caché") {
     ReservedName::Make(folder, ReservedName::Kind::File, ".part");

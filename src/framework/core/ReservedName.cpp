@@ -12,7 +12,6 @@
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
-#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 namespace fw {
@@ -48,7 +48,17 @@ constexpr std::size_t kOpenFolders = 16;
 std::atomic<int> g_lockFailure{0};
 std::atomic<bool> g_noSwap{false};
 std::atomic<long long> g_diskOwner{-1};
-std::atomic<bool> g_killAfterHolder{false};
+std::mutex g_afterHolderMutex;
+std::function<void(const std::string&, const std::string&)> g_afterHolder;
+
+void AfterHolderMade(const std::string& folder, const std::string& name) {
+  std::function<void(const std::string&, const std::string&)> then;
+  {
+    std::lock_guard lock(g_afterHolderMutex);
+    then = g_afterHolder;
+  }
+  if (then) then(folder, name);
+}
 
 bool ValidSuffix(std::string_view suffix) {
   if (suffix.empty()) return true;
@@ -562,7 +572,7 @@ struct ReservedNameMaker {
         dropRecord();
         continue;
       }
-      if (g_killAfterHolder.load()) ::raise(SIGKILL);
+      AfterHolderMade(folder, holderName);
       holder = ::openat(parent, holderName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       // Unopened, the folder made stays recorded: the record, let go, leads the next sweep to it.
       if (holder < 0) {
@@ -602,7 +612,9 @@ struct ReservedNameMaker {
     const uid_t holderOwner = ReportedOwner(made.st_uid);
     const bool ownersTold = itemOwner == ::geteuid();
     if (ownersTold ? holderOwner != ::geteuid() : holderOwner != itemOwner) {
-      ::unlinkat(holder, itemName.c_str(), kind == ReservedName::Kind::Folder ? AT_REMOVEDIR : 0);
+      // Only the item made here goes, never what its name may lead to by now in another's folder.
+      if (const auto mine = IdentityOfFd(item))
+        UnlinkIfSame(holder, itemName, *mine, kind == ReservedName::Kind::Folder ? AT_REMOVEDIR : 0);
       CloseFd(item);
       return fail(EBUSY, holder);
     }
@@ -881,6 +893,9 @@ void SimulateNoSwap(bool refuse) { g_noSwap.store(refuse); }
 
 void SimulateDiskOwner(long long owner) { g_diskOwner.store(owner); }
 
-void SimulateKillAfterHolderMade(bool kill) { g_killAfterHolder.store(kill); }
+void SimulateAfterHolderMade(std::function<void(const std::string& folder, const std::string& name)> then) {
+  std::lock_guard lock(g_afterHolderMutex);
+  g_afterHolder = std::move(then);
+}
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -161,7 +162,8 @@ void SimulateNoSwap(bool refuse);
 // For tests: the user's folders behave as a disk that sets one owner for everything, `owner`,
 // whoever makes an item (-1: as the disk tells again).
 void SimulateDiskOwner(long long owner);
-// For tests: the process is killed at once after it has made a holder, before anything else.
-void SimulateKillAfterHolderMade(bool kill);
+// For tests: `then` is called with the folder and the name of each holder at once after it is
+// made, before anything else is done with it (someone else's doing, a kill...); none: nothing.
+void SimulateAfterHolderMade(std::function<void(const std::string& folder, const std::string& name)> then);
 
 }  // namespace fw
