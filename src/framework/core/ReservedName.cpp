@@ -456,15 +456,13 @@ std::optional<Record> ReadRecord(int fd) {
   return r;
 }
 
-// Writes and locks the record of `r` in the folder of records under `recordName` (a new name
-// when empty): its descriptor (the lock), or -1 when no record could be kept. A record is
-// complete and locked before it bears its name, and takes the place of the one of that name in
-// one step: at every instant the name holds one whole record or the other. One that cannot be
-// locked is removed at once.
+// Writes and locks the record of `r` in the folder of records: its descriptor (the lock) and
+// its name, or -1 when no record could be kept. A record is complete and locked before it bears
+// its name; one that cannot be locked is removed at once.
 int WriteRecord(const std::string& recordFolder, const Record& r, std::string& recordName) {
   const int folder = OpenRecordFolder(recordFolder, true);
   if (folder < 0) return -1;
-  const std::string id = recordName.empty() ? std::string(kRecordPrefix) + RandomPart(12) : recordName;
+  const std::string id = std::string(kRecordPrefix) + RandomPart(12);
   const std::string unfinished = id + std::string(kUnfinished);
   const std::string text = RecordText(r);
   int fd = ::openat(folder, unfinished.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -476,6 +474,20 @@ int WriteRecord(const std::string& recordFolder, const Record& r, std::string& r
   ::close(folder);
   if (fd >= 0) recordName = id;
   return fd;
+}
+
+// Writes the record held at `fd` again as `r`, in one write over the old text, which is never
+// longer: a run killed at any instant leaves the one or the other whole. False when it could
+// not be written whole (the record then still says what it said).
+bool RewriteRecord(int fd, const Record& r) {
+  const std::string text = RecordText(r);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) > text.size()) return false;
+  ssize_t n;
+  do {
+    n = ::pwrite(fd, text.data(), text.size(), 0);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(text.size());
 }
 
 // The path of the folder open at `fd` as the system now names it; `fallback` when it cannot tell.
@@ -623,10 +635,7 @@ struct ReservedNameMaker {
       record.holder = *id;
       record.ownersTold = ownersTold;
       // Not written again, the record that names the place still leads the sweep to it.
-      if (const int written = WriteRecord(recordFolder, record, recordName); written >= 0) {
-        CloseFd(recordFd);
-        recordFd = written;
-      }
+      RewriteRecord(recordFd, record);
     }
     ReservedName r;
     r.kind_ = kind;
