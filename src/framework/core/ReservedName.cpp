@@ -613,8 +613,9 @@ struct ReservedNameMaker {
     if (item < 0 || ::fstat(item, &itemStat) != 0) {
       const int error = errno;
       CloseFd(item);
+      // What could not be removed keeps its record, let go, for the next sweep.
       const auto id = IdentityOfFd(holder);
-      if (id) RemoveFolderAt(parent, holderName, *id);
+      if (!id || !RemoveFolderAt(parent, holderName, *id)) CloseFd(recordFd);
       return fail(error, holder);
     }
     // What the user makes is the user's where the disk tells owners: then the holder must be the
