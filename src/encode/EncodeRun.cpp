@@ -77,8 +77,7 @@ std::string ToolFailedMessage(const std::string& run, const std::string& tool, c
   // see ("No such file or directory", "Invalid argument"): the disk, asked for that name, tells.
   if (outcome.status == RunOutcome::Status::Failed && !folder.empty()) {
     const std::string name = fw::FolderItem(path).Name();
-    const int refused = fw::NameRefusedIn(folder, name);
-    if (refused == EINVAL || refused == ENOENT || refused == EILSEQ)
+    if (movie::NameRefused(fw::NameRefusedIn(folder, name), folder))
       return movie::NotWrittenBecause(run, what, path, movie::RefusedNameCause(name), keptNote);
   }
   return FailureMessage(run, tool, outcome);

@@ -89,8 +89,12 @@ std::string ItemFailureCause(int code, const std::string& path) {
   const std::string where = folder ? folder->NativePath() : std::string();
   // A key pulled out makes every call fail, each with an error of its own: the disk is the cause.
   if (fw::IsDiskGone(code) || fw::DiskUnreachable(where) != 0) return kDiskGone;
-  if (code == EINVAL || code == EILSEQ || (code == ENOENT && IsFolder(where))) return RefusedNameCause(item.Name());
+  if (NameRefused(code, where)) return RefusedNameCause(item.Name());
   return WriteFailureCause(code);
+}
+
+bool NameRefused(int code, const std::string& folder) {
+  return code == EINVAL || code == EILSEQ || (code == ENOENT && IsFolder(folder));
 }
 
 std::string RefusedNameCause(const std::string& name) {

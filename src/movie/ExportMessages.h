@@ -38,6 +38,10 @@ std::string ItemFailureCause(int code, const std::string& path);
 // space or dot it ends with, which they do not accept either.
 std::string RefusedNameCause(const std::string& name);
 
+// Whether the error number `code` of an item to be made in the folder `folder` says that the
+// disk refused its name: EINVAL or EILSEQ, or ENOENT while that folder is there.
+bool NameRefused(int code, const std::string& folder);
+
 // `what` (with its article: "le film", "le DVD") could not be written into `path`, with the
 // cause when `code` gives one; `keptNote`, when not empty, follows as its own paragraph (what
 // stayed as it was).

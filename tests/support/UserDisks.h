@@ -41,9 +41,9 @@ inline std::string SystemProgram(const std::string& program) {
   return {};
 }
 
-// Starts `args` (the first, a program of the system's), without a shell, its output dropped:
-// its pid, or -1.
-inline pid_t Start(std::vector<std::string> args) {
+// Starts `args` (the first, a program of the system's), without a shell, its output written to
+// `output` (dropped by default): its pid, or -1.
+inline pid_t Start(std::vector<std::string> args, const std::string& output = "/dev/null") {
   args[0] = SystemProgram(args[0]);
   if (args[0].empty()) return -1;
   std::vector<char*> argv;
@@ -52,8 +52,8 @@ inline pid_t Start(std::vector<std::string> args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -170,18 +170,8 @@ class FuseDisk {
   // Attaches the image to a free loop device: its path, "" when none.
   std::string LoopDevice() const {
     const std::string said = image_ + ".boucle";
-    std::vector<std::string> args = {SystemProgram("losetup"), "--find", "--show", image_};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
     std::string device;
-    if (started && Finish(pid) == 0) {
+    if (Finish(Start({"losetup", "--find", "--show", image_}, said)) == 0) {
       char buffer[256] = {};
       const int fd = ::open(said.c_str(), O_RDONLY | O_CLOEXEC);
       const ssize_t n = fd >= 0 ? ::read(fd, buffer, sizeof buffer - 1) : -1;

@@ -490,6 +490,17 @@ bool RewriteRecord(int fd, const Record& r) {
   return n == static_cast<ssize_t>(text.size());
 }
 
+// Removes the record held at `fd` (named `name` in the folder of records), if that name still
+// leads to it, and lets it go.
+void DropRecord(const std::string& recordFolder, const std::string& name, int& fd) {
+  if (fd < 0) return;
+  if (const int folder = OpenRecordFolder(recordFolder, false); folder >= 0) {
+    if (const auto mine = IdentityOfFd(fd)) UnlinkIfSame(folder, name, *mine, 0);
+    ::close(folder);
+  }
+  CloseFd(fd);
+}
+
 // The path of the folder open at `fd` as the system now names it; `fallback` when it cannot tell.
 std::string FolderPathOf(int fd, const std::string& fallback) {
   if (const auto path = DescriptorPath(fd); path && !path->ends_with(" (deleted)")) return *path;
@@ -552,12 +563,7 @@ struct ReservedNameMaker {
     int recordFd = -1;
     // A record that names nothing of the program's may not stay.
     auto dropRecord = [&] {
-      if (recordFd < 0) return;
-      if (const int records = OpenRecordFolder(recordFolder, false); records >= 0) {
-        if (const auto mine = IdentityOfFd(recordFd)) UnlinkIfSame(records, recordName, *mine, 0);
-        ::close(records);
-      }
-      CloseFd(recordFd);
+      DropRecord(recordFolder, recordName, recordFd);
       recordName.clear();
     };
     // What the attempt made and could not use is gone by then, or is not the program's.
@@ -751,15 +757,7 @@ int ReservedName::TakeIn(const std::string& target) {
   return RenameNoReplace(parent_, name.c_str(), holder_, itemName_.c_str());
 }
 
-void ReservedName::Forget() {
-  if (record_ < 0) return;
-  const int folder = OpenRecordFolder(recordFolder_, false);
-  if (folder >= 0) {
-    if (const auto mine = IdentityOfFd(record_)) UnlinkIfSame(folder, recordName_, *mine, 0);
-    ::close(folder);
-  }
-  CloseFd(record_);
-}
+void ReservedName::Forget() { DropRecord(recordFolder_, recordName_, record_); }
 
 void ReservedName::Close() {
   CloseFd(item_);
