@@ -93,11 +93,7 @@ class StageBar {
 
 // The names a run gives its work beside the DVD folder: "dvd_video (en cours)", then
 // "dvd_video (en cours 2)"... up to 99.
-std::vector<std::string> WorkNames(const std::string& label) {
-  std::vector<std::string> names;
-  for (int i = 1; i < 100; ++i) names.push_back("dvd_video (" + label + (i > 1 ? " " + std::to_string(i) : "") + ")");
-  return names;
-}
+std::vector<std::string> WorkNames(const std::string& label) { return fw::VisibleWorkNames("dvd_video", label); }
 
 const char* const kWorkLabel = "en cours";
 const char* const kImageLabel = "image en cours";
@@ -152,9 +148,11 @@ enum class Replaced { Done, Declined, Failed };
 // Puts the new DVD folder in the place of `target`. What is there goes only if it is the very
 // item the user agreed to lose (`agreed`; none when there was nothing): one that appeared since
 // (another run's new DVD) or that took its place is asked about again first. Where the file
-// system can, the two change places in one step, so that there is always a DVD folder; else the
-// old one moves first into a holder of the run's own, whatever it is (a folder, a file, a link).
-// Either way it is removed from there, out of anyone else's reach. On failure, `error` says why
+// system can (and can tell the old one from any other for good), the two change places in one
+// step, so that there is always a DVD folder; else the old one moves first into a holder of the
+// run's own, whatever it is (a folder, a file, a link), with its way back recorded: a run killed
+// before the new one stands in its place gets it put back at the next start. Either way it is
+// removed from there, out of anyone else's reach. On failure, `error` says why
 // and what was at `target` is there again, or, should its place have been taken meanwhile, in
 // `oldKept`.
 Replaced ReplaceWith(fw::ReservedName& made, const fw::FolderItem& target, const fw::FolderItem& parent,
@@ -195,7 +193,9 @@ Replaced ReplaceWith(fw::ReservedName& made, const fw::FolderItem& target, const
       error = old.ErrorCode();
       return Replaced::Failed;
     }
-    e = old.TakeIn(path);
+    // Should the run be killed before the new one stands in its place, the next start puts the
+    // old one back.
+    e = old.TakeIn(path, &made);
     if (e == ENOENT) continue;
     if (e != 0) {
       error = e;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,20 +11,29 @@
 
 namespace fw {
 
-// Which item a path leads to, as the system tells one from another (its device and inode, and
-// the time it was made where the file system keeps it): two items that are not the same never
-// compare equal while both exist.
+namespace items {
+struct Record;
+}
+
+// Which item a path leads to, as the system tells one from another (its device and inode, the
+// time it was made where the file system keeps it, and the file system's handle where it was
+// asked for): two items that are not the same never compare equal while both exist.
 struct ItemIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   long long birthSeconds = 0;
   long birthNanoseconds = 0;
   bool hasBirth = false;
+  // The file system's handle of the item (its type, then its bytes), which tells it from an item
+  // that takes its number later; "" when not asked for or not given.
+  std::string handle;
 
   friend bool operator==(const ItemIdentity& a, const ItemIdentity& b) {
     if (a.device != b.device || a.inode != b.inode) return false;
-    return !(a.hasBirth && b.hasBirth) ||
-           (a.birthSeconds == b.birthSeconds && a.birthNanoseconds == b.birthNanoseconds);
+    if (a.hasBirth && b.hasBirth &&
+        (a.birthSeconds != b.birthSeconds || a.birthNanoseconds != b.birthNanoseconds))
+      return false;
+    return a.handle.empty() || b.handle.empty() || a.handle == b.handle;
   }
   // The item at `path` itself (a link is not followed); none when nothing is there.
   static std::optional<ItemIdentity> At(const std::string& path);
@@ -38,18 +48,18 @@ struct ItemIdentity {
 // reaches the holder and the item only through the descriptors it holds, never again by their
 // path, which anyone who may rename entries of the folder could point elsewhere: what it writes,
 // renames and removes is its own item, or nothing. The holder's name stays short whatever the
-// user's names: the marker ".maravel-" and six random letters or digits (Make), or a name of the
-// caller's (MakeNamed).
+// user's names: the marker ".maravel-" and six random letters or digits (Make), or one of the
+// names the program shows for its work in progress (MakeNamed, VisibleWorkNames).
 //
 // Before the holder is made, a record is written in a folder of the program's own, in the user's
-// settings folder: where the holder will lie and when it is made; once the holder is made, the
-// record names that very item too. The record is locked while the object holds the item (an
-// flock, on a descriptor that no child process inherits); the system drops the lock when the
-// process ends, however it ends, so that at every instant what a run has made is recorded.
-// SweepLeftovers reads the records, never the user's folders: it tells by the lock what a killed
-// run left from what a live run is using, and removes only the holder the record names: the very
-// item where the disk keeps an item's number, else an item of that name made after the record
-// that holds nothing but the run's item; where the disk tells owners, the user's own only.
+// settings folder: where the holder will lie and when it is made; once the holder and its item
+// are made, the record names those very items too, and it is written again (or marked as written)
+// before each step that changes what the holder holds. The record is locked while the object
+// holds the item (an flock, on a descriptor that no child process inherits); the system drops the
+// lock when the process ends, however it ends, so that at every instant what a run has made is
+// recorded. SweepLeftovers reads the records, never the user's folders: it tells by the lock what
+// a killed run left from what a live run is using, and removes a holder only where it can show
+// that its run made it, with everything in it (see SweepLeftovers).
 // Where the record cannot be locked (a file system without locks), no record is kept and the
 // item is used all the same: a run killed then leaves its holder, which nothing removes.
 //
@@ -61,7 +71,7 @@ class ReservedName {
   enum class Kind { File, Folder };
 
   // An item that holds no name (and an error code of 0).
-  ReservedName() = default;
+  ReservedName();
   // A new empty file (with the user's default permissions, 0666 less the umask) named "contenu"
   // and `suffix`, or a new folder ("contenu", 0777 less the umask), in a new holder named by the
   // marker and six random characters in `folder`. `suffix` is "" or a dot and 1 to 32 bytes
@@ -69,7 +79,9 @@ class ReservedName {
   // (EINVAL for a suffix that is not of that form).
   static ReservedName Make(const std::string& folder, Kind kind, std::string_view suffix = "");
   // The same in a holder named by the first of `names` that nothing holds yet in `folder` (for
-  // a name the user is meant to see); the item is named `item` ("contenu" when empty).
+  // a name the user is meant to see); the item is named `item` ("contenu" when empty). Only the
+  // program's own names are taken (VisibleWorkNames, and an item "contenu" or named as the
+  // visible work's file): EINVAL for any other.
   static ReservedName MakeNamed(const std::string& folder, Kind kind, const std::vector<std::string>& names,
                                 const std::string& item = "");
 
@@ -110,12 +122,17 @@ class ReservedName {
   int MoveOut(const std::string& child, const std::string& target);
   // Swaps the item with what is at `target` (of any kind) in one step, so that `target` never
   // goes missing: afterwards `target` holds the program's item and the holder holds the item
-  // that was at `target` (Held() tells which); Remove() then removes it. 0, or the errno of the
-  // failure, nothing moved (EINVAL or EOPNOTSUPP on a file system that cannot swap).
+  // that was at `target` (Held() tells which); Remove() then removes it, and so would the next
+  // sweep after a kill. 0, or the errno of the failure, nothing moved: EINVAL or EOPNOTSUPP on a
+  // file system that cannot swap, EOPNOTSUPP also on one that cannot tell the item swapped in
+  // from another for good (then TakeIn and RenameTo do the replacement in two steps).
   int SwapWith(const std::string& target);
   // Moves what is at `target` (of any kind) into the holder in place of its own empty item,
-  // which goes: 0, or the errno of the failure, nothing moved.
-  int TakeIn(const std::string& target);
+  // which goes: 0, or the errno of the failure, nothing moved. With `replacement`, what is taken
+  // in makes way for that item, which is to be moved to `target` next (RenameTo): should the run
+  // be killed before that item stands at `target`, the next sweep puts what was taken in back in
+  // its place; once it stands there, what was taken in goes.
+  int TakeIn(const std::string& target, const ReservedName* replacement = nullptr);
   // Lets the item and its holder go as they are: they are the user's from now on (the holder
   // gets the user's default permissions), and no sweep will take them.
   void Release();
@@ -137,15 +154,33 @@ class ReservedName {
   int record_ = -1;
   int error_ = 0;
   Kind kind_ = Kind::File;
+  // Where the disk keeps no identity that proves an item for good, the sweep knows the holder by
+  // the times it was made and last changed by its run: the record is marked before each change.
+  bool markChanges_ = false;
+  // What the record says, to write it again at a step of the run.
+  std::unique_ptr<items::Record> written_;
 
   friend struct ReservedNameMaker;
   void Close();
   void Forget();
+  void MarkChange();
 };
 
-// Removes the holders that killed runs left, as their records name them (see ReservedName), and
-// the records of what is gone: an item that is no longer the one recorded, wherever it lies,
-// stays as it is. Gives how many holders were removed whole.
+// The names the program shows for its work in progress labelled `label` beside a file named
+// `base`, in order: "<base> (<label>)", then "<base> (<label> 2)"... up to 99. Only the DVD
+// folder being authored ("dvd_video", "en cours") and its image ("dvd_video", "image en cours")
+// have such names; none for anything else.
+std::vector<std::string> VisibleWorkNames(std::string_view base, std::string_view label);
+
+// Removes what killed runs left, as their records name it, and only where the record shows that
+// its run made it: a holder of a name the program gives, the user's where the disk tells owners,
+// proved the very one its run made (by its device, inode and the time it was made or the file
+// system's handle, where the disk keeps them for good; else by having been made, and last
+// changed, between the first and the last writing of its record), holding nothing but its run's
+// item, with nothing in it older than the run. What the run had moved aside to make way for a
+// new item goes back to its place when that place is empty, and goes once the new item stands
+// there. Anything else stays as it is: a record that shows nothing is dropped; one that cannot be
+// settled yet stays for a later sweep. Gives how many holders were removed whole.
 int SweepLeftovers();
 
 // Removes the item at `path` (a folder with everything in it): links are removed, never

@@ -1,0 +1,263 @@
+#include "framework/core/LeftoverSweep.h"
+
+#include "framework/core/ReservedName.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <utility>
+
+namespace fw::items {
+
+Verdict Judge(const Record& r, const LeftoverFacts& f) {
+  // A record acts only on names the program gives: whatever else it may name is not its own.
+  if (!OwnHolderName(r.name) || (!r.item.empty() && !OwnItemName(r.item))) return Verdict::Drop;
+  if (!f.holder || f.holder->type != Entry::Type::Folder) return Verdict::Drop;
+  if ((r.ownersTold || f.disk.ownersTold) && f.holder->owner != f.user) return Verdict::Drop;
+
+  const bool lasting = r.hasIdentity && r.stableIdentity && f.disk.stableIdentity && Lasting(r.holder);
+  // Nothing the run made is older than the run: it began when it wrote its record (a record of
+  // the first version tells no time, and its holder's making stands for it).
+  Stamp began = r.madeAfter;
+  if (r.version == 1) {
+    if (!lasting || !r.holder.hasBirth) return Verdict::Drop;
+    began = Stamp{r.holder.birthSeconds, r.holder.birthNanoseconds};
+  }
+  const Stamp from = began.Plus(-kTimeSlackSeconds);
+  if (lasting) {
+    if (!ProvenSame(r.holder, f.holder->id)) return Verdict::Drop;
+  } else {
+    // Without an identity that lasts, the holder is known by the times it was made and last
+    // changed by its run: between the first writing of its record and the last, which its run
+    // renews before each change. A folder renamed into its place keeps older times, and one made
+    // or changed since shows later ones.
+    const Stamp to = f.recordWritten.Plus(kTimeSlackSeconds);
+    const Entry& h = *f.holder;
+    for (const std::optional<Stamp>& t : {h.birth, std::optional<Stamp>(h.modified), std::optional<Stamp>(h.changed)})
+      if (t && (*t < from || to < *t)) return Verdict::Drop;
+  }
+
+  if (!f.inside) return Verdict::Keep;
+  if (f.inside->empty()) return Verdict::Remove;
+  // Anything beside the run's item is not the run's: the holder is the user's from now on.
+  if (f.inside->size() != 1) return Verdict::Drop;
+  const auto& [name, item] = f.inside->front();
+  if (r.item.empty() ? !OwnItemName(name) : name != r.item) return Verdict::Drop;
+
+  // The run's own item: of the kind it made, the very one where the disk can prove it, and
+  // nothing in it older than the run.
+  const bool kindMade = r.version < 3 ? item.type != Entry::Type::Other
+                                      : item.type == (r.itemIsFolder ? Entry::Type::Folder : Entry::Type::File);
+  const bool provable = lasting && r.version >= 3 && Lasting(r.itemId);
+  const bool sameItem = !provable || ProvenSame(r.itemId, item.id);
+  const bool treeNew = item.type != Entry::Type::Folder ||
+                       (f.itemTree.whole && !f.itemTree.other && !(f.itemTree.oldest && *f.itemTree.oldest < from));
+  const bool runsOwn = kindMade && sameItem && !(item.Oldest() < from) && treeNew;
+
+  if (!r.place.empty()) {
+    // Its own empty item: nothing was moved aside yet.
+    if (runsOwn) return Verdict::Remove;
+    // What it moved aside goes back where nothing took its place; it goes once the new item
+    // stands there (its holder left empty, or gone with its record); else it waits.
+    if (!f.placeTaken) return Verdict::PutBack;
+    return f.partner == LeftoverFacts::Partner::Holds ? Verdict::Keep : Verdict::Remove;
+  }
+  // The user's item the run swapped into its holder, agreed to be lost, as the disk proves it.
+  if (r.swapIn && lasting && ProvenSame(*r.swapIn, item.id)) return Verdict::Remove;
+  return runsOwn ? Verdict::Remove : Verdict::Drop;
+}
+
+namespace {
+
+// A record of a run that is over: locked by this sweep, which holds it while it works.
+struct DeadRecord {
+  std::string fileName;
+  int fd = -1;
+  Record record;
+};
+
+std::optional<Stamp> WrittenAt(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return Stamp{st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+// Where the new item that a record's aside makes way for stands.
+LeftoverFacts::Partner PartnerState(int recordFolder, const std::string& partner) {
+  if (partner.empty()) return LeftoverFacts::Partner::None;
+  const int fd = ::openat(recordFolder, partner.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? LeftoverFacts::Partner::None : LeftoverFacts::Partner::Holds;
+  const auto record = ReadRecord(fd);
+  ::close(fd);
+  if (!record) return LeftoverFacts::Partner::Holds;
+  const int parent = ::open(record->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return LeftoverFacts::Partner::Holds;
+  LeftoverFacts::Partner state = LeftoverFacts::Partner::Holds;
+  const auto holder = EntryAt(parent, record->name);
+  if (!holder && errno == ENOENT) {
+    state = LeftoverFacts::Partner::Left;
+  } else if (holder && holder->type == Entry::Type::Folder) {
+    const int h = OpenChildFolder(parent, record->name);
+    const auto names = h >= 0 ? ListNames(h) : std::nullopt;
+    if (h >= 0) ::close(h);
+    if (names && names->empty()) state = LeftoverFacts::Partner::Left;
+  }
+  ::close(parent);
+  return state;
+}
+
+// What the disk says of the holder `r` names, in the folder open at `parent`; `holderFd` is left
+// open on the holder when it is a folder.
+LeftoverFacts Gather(const Record& r, int parent, int recordFolder, const Stamp& written, int& holderFd) {
+  LeftoverFacts f;
+  f.disk = FactsOf(parent);
+  f.user = ::geteuid();
+  f.recordWritten = written;
+  f.holder = EntryAt(parent, r.name, true);
+  if (f.holder) f.holder->owner = ReportedOwner(f.holder->owner);
+  if (!f.holder || f.holder->type != Entry::Type::Folder) return f;
+  holderFd = OpenChildFolder(parent, r.name);
+  const auto opened = holderFd >= 0 ? EntryAt(holderFd, "") : std::nullopt;
+  if (!opened || !(opened->id == f.holder->id)) return f;
+  if (const auto names = ListNames(holderFd)) {
+    f.inside.emplace();
+    for (const std::string& name : *names) {
+      auto e = EntryAt(holderFd, name, true);
+      if (!e) {
+        if (errno == ENOENT) continue;
+        f.inside.reset();
+        break;
+      }
+      f.inside->push_back({name, *e});
+    }
+  }
+  if (f.inside && f.inside->size() == 1 && f.inside->front().entry.type == Entry::Type::Folder && r.place.empty()) {
+    const int item = OpenChildFolder(holderFd, f.inside->front().name);
+    if (item >= 0) {
+      f.itemTree = ReadTree(item);
+      ::close(item);
+    } else {
+      f.itemTree.whole = false;
+    }
+  }
+  if (!r.place.empty()) {
+    f.placeTaken = EntryAt(parent, r.place).has_value() || errno != ENOENT;
+    f.partner = PartnerState(recordFolder, r.partner);
+  }
+  return f;
+}
+
+enum class Outcome { Removed, Gone, Kept };
+
+Outcome Carry(const Record& r, int recordFolder, const Stamp& written) {
+  const int parent = ::open(r.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return errno == ENOENT || errno == ENOTDIR ? Outcome::Gone : Outcome::Kept;
+  int holder = -1;
+  const LeftoverFacts facts = Gather(r, parent, recordFolder, written, holder);
+  Outcome outcome = Outcome::Gone;
+  switch (Judge(r, facts)) {
+    case Verdict::Drop: break;
+    case Verdict::Keep: outcome = Outcome::Kept; break;
+    case Verdict::PutBack: {
+      const std::string& item = facts.inside->front().name;
+      if (::renameat2(holder, item.c_str(), parent, r.place.c_str(), RENAME_NOREPLACE) != 0) {
+        // A file system that cannot say: only where nothing is.
+        struct stat st {};
+        if ((errno != EINVAL && errno != ENOSYS) || ::fstatat(parent, r.place.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+            ::renameat(holder, item.c_str(), parent, r.place.c_str()) != 0) {
+          outcome = Outcome::Kept;
+          break;
+        }
+      }
+      [[fallthrough]];
+    }
+    case Verdict::Remove:
+      if (RemoveFolderAt(parent, r.name, facts.holder->id)) {
+        outcome = Outcome::Removed;
+      } else {
+        // Kept for a later sweep, unless another item took its name meanwhile.
+        const auto now = EntryAt(parent, r.name);
+        outcome = now && now->id == facts.holder->id ? Outcome::Kept : Outcome::Gone;
+      }
+      break;
+  }
+  if (holder >= 0) ::close(holder);
+  ::close(parent);
+  return outcome;
+}
+
+}  // namespace
+
+}  // namespace fw::items
+
+namespace fw {
+
+int SweepLeftovers() {
+  using namespace items;
+  const int folder = OpenRecordFolder(RecordFolderPath(), false);
+  if (folder < 0) return 0;
+  const auto names = ListNames(folder);
+  std::vector<DeadRecord> dead;
+  // What live runs hold is never taken, whatever an older record says of its name.
+  std::set<std::pair<std::string, std::string>> live;
+  for (const std::string& name : names ? *names : std::vector<std::string>()) {
+    if (!IsRecordName(name)) continue;
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+      ::close(fd);
+      continue;
+    }
+    // A live run holds its lock; a killed one held it until it died.
+    if (LockRecord(fd) != 0) {
+      if (const auto record = ReadRecord(fd)) live.emplace(record->folder, record->name);
+      ::close(fd);
+      continue;
+    }
+    // A record that its run let go while this sweep opened it is no longer at its name.
+    struct stat now {};
+    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != st.st_ino ||
+        now.st_dev != st.st_dev) {
+      ::close(fd);
+      continue;
+    }
+    if (IsUnfinishedRecordName(name)) {
+      // Its run died before the record was whole: no item was made under it.
+      ::unlinkat(folder, name.c_str(), 0);
+      ::close(fd);
+      continue;
+    }
+    const auto record = ReadRecord(fd);
+    if (!record) {
+      ::close(fd);
+      continue;
+    }
+    dead.push_back(DeadRecord{name, fd, *record});
+  }
+
+  // What was moved aside is settled first, while the record of what takes its place still tells
+  // where that stands; a record that an unsettled one waits on stays with it.
+  std::stable_partition(dead.begin(), dead.end(), [](const DeadRecord& d) { return !d.record.place.empty(); });
+  std::set<std::string> waitedOn;
+  int removed = 0;
+  for (DeadRecord& d : dead) {
+    Outcome outcome = Outcome::Kept;
+    if (!waitedOn.contains(d.fileName) && !live.contains({d.record.folder, d.record.name})) {
+      const auto written = WrittenAt(d.fd);
+      if (written) outcome = Carry(d.record, folder, *written);
+    }
+    if (outcome == Outcome::Removed) ++removed;
+    if (outcome == Outcome::Kept && !d.record.partner.empty()) waitedOn.insert(d.record.partner);
+    if (outcome != Outcome::Kept) ::unlinkat(folder, d.fileName.c_str(), 0);
+    ::close(d.fd);
+  }
+  ::close(folder);
+  return removed;
+}
+
+}  // namespace fw
