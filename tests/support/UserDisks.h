@@ -219,4 +219,51 @@ class ReadOnlyDisk {
   bool mounted_ = false;
 };
 
+// An ext4 disk made as older installs made them, with 128-byte inodes: it gives no time an item
+// was made, and the number of an item removed goes at once to the next one made. Mounted from an
+// image beside `folder` through a loop device; needs the superuser and mkfs.ext4.
+class OldExt4Disk {
+ public:
+  explicit OldExt4Disk(const std::string& folder) : folder_(folder), image_(folder + ".img") {
+    if (::geteuid() != 0) {
+      why_ = "mounting a disk image needs the superuser";
+      return;
+    }
+    if (SystemProgram("mkfs.ext4").empty() || SystemProgram("mount").empty()) {
+      why_ = "no mkfs.ext4 or mount (packages e2fsprogs, mount)";
+      return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    const int fd = ::open(image_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool sized = fd >= 0 && ::ftruncate(fd, 16 << 20) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!sized || Run({"mkfs.ext4", "-q", "-F", "-I", "128", image_}) != 0) {
+      why_ = "the disk image could not be made";
+      return;
+    }
+    mounted_ = Run({"mount", "-o", "loop", image_, folder_}) == 0 && IsMountPoint(folder_);
+    if (!mounted_) why_ = "the disk image could not be mounted (no free loop device?)";
+  }
+  ~OldExt4Disk() {
+    // The loop device goes with the mount.
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    std::error_code ec;
+    std::filesystem::remove(image_, ec);
+    if (!IsMountPoint(folder_)) std::filesystem::remove_all(folder_, ec);
+  }
+  OldExt4Disk(const OldExt4Disk&) = delete;
+  OldExt4Disk& operator=(const OldExt4Disk&) = delete;
+  bool Mounted() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+  const std::string& Folder() const { return folder_; }
+  std::string operator/(const std::string& name) const { return folder_ + "/" + name; }
+
+ private:
+  std::string folder_;
+  std::string image_;
+  std::string why_;
+  bool mounted_ = false;
+};
+
 }  // namespace testdisk

@@ -29,6 +29,16 @@ constexpr const char* kItemName = "contenu";
 std::atomic<bool> g_noSwap{false};
 std::mutex g_afterHolderMutex;
 std::function<void(const std::string&, const std::string&)> g_afterHolder;
+std::function<void(const std::string&, const std::string&)> g_atStep;
+
+void AtStep(const std::string& step, const std::string& holder) {
+  std::function<void(const std::string&, const std::string&)> then;
+  {
+    std::lock_guard lock(g_afterHolderMutex);
+    then = g_atStep;
+  }
+  if (then) then(step, holder);
+}
 
 void AfterHolderMade(const std::string& folder, const std::string& name) {
   std::function<void(const std::string&, const std::string&)> then;
@@ -279,6 +289,7 @@ int ReservedName::RenameTo(const std::string& target, bool replace) {
   } else if (const int e = RenameNoReplace(holder_, itemName_.c_str(), parent_, name.c_str()); e != 0) {
     return e;
   }
+  AtStep("sorti", holderName_);
   // The item is the user's now; the empty holder goes.
   CloseFd(item_);
   Remove();
@@ -307,6 +318,7 @@ int ReservedName::SwapWith(const std::string& target) {
   }
   if (::renameat2(holder_, itemName_.c_str(), parent_, name.c_str(), RENAME_EXCHANGE) != 0) return errno;
   CloseFd(item_);
+  AtStep("échangé", holderName_);
   return 0;
 }
 
@@ -325,7 +337,10 @@ int ReservedName::TakeIn(const std::string& target, const ReservedName* replacem
   }
   CloseFd(item_);
   ::unlinkat(holder_, itemName_.c_str(), kind_ == Kind::Folder ? AT_REMOVEDIR : 0);
-  return RenameNoReplace(parent_, name.c_str(), holder_, itemName_.c_str());
+  AtStep("à moitié pris", holderName_);
+  const int e = RenameNoReplace(parent_, name.c_str(), holder_, itemName_.c_str());
+  if (e == 0) AtStep("pris", holderName_);
+  return e;
 }
 
 void ReservedName::Forget() { DropRecord(recordFolder_, recordName_, record_); }
@@ -360,8 +375,10 @@ void ReservedName::Remove() {
   }
   CloseFd(item_);
   MarkChange();
+  AtStep("retrait", holderName_);
   bool whole = EmptyFolder(holder_);
   if (whole) {
+    AtStep("vidé", holderName_);
     // Only from its own place: moved by someone else, it stays where it was put, empty.
     const auto here = IdentityAt(parent_, holderName_);
     const auto mine = IdentityAt(holder_, "");
@@ -399,6 +416,11 @@ void SimulateDiskOwner(long long owner) { g_diskOwner.store(owner); }
 void SimulateAfterHolderMade(std::function<void(const std::string& folder, const std::string& name)> then) {
   std::lock_guard lock(g_afterHolderMutex);
   g_afterHolder = std::move(then);
+}
+
+void SimulateAtStep(std::function<void(const std::string& step, const std::string& holder)> then) {
+  std::lock_guard lock(g_afterHolderMutex);
+  g_atStep = std::move(then);
 }
 
 }  // namespace fw

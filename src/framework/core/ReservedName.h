@@ -200,5 +200,11 @@ void SimulateDiskOwner(long long owner);
 // For tests: `then` is called with the folder and the name of each holder at once after it is
 // made, before anything else is done with it (someone else's doing, a kill...); none: nothing.
 void SimulateAfterHolderMade(std::function<void(const std::string& folder, const std::string& name)> then);
+// For tests: `then` is called with the step and the holder's name at each step that changes what a
+// holder holds, once the step is done: "à moitié pris" (TakeIn: its own item gone, nothing taken
+// in yet), "pris" (TakeIn done), "échangé" (SwapWith done), "sorti" (RenameTo: the item moved
+// out, the holder not yet removed), "retrait" (Remove: nothing removed yet), "vidé" (Remove: the
+// holder emptied, not yet removed); none: nothing.
+void SimulateAtStep(std::function<void(const std::string& step, const std::string& holder)> then);
 
 }  // namespace fw
