@@ -2,7 +2,10 @@
 // and its image, and an existing folder that only a complete run replaces.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +15,8 @@
 #include "encode/Dvd.h"
 #include "encode/EncodeRun.h"
 #include "framework/core/ReservedName.h"
+#include "framework/core/StandardFolders.h"
+#include "support/ChildProcess.h"
 #include "support/KilledRun.h"
 #include "support/UserDisks.h"
 #include "support/SwapWatcher.h"
@@ -567,6 +572,87 @@ TEST_F(DvdTest, AKeyPulledOutDuringTheRunIsSaid) {
                                                        "accessible."});
   EXPECT_TRUE(TemporaryMoviesGone());
   EXPECT_FALSE(Bar().Visible());
+}
+
+}  // namespace
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Another instance of the program, run by the test below: makes a DVD over the one in
+// MARAVEL_TEST_DVD_IN, with the settings folder MARAVEL_TEST_SHARED_CONFIG, the two names never
+// swapped in one step, and is killed at the step MARAVEL_TEST_KILL_STEP of its holder whose name
+// begins with MARAVEL_TEST_KILL_HOLDER.
+class DvdInstance : public DvdTest {};
+
+TEST_F(DvdInstance, DISABLED_ReplacesTheDvdUntilKilled) {
+  const std::string in = Env("MARAVEL_TEST_DVD_IN");
+  const std::string step = Env("MARAVEL_TEST_KILL_STEP");
+  const std::string holder = Env("MARAVEL_TEST_KILL_HOLDER");
+  if (in.empty() || step.empty()) GTEST_SKIP() << "run by the tests of killed runs only";
+  setenv("XDG_CONFIG_HOME", Env("MARAVEL_TEST_SHARED_CONFIG").c_str(), 1);
+  Slideshow();
+  fw::SimulateNoSwap(true);
+  fw::SimulateAtStep([=](const std::string& s, const std::string& h) {
+    if (s == step && h.rfind(holder, 0) == 0) ::raise(SIGKILL);
+  });
+  DialogScript::Queue(DialogAnswer::ChoosePath(in));
+  DialogScript::Queue(DialogAnswer::Ok());
+  DialogScript::Queue(WatchToTheEnd());
+  Window().BevelButton10_Action();
+  ADD_FAILURE() << "not killed";
+}
+
+// A second DVD over the first, the run killed as the old one is moved aside or as the new one
+// takes its place, on the user's disk and on an exFAT key: after the next start a DVD stands at
+// dvd_video, the old one whole or the new one, and nothing else.
+TEST_F(DvdTest, ARunKilledDuringTheReplacementLeavesADvd) {
+  struct Kill {
+    const char* step;
+    const char* holder;
+    bool newOne;
+  };
+  std::string skipped;
+  for (const bool key : {false, true}) {
+    movietest::ScratchDir place;
+    std::unique_ptr<testdisk::FuseDisk> disk;
+    std::string in = place.path();
+    if (key) {
+      disk = std::make_unique<testdisk::FuseDisk>(testdisk::FuseDisk::Kind::Exfat, place / "cle", "umask=000");
+      if (!disk->Mounted()) {
+        skipped = disk->Why();
+        continue;
+      }
+      in = disk->Folder();
+    }
+    for (const Kill& kill : {Kill{"pris", ".maravel-", false}, Kill{"sorti", "dvd_video", true}}) {
+      SCOPED_TRACE(std::string(key ? "exFAT, " : "") + kill.step);
+      std::filesystem::remove_all(in + "/dvd_video");
+      std::filesystem::create_directories(in + "/dvd_video/VIDEO_TS");
+      testmw::WriteFile(in + "/dvd_video/ancien.txt", "à garder");
+      testchild::TestChild child("DvdInstance.DISABLED_ReplacesTheDvdUntilKilled",
+                                 {{"MARAVEL_TEST_DVD_IN", in},
+                                  {"MARAVEL_TEST_SHARED_CONFIG", Env("XDG_CONFIG_HOME")},
+                                  {"MARAVEL_TEST_KILL_STEP", kill.step},
+                                  {"MARAVEL_TEST_KILL_HOLDER", kill.holder}});
+      ASSERT_TRUE(child.Started());
+      EXPECT_EQ(child.Wait(), -1) << "killed";
+      fw::RemoveLeftoversOfKilledRuns();
+      EXPECT_EQ(Entries(in), std::vector<std::string>{"dvd_video"});
+      if (kill.newOne) {
+        EXPECT_TRUE(encode::DvdVideoComplete(in + "/dvd_video"));
+        EXPECT_FALSE(std::filesystem::exists(in + "/dvd_video/ancien.txt"));
+      } else {
+        EXPECT_EQ(testmw::ReadFile(in + "/dvd_video/ancien.txt"), "à garder");
+        EXPECT_EQ(Entries(in + "/dvd_video"), (std::vector<std::string>{"VIDEO_TS", "ancien.txt"}));
+      }
+    }
+  }
+  if (!skipped.empty()) std::printf("[  SKIPPED ] on a key: %s\n", skipped.c_str());
 }
 
 }  // namespace

@@ -290,9 +290,32 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
        [](Record&, LeftoverFacts& f) { f.placeTaken = true; }, Verdict::Keep},
       {"about to move aside: its own empty item", MovedAside(KilledRun()),
        [&](Record& r, LeftoverFacts& f) {
+         f.placeTaken = true;
          item(f) = Made(kRun);
          item(f).id = r.itemId;
          f.itemTree.oldest.reset();
+       },
+       Verdict::Remove},
+      {"about to move aside on a key: its own empty item", MovedAside(KilledRunOnAKey()),
+       [&](Record&, LeftoverFacts& f) {
+         f.placeTaken = true;
+         item(f) = Unborn(Made(kRun));
+         f.itemTree.oldest.reset();
+       },
+       Verdict::Remove},
+      {"moved aside on a key a DVD made moments before, its place empty", MovedAside(KilledRunOnAKey()),
+       [&](Record&, LeftoverFacts& f) {
+         f.placeTaken = false;
+         item(f) = Unborn(Made(kRun));
+         f.itemTree.oldest = Stamp{kRun, 0};
+       },
+       Verdict::PutBack},
+      {"moved aside on a key a DVD made moments before, the new one in place", MovedAside(KilledRunOnAKey()),
+       [&](Record&, LeftoverFacts& f) {
+         f.placeTaken = true;
+         f.partner = LeftoverFacts::Partner::Left;
+         item(f) = Unborn(Made(kRun));
+         f.itemTree.oldest = Stamp{kRun, 0};
        },
        Verdict::Remove},
       {"moved aside into a holder that is not its run's", MovedAside(KilledRunOnAKey()),

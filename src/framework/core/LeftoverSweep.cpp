@@ -59,11 +59,12 @@ Verdict Judge(const Record& r, const LeftoverFacts& f) {
   const bool runsOwn = kindMade && sameItem && !(item.Oldest() < from) && treeNew;
 
   if (!r.place.empty()) {
-    // Its own empty item: nothing was moved aside yet.
-    if (runsOwn) return Verdict::Remove;
-    // What it moved aside goes back where nothing took its place; it goes once the new item
-    // stands there (its holder left empty, or gone with its record); else it waits.
+    // What it moved aside goes back where nothing took its place.
     if (!f.placeTaken) return Verdict::PutBack;
+    // Its own empty item: nothing was moved aside yet.
+    if (runsOwn && item.type == Entry::Type::Folder && !f.itemTree.oldest) return Verdict::Remove;
+    // What it moved aside goes once the new item stands in its place (its holder left empty, or
+    // gone with its record); else it waits.
     return f.partner == LeftoverFacts::Partner::Holds ? Verdict::Keep : Verdict::Remove;
   }
   // The user's item the run swapped into its holder, agreed to be lost, as the disk proves it.
