@@ -227,6 +227,13 @@ std::vector<Case> Cases() {
   cases.push_back({"two spellings listed as they stand", "/media/key/DCIM/Vacances.jpg",
                    "/media/key/DCIM/vacances.jpg", twice, EntryMatch::Different});
 
+  // The Kelvin sign folds to a plain "k".
+  Disk kelvin;
+  kelvin.ids = {{"/media/key/kelvin.jpg", Ino(70)}, {"/media/key/\xe2\x84\xaa" "elvin.jpg", Ino(71)}};
+  kelvin.listings = {{"/media/key", {"\xe2\x84\xaa" "elvin.jpg"}}};
+  cases.push_back({"plain letters and a listed name that folds to them", "/media/key/kelvin.jpg",
+                   "/media/key/\xe2\x84\xaa" "elvin.jpg", kelvin, EntryMatch::Same});
+
   Disk notText;
   notText.ids = {{"/media/key/\xe9t\xe9.jpg", Ino(50)}, {"/media/key/\xc9T\xc9.JPG", Ino(51)}};
   notText.listings = {{"/media/key", {"\xe9t\xe9.jpg"}}};

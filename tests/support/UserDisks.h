@@ -346,7 +346,7 @@ class SshfsView : public FuseView {
                             << "\"\nPermitRootLogin prohibit-password\nStrictModes no\nAuthorizedKeysFile \""
                             << clientKey << ".pub\"\nUsePAM no\nPasswordAuthentication no\n"
                             << "KbdInteractiveAuthentication no\nPidFile none\nSubsystem sftp internal-sftp\n";
-      server_ = Start({"sshd", "-D", "-e", "-f", config, "-E", scratch_ + "/sshd.log"});
+      server_ = Start({"sshd", "-D", "-f", config, "-E", scratch_ + "/sshd.log"});
       if (server_ > 0 && !Listening(port)) {
         ::kill(server_, SIGTERM);
         Finish(server_);

@@ -68,6 +68,8 @@ class System final : public EntryLookup {
       name_ = path.substr(path.find_last_of('/') + 1);
     }
     std::string Name() const override { return name_; }
+    // Its path is only read here, never acted through: what is there now is compared with the
+    // holder the object holds.
     bool StillThere() const override {
       struct stat held {}, there {};
       return ::fstat(held_.HeldDescriptor(), &held) == 0 && ::lstat(held_.HolderPath().c_str(), &there) == 0 &&
@@ -101,6 +103,24 @@ std::optional<QString> Folded(const std::string& name) {
       .normalized(QString::NormalizationForm_C);
 }
 
+bool IsAscii(const std::string& name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether the listed name `listed` folds as `name` does, `key` being Folded(name) (not none).
+// Two ASCII names fold to their ASCII lower case: told without folding, since a photo folder's
+// names are read by thousands.
+bool FoldsAs(const std::string& listed, const std::string& name, const QString& key) {
+  if (IsAscii(listed) && IsAscii(name)) {
+    // Not std::tolower, which follows the user's locale.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return listed.size() == name.size() &&
+           std::equal(listed.begin(), listed.end(), name.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  }
+  const std::optional<QString> k = Folded(listed);
+  return k && *k == key;
+}
+
 // The listed name `name` leads to in a folder listing `names`: itself when listed as it stands,
 // else the one listed name that folds as it does; none when there is no such name or several.
 std::optional<std::string> ListedName(const std::vector<std::string>& names, const std::string& name) {
@@ -109,8 +129,7 @@ std::optional<std::string> ListedName(const std::vector<std::string>& names, con
   if (!key) return std::nullopt;
   std::optional<std::string> found;
   for (const std::string& n : names) {
-    const std::optional<QString> k = Folded(n);
-    if (!k || *k != *key) continue;
+    if (!FoldsAs(n, name, *key)) continue;
     if (found) return std::nullopt;
     found = n;
   }
@@ -150,7 +169,7 @@ std::optional<bool> ListedFolded(const EntryLookup& disk, const std::string& fol
   if (std::find(names->begin(), names->end(), name) != names->end()) return true;
   const std::optional<QString> key = Folded(name);
   if (!key) return false;
-  return std::any_of(names->begin(), names->end(), [&](const std::string& n) { return Folded(n) == key; });
+  return std::any_of(names->begin(), names->end(), [&](const std::string& n) { return FoldsAs(n, name, *key); });
 }
 
 enum class Folders { One, Two, Untold };
