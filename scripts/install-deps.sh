@@ -15,6 +15,9 @@ packages=(
   xvfb xauth
   # The disks users carry (NTFS, exFAT), mounted through FUSE by the tests of what is written there.
   ntfs-3g exfat-fuse exfatprogs
+  # One folder reached by a second road: a bindfs view, and a share served back to the machine
+  # by a private ssh server and mounted with sshfs.
+  bindfs sshfs openssh-server openssh-client
   clang
 )
 

@@ -1,6 +1,7 @@
 // The copy run: the "Copier" button copies every ticked photo into a chosen folder, under the
 // names of the naming mask, asking before it writes over a file, and tells at the end which
 // photos it could not copy.
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -50,13 +51,25 @@ bool IsPlainFile(const std::string& path) {
 }
 
 // Why writing over the existing `target` could replace the source itself (the same path, a hard
-// link to it, a link that leads to it, or another spelling of its name on a disk that takes
-// both for one); "" when it is another file. A target that cannot be told from the source is
-// kept as if it were the source.
-std::string ReplacesSource(const std::string& target, const std::string& source) {
-  switch (fw::CompareEntries(target, source)) {
+// link to it, a link that leads to it, another spelling of its name on a disk that takes both
+// for one, the same file reached through another road: a FUSE layer over its folder, a share of
+// it); "" when it is shown to be another file. A target that cannot be told from the source is
+// kept as if it were the source. Telling may need an item of the program's own in the folder
+// the target lies in: where none can be made for a cause that stops the copy's own write there
+// as well (a read-only disk, no right to write, a full disk, a disk gone), that cause is the
+// reason, said as a failed write of `shown`. A target that is a link is replaced itself, in
+// its own folder, not in the one it leads to: a cause from there says nothing of the copy.
+std::string ReplacesSource(const fw::FolderItem& target, const std::string& source, const std::string& shown) {
+  int probeError = 0;
+  switch (fw::CompareEntries(target.NativePath(), source, fw::SystemEntries(), &probeError)) {
     case fw::EntryMatch::Same: return "la copie remplacerait l'original";
-    case fw::EntryMatch::Unknown: return "impossible de savoir si la copie remplacerait l'original";
+    case fw::EntryMatch::Unknown: {
+      const bool stopsWriting = probeError == EROFS || probeError == EACCES || probeError == EPERM ||
+                                probeError == ENOSPC || probeError == EDQUOT || fw::IsDiskGone(probeError) ||
+                                (probeError != 0 && fw::DiskUnreachable(target.NativePath()) != 0);
+      if (stopsWriting && !target.IsAlias()) return PhotoCopy::NotWrittenReason(shown, target.NativePath(), probeError);
+      return "impossible de savoir si la copie remplacerait l'original";
+    }
     case fw::EntryMatch::Different: break;
   }
   return {};
@@ -147,7 +160,8 @@ void CopyRun::Photo(int row) {
       left_.Add(name, target->Name() + " n'est pas un fichier");
       return;
     }
-    if (const std::string why = ReplacesSource(target->NativePath(), source->NativePath()); !why.empty()) {
+    if (const std::string why = ReplacesSource(*target, source->NativePath(), Shown(target->NativePath()));
+        !why.empty()) {
       left_.Add(name, why);
       return;
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CopyFixture.h"
@@ -287,6 +288,126 @@ TEST_F(CopyRun, OnACaseInsensitiveKeyAnotherSpellingIsTheOriginal) {
   Press(dcim, {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Cancel)});
   EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, kAskVacances}));
   EXPECT_EQ(testmw::ReadFile(original), before);
+}
+
+// The summary of a run that left the photo `name` out as a copy over its own file.
+std::string LeftOutAsItsOwnFile(const std::string& name) {
+  return "message: 1 photo n'a pas été copiée :\n" + name +
+         " : la copie remplacerait l'original\n\nLa liste complète est dans le journal Maraveldbg.txt.";
+}
+
+// Whether `folder` holds nothing of the program's: no holder, no record left.
+void ExpectNothingLeftIn(const std::string& folder) {
+  for (const auto& e : fs::directory_iterator(folder))
+    EXPECT_NE(e.path().filename().string().rfind(".maravel-", 0), 0u) << e.path();
+}
+
+// A folder reached directly and through another road with a device number of its own: a bindfs
+// view of it, or the folder shared back to this machine by an ssh server and mounted with sshfs
+// (a NAS mounted twice, a home folder shared back). The photo added by one road and copied as a
+// JPEG into its own folder by the other is left out, whatever the answer the question would get;
+// a photo copied into another folder over an older file of that name, by the other road, is
+// asked about and replaces it after "Ecraser".
+TEST_F(CopyRun, AFolderReachedByTwoRoadsKeepsItsOriginal) {
+  const std::string data = Root() + "/donnees";
+  ASSERT_TRUE(fs::create_directories(data + "/photos"));
+  ASSERT_TRUE(fs::create_directories(data + "/maison"));
+  const std::string original = data + "/photos/DSC0001.JPG";
+  pltest::WritePicture(original, 64, 48);
+  Date(original, fw::Date(2007, 3, 5, 10, 0, 0));
+  const std::string before = testmw::ReadFile(original);
+  const std::string older = data + "/maison/DSC0001.JPG";
+  pltest::WritePicture(older, 30, 20, fw::RGB(200, 0, 0));
+  const std::string olderBytes = testmw::ReadFile(older);
+  Mask("%S");
+  Options(1, false, false);
+
+  const testdisk::BindfsView bindfs(data, Root() + "/vue");
+  const testdisk::SshfsView sshfs(data, Root() + "/partage", Root() + "/ssh");
+  std::string skipped;
+  for (const testdisk::FuseView* view : {static_cast<const testdisk::FuseView*>(&bindfs),
+                                         static_cast<const testdisk::FuseView*>(&sshfs)}) {
+    if (!view->Mounted()) {
+      skipped += view->Why() + "; ";
+      continue;
+    }
+    // The photo's road, then the destination's.
+    const std::pair<std::string, std::string> roads[] = {{data, view->Folder()}, {view->Folder(), data}};
+    for (const auto& [from, to] : roads) {
+      SCOPED_TRACE(from + " -> " + to);
+      List().DeleteAllRows();
+      Row(from + "/photos/DSC0001.JPG");
+      // "Ecraser" if the question came; else the summary's button.
+      Press(to + "/photos", {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Action)});
+      EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, LeftOutAsItsOwnFile("DSC0001.JPG")}));
+      EXPECT_TRUE(testmw::ReadFile(original) == before) << "the original's bytes changed";
+
+      testmw::WriteFile(older, olderBytes);
+      Press(to + "/maison", {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Action)});
+      EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings,
+                                                   "question: Le fichier DSC0001.JPG existe déjà.\nVoulez vous "
+                                                   "l'écraser ?"}));
+      EXPECT_EQ(readback::Identify(older, "JPEG"), "JPEG 64x48") << "the older file replaced";
+      EXPECT_TRUE(testmw::ReadFile(original) == before) << "the original's bytes changed";
+    }
+    ExpectNothingLeftIn(data + "/photos");
+    ExpectNothingLeftIn(data + "/maison");
+  }
+
+  // By a road that cannot be written, nothing can be told or written: the cause is said.
+  const testdisk::BindfsView readOnly(data, Root() + "/lecture", testdisk::BindfsView::Access::ReadOnly);
+  if (readOnly.Mounted()) {
+    List().DeleteAllRows();
+    Row(original);
+    Press(readOnly / "photos", {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Action)});
+    EXPECT_EQ(Shown(), (std::vector<std::string>{
+                           "folder: ", kSettings,
+                           "message: 1 photo n'a pas été copiée :\nDSC0001.JPG : « DSC0001.JPG » n'a pas pu être "
+                           "écrit : le disque est en lecture seule\n\nLa liste complète est dans le journal "
+                           "Maraveldbg.txt."}));
+    EXPECT_TRUE(testmw::ReadFile(original) == before) << "the original's bytes changed";
+  }
+  const std::string records = Root() + "/config/maravel-items";
+  EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << "no record left";
+  if (!bindfs.Mounted() && !sshfs.Mounted()) GTEST_SKIP() << "no second road to a folder here: " << skipped;
+}
+
+// An exFAT key seen through bindfs or sshfs as well: by either road, "vacances.JPG" is the
+// original "vacances.jpg", though that road's folder does not list that spelling and gives it
+// numbers of its own. No question, the original intact.
+TEST_F(CopyRun, ACaseInsensitiveShareByTwoRoadsKeepsItsOriginal) {
+  const testdisk::FuseDisk key(testdisk::FuseDisk::Kind::Exfat, Root() + "/cle");
+  if (!key.Mounted()) GTEST_SKIP() << "cannot mount an exFAT disk here: " << key.Why();
+  ASSERT_TRUE(fs::create_directory(key / "DCIM"));
+  const std::string original = key / "DCIM/vacances.jpg";
+  pltest::WritePicture(original, 64, 48);
+  Date(original, fw::Date(2007, 3, 5, 10, 0, 0));
+  const std::string before = testmw::ReadFile(original);
+  Mask("%S");
+  Options(1, false, false);
+
+  const testdisk::BindfsView bindfs(key.Folder(), Root() + "/vue");
+  const testdisk::SshfsView sshfs(key.Folder(), Root() + "/partage", Root() + "/ssh");
+  std::string skipped;
+  for (const testdisk::FuseView* view : {static_cast<const testdisk::FuseView*>(&bindfs),
+                                         static_cast<const testdisk::FuseView*>(&sshfs)}) {
+    if (!view->Mounted()) {
+      skipped += view->Why() + "; ";
+      continue;
+    }
+    const std::pair<std::string, std::string> roads[] = {{key.Folder(), view->Folder()},
+                                                         {view->Folder(), key.Folder()}};
+    for (const auto& [from, to] : roads) {
+      SCOPED_TRACE(from + " -> " + to);
+      List().DeleteAllRows();
+      Row(from + "/DCIM/vacances.jpg");
+      Press(to + "/DCIM", {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Action)});
+      EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, LeftOutAsItsOwnFile("vacances.jpg")}));
+      EXPECT_TRUE(testmw::ReadFile(original) == before) << "the original's bytes changed";
+      EXPECT_EQ(fw::FolderItem(key / "DCIM").ChildNames(), std::vector<std::string>{"vacances.jpg"});
+    }
+  }
+  if (!bindfs.Mounted() && !sshfs.Mounted()) GTEST_SKIP() << "no second road to a folder here: " << skipped;
 }
 
 TEST_F(CopyRun, LinksInTheDestinationAreNotFollowedOut) {

@@ -1,16 +1,24 @@
 // Whether two paths lead to one entry: the decision from the disk's answers (device and inode
-// per spelling, real paths, folder listings) as disks give them: inode numbers that follow the
-// spelling, names that are case-insensitive or kept apart, listings that cannot be read.
+// per spelling, real paths, folder listings, a probe made in one folder and looked for in
+// another) as disks give them: inode numbers that follow the spelling or the road, names that
+// are case-insensitive or kept apart, listings that cannot be read, one folder reached by two
+// roads (bindfs, sshfs).
 #include "framework/core/SameEntry.h"
 
 #include "framework/CoreTestUtil.h"
+#include "framework/core/FolderItem.h"
 #include "support/UserDisks.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,14 +28,33 @@ using fw::EntryMatch;
 namespace {
 
 // A disk given by its answers: the identity of each spelling that leads somewhere (any other
-// spelling gives `missingError`), the links to resolve, and the listing of each folder that
-// can be read.
+// spelling gives `missingError`), the links to resolve, the listing of each folder that can be
+// read, and the folders that are reached by another road too. A probe made through one road
+// lies in the folder itself: through another road it is seen as `sight` says.
 struct Disk : EntryLookup {
   std::map<std::string, Key> ids;
   std::map<std::string, std::string> links;
   std::map<std::string, std::vector<std::string>> listings;
+  // A folder's path by another road -> its path in `listings`.
+  std::map<std::string, std::string> roads;
   int missingError = ENOENT;
+  // Probes: made, or refused with `probeError`; seen through another road by their name, only in
+  // a listing (in capitals), or not at all; looked for through another road with `lookError`
+  // instead of an answer; gone before they are checked.
+  int probeError = 0;
+  enum class Sight { ByName, InListing, Nowhere } sight = Sight::ByName;
+  int lookError = 0;
+  bool probeVanishes = false;
+
   mutable std::vector<std::string> listed;
+  mutable std::vector<std::string> probed;
+  // The probes that lie in each folder now: name -> the road it was made through.
+  mutable std::map<std::string, std::map<std::string, std::string>> probes;
+
+  std::string Held(const std::string& folder) const {
+    const auto it = roads.find(folder);
+    return it == roads.end() ? folder : it->second;
+  }
 
   std::optional<Key> Identity(const std::string& path, int& error) const override {
     const std::string real = RealPath(path).value_or(path);
@@ -44,9 +71,54 @@ struct Disk : EntryLookup {
   }
   std::optional<std::vector<std::string>> Names(const std::string& folder) const override {
     listed.push_back(folder);
-    const auto it = listings.find(folder);
+    const auto it = listings.find(Held(folder));
     if (it == listings.end()) return std::nullopt;
-    return it->second;
+    std::vector<std::string> names = it->second;
+    for (const auto& [name, road] : probes[Held(folder)]) {
+      if (road == folder || sight == Sight::ByName) names.push_back(name);
+      else if (sight == Sight::InListing) names.push_back(Capitals(name));
+    }
+    return names;
+  }
+  int EntryAt(const std::string& path) const override {
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const auto& here = probes[Held(folder)];
+    const auto it = here.find(name);
+    if (it != here.end() && it->second == folder) return 0;
+    if (lookError != 0 && name.rfind(".maravel-", 0) == 0) return lookError;
+    if (it != here.end()) return sight == Sight::ByName ? 0 : ENOENT;
+    return ids.count(path) || links.count(path) ? 0 : missingError;
+  }
+
+  struct Probe : EntryLookup::Probe {
+    const Disk& disk;
+    std::string folder, name;
+    Probe(const Disk& d, std::string f, std::string n) : disk(d), folder(std::move(f)), name(std::move(n)) {}
+    ~Probe() override { disk.probes[folder].erase(name); }
+    std::string Name() const override { return name; }
+    bool StillThere() const override { return !disk.probeVanishes; }
+  };
+  std::unique_ptr<EntryLookup::Probe> MakeProbe(const std::string& folder, int& error) const override {
+    probed.push_back(folder);
+    if (probeError != 0) {
+      error = probeError;
+      return nullptr;
+    }
+    const std::string name = ".maravel-sonde" + std::to_string(probed.size());
+    probes[Held(folder)][name] = folder;
+    return std::make_unique<Probe>(*this, Held(folder), name);
+  }
+  // Probes that were not removed.
+  std::size_t Left() const {
+    std::size_t n = 0;
+    for (const auto& [folder, names] : probes) n += names.size();
+    return n;
+  }
+
+  static std::string Capitals(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
   }
 };
 
@@ -74,6 +146,18 @@ Disk FuseKey() {
   return d;
 }
 
+Disk Nas() {
+  Disk d;
+  d.ids = {{"/home/u/photos/DSC0001.JPG", Ino(101)},    {"/home/u/photos/DSC0002.JPG", Ino(102)},
+           {"/home/u/archives/DSC0001.JPG", Ino(103)},  {"/mnt/nas/photos/DSC0001.JPG", Ino(7, 50)},
+           {"/mnt/nas/photos/DSC0002.JPG", Ino(8, 50)}, {"/mnt/nas/archives/DSC0001.JPG", Ino(10, 50)}};
+  d.roads = {{"/mnt/nas/photos", "/home/u/photos"}, {"/mnt/nas/archives", "/home/u/archives"}};
+  d.listings = {{"/home/u", {"archives", "photos"}},
+                {"/home/u/photos", {"DSC0001.JPG", "DSC0002.JPG"}},
+                {"/home/u/archives", {"DSC0001.JPG"}}};
+  return d;
+}
+
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   cases.push_back({"case-insensitive alias with its own inode", "/media/key/DCIM/vacances.JPG",
@@ -97,7 +181,7 @@ std::vector<Case> Cases() {
 
   Disk twoFolders;
   twoFolders.ids = {{"/home/u/a/x.jpg", Ino(21)}, {"/home/u/b/x.jpg", Ino(22)}};
-  twoFolders.listings = {{"/home/u", {"a", "b"}}};
+  twoFolders.listings = {{"/home/u", {"a", "b"}}, {"/home/u/a", {"x.jpg"}}, {"/home/u/b", {"x.jpg"}}};
   cases.push_back({"same name in two folders", "/home/u/b/x.jpg", "/home/u/a/x.jpg", twoFolders,
                    EntryMatch::Different});
 
@@ -143,6 +227,13 @@ std::vector<Case> Cases() {
   cases.push_back({"two spellings listed as they stand", "/media/key/DCIM/Vacances.jpg",
                    "/media/key/DCIM/vacances.jpg", twice, EntryMatch::Different});
 
+  // The Kelvin sign folds to a plain "k".
+  Disk kelvin;
+  kelvin.ids = {{"/media/key/kelvin.jpg", Ino(70)}, {"/media/key/\xe2\x84\xaa" "elvin.jpg", Ino(71)}};
+  kelvin.listings = {{"/media/key", {"\xe2\x84\xaa" "elvin.jpg"}}};
+  cases.push_back({"plain letters and a listed name that folds to them", "/media/key/kelvin.jpg",
+                   "/media/key/\xe2\x84\xaa" "elvin.jpg", kelvin, EntryMatch::Same});
+
   Disk notText;
   notText.ids = {{"/media/key/\xe9t\xe9.jpg", Ino(50)}, {"/media/key/\xc9T\xc9.JPG", Ino(51)}};
   notText.listings = {{"/media/key", {"\xe9t\xe9.jpg"}}};
@@ -151,8 +242,68 @@ std::vector<Case> Cases() {
 
   Disk deeper = FuseKey();
   deeper.ids["/media/key/DCIM/vacances/vacances.JPG"] = Ino(60);
+  deeper.listings["/media/key/DCIM"].push_back("vacances");
+  deeper.listings["/media/key/DCIM/vacances"] = {"vacances.JPG"};
   cases.push_back({"paths of different depths", "/media/key/DCIM/vacances/vacances.JPG",
                    "/media/key/DCIM/vacances.jpg", deeper, EntryMatch::Different});
+
+  // The photo folder of a home, shared by a NAS and mounted back through the network at
+  // /mnt/nas: the NAS's road has its own device and inode numbers, and its paths part from
+  // the home's at the first step.
+  const std::string home = "/home/u/photos/DSC0001.JPG", nas = "/mnt/nas/photos/DSC0001.JPG";
+  cases.push_back({"a folder reached by two roads", nas, home, Nas(), EntryMatch::Same});
+  cases.push_back({"another photo of that folder by the other road", "/mnt/nas/photos/DSC0002.JPG", home, Nas(),
+                   EntryMatch::Different});
+  cases.push_back({"that name in another folder by another road", nas, "/home/u/archives/DSC0001.JPG", Nas(),
+                   EntryMatch::Different});
+  Disk listedOnly = Nas();
+  listedOnly.sight = Disk::Sight::InListing;
+  cases.push_back({"a probe seen only in a listing, in another case", nas, home, listedOnly, EntryMatch::Same});
+  Disk readOnly = Nas();
+  readOnly.probeError = EROFS;
+  cases.push_back({"no probe can be made", nas, home, readOnly, EntryMatch::Unknown});
+  cases.push_back({"no probe can be made, another folder", nas, "/home/u/archives/DSC0001.JPG", readOnly,
+                   EntryMatch::Unknown});
+  Disk unlooked = Nas();
+  unlooked.lookError = EIO;
+  unlooked.sight = Disk::Sight::Nowhere;
+  cases.push_back({"a probe that cannot be looked for", nas, "/home/u/archives/DSC0001.JPG", unlooked,
+                   EntryMatch::Unknown});
+  Disk vanished = Nas();
+  vanished.probeVanishes = true;
+  cases.push_back({"a probe not found that went meanwhile", nas, "/home/u/archives/DSC0001.JPG", vanished,
+                   EntryMatch::Unknown});
+  Disk closed = Nas();
+  closed.listings.erase("/home/u/archives");
+  closed.listings.erase("/home/u/photos");
+  cases.push_back({"a probe not found by its name in a folder that cannot be listed", nas,
+                   "/home/u/archives/DSC0001.JPG", closed, EntryMatch::Unknown});
+
+  // The NAS's disk takes names whatever their case, the home's road only as listed.
+  Disk folded = Nas();
+  folded.ids = {{nas, Ino(7, 50)}, {"/mnt/nas/photos/dsc0001.jpg", Ino(9, 50)}, {"/home/u/photos/dsc0001.jpg", Ino(101)}};
+  folded.listings["/home/u/photos"] = {"dsc0001.jpg"};
+  cases.push_back({"a name missing by the other road but listed in another case", nas, "/home/u/photos/dsc0001.jpg",
+                   folded, EntryMatch::Same});
+  folded.listings["/home/u/photos"] = {"Dsc0001.jpg", "dsc0001.jpg"};
+  cases.push_back({"a name that matches two listed names by the other road", nas, "/home/u/photos/dsc0001.jpg",
+                   folded, EntryMatch::Unknown});
+
+  // A view that keeps its folders' numbers: no probe needed (none could be made or seen).
+  Disk sameFolder = Nas();
+  sameFolder.ids["/home/u/photos"] = Ino(100);
+  sameFolder.ids["/mnt/nas/photos"] = Ino(100);
+  sameFolder.probeError = EIO;
+  cases.push_back({"a folder of one device and inode by two roads", nas, home, sameFolder, EntryMatch::Same});
+
+  // The roads disagree: the NAS shows a photo where the home has a link out of the folder.
+  Disk disagree = Nas();
+  disagree.ids.erase(home);
+  disagree.links = {{home, "/home/u/archives/DSC0001.JPG"}};
+  disagree.ids["/home/u/photos/IMG.JPG"] = Ino(104);
+  disagree.listings["/home/u/photos"] = {"DSC0001.JPG", "DSC0002.JPG", "IMG.JPG"};
+  cases.push_back({"a name that leads out of the folder by the other road", nas, "/home/u/photos/IMG.JPG", disagree,
+                   EntryMatch::Unknown});
   return cases;
 }
 
@@ -170,7 +321,56 @@ TEST(SameEntry, DecidesFromTheListingsWhereNumbersFollowTheSpelling) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Name(fw::CompareEntries(c.a, c.b, c.disk)), Name(c.expected)) << c.a << " / " << c.b;
     EXPECT_EQ(Name(fw::CompareEntries(c.b, c.a, c.disk)), Name(c.expected)) << "either way round";
+    EXPECT_EQ(c.disk.Left(), 0u) << "every probe removed";
   }
+}
+
+// A probe is made only where the paths leave the question open, once, and only in the folder of
+// the entry that may be written over; why none could be made is told.
+TEST(SameEntry, ProbesOnlyWhereTwoRoadsMayMeet) {
+  const std::string home = "/home/u/photos/DSC0001.JPG", nas = "/mnt/nas/photos/DSC0001.JPG";
+  const struct {
+    const char* what;
+    std::string a, b;
+    std::vector<std::string> probed;
+  } cases[] = {
+      {"one folder by one path", "/home/u/photos/DSC0002.JPG", home, {}},
+      {"one file", home, home, {}},
+      {"the NAS's road written over", nas, home, {"/mnt/nas/photos"}},
+      {"the home's road written over", home, nas, {"/home/u/photos"}},
+      {"another folder", nas, "/home/u/archives/DSC0001.JPG", {"/mnt/nas/photos"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Disk disk = Nas();
+    int error = -1;
+    fw::CompareEntries(c.a, c.b, disk, &error);
+    EXPECT_EQ(disk.probed, c.probed);
+    EXPECT_EQ(error, 0);
+  }
+
+  for (const int refused : {EROFS, EACCES, ENOSPC, ENOTCONN, ENAMETOOLONG}) {
+    Disk disk = Nas();
+    disk.probeError = refused;
+    int error = 0;
+    EXPECT_EQ(fw::CompareEntries(nas, home, disk, &error), EntryMatch::Unknown);
+    EXPECT_EQ(error, refused);
+  }
+  // Unknown for another cause than the probe says no probe error.
+  Disk unlooked = Nas();
+  unlooked.lookError = EIO;
+  unlooked.sight = Disk::Sight::Nowhere;
+  int error = -1;
+  EXPECT_EQ(fw::CompareEntries(nas, "/home/u/archives/DSC0001.JPG", unlooked, &error), EntryMatch::Unknown);
+  EXPECT_EQ(error, 0);
+
+  // Once the folders are one, the rest is read through one road: no second probe.
+  Disk disagree = Nas();
+  disagree.links = {{home, "/home/u/archives/DSC0001.JPG"}};
+  disagree.ids.erase(home);
+  disagree.ids["/home/u/photos/IMG.JPG"] = Ino(104);
+  EXPECT_EQ(fw::CompareEntries(nas, "/home/u/photos/IMG.JPG", disagree), EntryMatch::Unknown);
+  EXPECT_EQ(disagree.probed.size(), 1u);
 }
 
 // Only the folders where the spellings part are read, from the listed spelling on.
@@ -225,6 +425,55 @@ TEST(SameEntry, OnRealDisks) {
     EXPECT_EQ(Name(fw::CompareEntries(c.b, c.a)), c.expected) << c.b << " / " << c.a;
   }
   EXPECT_EQ(coretest::readFile(dcim + "/vacances.jpg"), "original");
+}
+
+// A folder reached directly and through another road with a device number of its own: a bindfs
+// view of it, and the folder shared back to this machine by an ssh server and mounted with
+// sshfs. The photo is the same file by both roads, whichever is written over; a file of that
+// name in another folder is another file. The probes leave nothing, in the folders or in the
+// records.
+TEST(SameEntry, OneFolderByTwoRoads) {
+  coretest::TempFolder place("same-entry"), config("same-entry-config");
+  const coretest::ScopedEnv settings("XDG_CONFIG_HOME", config.path());
+  const std::string data = place / "donnees";
+  ASSERT_TRUE(std::filesystem::create_directories(data + "/photos"));
+  ASSERT_TRUE(std::filesystem::create_directories(data + "/archives"));
+  coretest::writeFile(data + "/photos/DSC0001.JPG", "original");
+  coretest::writeFile(data + "/archives/DSC0001.JPG", "older");
+  const testdisk::BindfsView bindfs(data, place / "vue");
+  const testdisk::SshfsView sshfs(data, place / "partage", place / "ssh");
+  std::string skipped;
+  for (const testdisk::FuseView* view : {static_cast<const testdisk::FuseView*>(&bindfs),
+                                         static_cast<const testdisk::FuseView*>(&sshfs)}) {
+    if (!view->Mounted()) {
+      skipped += view->Why() + "; ";
+      continue;
+    }
+    SCOPED_TRACE(view->Folder());
+    struct stat direct {}, road {};
+    ASSERT_EQ(::stat((data + "/photos").c_str(), &direct), 0);
+    ASSERT_EQ(::stat((*view / "photos").c_str(), &road), 0);
+    ASSERT_NE(direct.st_dev, road.st_dev) << "a road of its own";
+    const struct {
+      std::string a, b;
+      const char* expected;
+    } cases[] = {
+        {*view / "photos/DSC0001.JPG", data + "/photos/DSC0001.JPG", "Same"},
+        {*view / "archives/DSC0001.JPG", data + "/photos/DSC0001.JPG", "Different"},
+        {*view / "photos/DSC0001.JPG", data + "/archives/DSC0001.JPG", "Different"},
+    };
+    for (const auto& c : cases) {
+      EXPECT_EQ(Name(fw::CompareEntries(c.a, c.b)), c.expected) << c.a << " / " << c.b;
+      EXPECT_EQ(Name(fw::CompareEntries(c.b, c.a)), c.expected) << c.b << " / " << c.a;
+    }
+    for (const char* folder : {"/photos", "/archives"})
+      EXPECT_EQ(fw::FolderItem(data + folder).ChildNames(), std::vector<std::string>{"DSC0001.JPG"}) << folder;
+  }
+  const std::string records = config / "maravel-items";
+  EXPECT_TRUE(!std::filesystem::exists(records) || std::filesystem::is_empty(records)) << "no record left";
+  EXPECT_EQ(coretest::readFile(data + "/photos/DSC0001.JPG"), "original");
+  if (!bindfs.Mounted() && !sshfs.Mounted()) GTEST_SKIP() << "no second road to a folder here: " << skipped;
+  if (!skipped.empty()) std::cout << "[ NOTE     ] one road not tried: " << skipped << "\n";
 }
 
 }  // namespace

@@ -5,23 +5,32 @@
 //   number for each spelling of its name; NTFS with "windows_names" refuses " * : < > ? \ | and
 //   a name that ends in a space or a dot. The key can be pulled out: its program killed, after
 //   which every call on it fails with ENOTCONN;
-// - a disk mounted read-only (EROFS on every write).
+// - a disk mounted read-only (EROFS on every write);
+// - a folder reached by a second road: a bindfs view of it, or the folder shared back to the
+//   same machine by a private ssh server and mounted with sshfs. Each road has a device number
+//   of its own; bindfs keeps the folder's inode numbers, sshfs makes up its own, and sshfs may
+//   show a folder's listing as it was a moment ago.
 // Mounting needs the superuser, /dev/fuse, a free loop device (exFAT) and the tools of the
-// packages ntfs-3g, exfat-fuse and exfatprogs; where one is missing, Mounted() is false and
-// Why() says why, for the test to say it skips.
+// packages ntfs-3g, exfat-fuse, exfatprogs, bindfs, sshfs, openssh-server and openssh-client;
+// where one is missing, Mounted() is false and Why() says why, for the test to say it skips.
 #pragma once
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -264,6 +273,193 @@ class OldExt4Disk {
   std::string image_;
   std::string why_;
   bool mounted_ = false;
+};
+
+// What the FUSE views below share: the program that serves the view runs in the foreground, so
+// that the view can be taken down whole, and the view is up once its folder is a mount point.
+class FuseView {
+ public:
+  FuseView(const FuseView&) = delete;
+  FuseView& operator=(const FuseView&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  // Why it is not mounted ("" when it is).
+  const std::string& Why() const { return why_; }
+  // Where the view is mounted.
+  const std::string& Folder() const { return view_; }
+  std::string operator/(const std::string& name) const { return view_ + "/" + name; }
+
+ protected:
+  explicit FuseView(const std::string& view) : view_(view) {}
+  ~FuseView() { Unmount(); }
+
+  // Whether the tests may mount here; else why not.
+  bool CanMount(const std::vector<const char*>& tools, const char* packages) {
+    if (::geteuid() != 0) {
+      why_ = "mounting needs the superuser";
+      return false;
+    }
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+      why_ = "no /dev/fuse";
+      return false;
+    }
+    for (const char* tool : tools) {
+      if (SystemProgram(tool).empty()) {
+        why_ = std::string("no ") + tool + " (" + packages + ")";
+        return false;
+      }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(view_, ec);
+    return true;
+  }
+
+  // Starts the program that serves the view and waits (at most 10 s) for the view to be up.
+  void Serve(const std::vector<std::string>& args, const std::string& failed) {
+    program_ = Start(args);
+    for (int i = 0; program_ > 0 && i < 400 && !IsMountPoint(view_); ++i) {
+      int status = 0;
+      if (::waitpid(program_, &status, WNOHANG) == program_) program_ = -1;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    mounted_ = program_ > 0 && IsMountPoint(view_);
+    if (!mounted_) why_ = failed;
+  }
+
+  void Unmount() {
+    if (mounted_ && Run({"fusermount", "-u", view_}) != 0) ::umount2(view_.c_str(), MNT_DETACH);
+    mounted_ = false;
+    if (program_ > 0) {
+      // Unmounted, the program ends by itself; one that hangs is ended.
+      int status = 0;
+      for (int i = 0; i < 100 && ::waitpid(program_, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (::waitpid(program_, &status, WNOHANG) == 0) {
+        ::kill(program_, SIGKILL);
+        Finish(program_);
+      }
+      program_ = -1;
+    }
+    std::error_code ec;
+    if (!IsMountPoint(view_)) std::filesystem::remove(view_, ec);
+  }
+
+  std::string view_;
+  std::string why_;
+  pid_t program_ = -1;
+  bool mounted_ = false;
+};
+
+// The folder `folder` seen through bindfs at `view` (made if need be), read-only when asked.
+class BindfsView : public FuseView {
+ public:
+  enum class Access { ReadWrite, ReadOnly };
+  BindfsView(const std::string& folder, const std::string& view, Access access = Access::ReadWrite)
+      : FuseView(view) {
+    if (!CanMount({"bindfs", "fusermount"}, "package bindfs")) return;
+    std::vector<std::string> args = {"bindfs", "-f"};
+    if (access == Access::ReadOnly) args.push_back("-r");
+    args.insert(args.end(), {folder, view});
+    Serve(args, "bindfs could not mount " + folder);
+  }
+};
+
+// The folder `folder` shared by an ssh server of the test's own on 127.0.0.1 and mounted with
+// sshfs at `view` (made if need be). The server's keys, configuration and log lie in `scratch`
+// (made if need be, removed with the view); it runs in the foreground and ends with the view.
+class SshfsView : public FuseView {
+ public:
+  SshfsView(const std::string& folder, const std::string& view, const std::string& scratch)
+      : FuseView(view), scratch_(scratch) {
+    if (!CanMount({"sshd", "ssh-keygen", "ssh", "sshfs", "fusermount"}, "packages openssh-server, openssh-client, sshfs"))
+      return;
+    std::error_code ec;
+    std::filesystem::create_directories(scratch_, ec);
+    // The server's own empty folder for its unprivileged part.
+    std::filesystem::create_directories("/run/sshd", ec);
+    const std::string hostKey = scratch_ + "/cle_serveur", clientKey = scratch_ + "/cle_client";
+    for (const std::string& key : {hostKey, clientKey}) {
+      if (Run({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", key}) != 0) {
+        why_ = "ssh-keygen could not make a key";
+        return;
+      }
+    }
+    // A free port can be taken by someone else before the server binds it: another is tried.
+    for (int attempt = 0; attempt < 3 && server_ < 0; ++attempt) {
+      const int port = FreePort();
+      if (port <= 0) break;
+      const std::string config = scratch_ + "/sshd_config";
+      std::ofstream(config) << "Port " << port << "\nListenAddress 127.0.0.1\nHostKey \"" << hostKey
+                            << "\"\nPermitRootLogin prohibit-password\nStrictModes no\nAuthorizedKeysFile \""
+                            << clientKey << ".pub\"\nUsePAM no\nPasswordAuthentication no\n"
+                            << "KbdInteractiveAuthentication no\nPidFile none\nSubsystem sftp internal-sftp\n";
+      server_ = Start({"sshd", "-D", "-f", config, "-E", scratch_ + "/sshd.log"});
+      if (server_ > 0 && !Listening(port)) {
+        ::kill(server_, SIGTERM);
+        Finish(server_);
+        server_ = -1;
+      }
+      port_ = port;
+    }
+    if (server_ < 0) {
+      why_ = "no ssh server could be started on 127.0.0.1";
+      return;
+    }
+    Serve({"sshfs", "-f", "-F", "/dev/null", "-o",
+           "ssh_command=" + SystemProgram("ssh") + ",IdentityFile=" + clientKey + ",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,BatchMode=yes,Port=" +
+               std::to_string(port_),
+           "root@127.0.0.1:" + folder, view},
+          "sshfs could not mount " + folder + " from the test's ssh server");
+  }
+
+  ~SshfsView() {
+    Unmount();
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      Finish(server_);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+  }
+
+ private:
+  // A port of 127.0.0.1 that nothing listens on now; 0 when none can be had.
+  static int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+  }
+
+  // Whether the server takes connections on `port` within 5 s, and is still running.
+  bool Listening(int port) const {
+    for (int i = 0; i < 200; ++i) {
+      int status = 0;
+      if (::waitpid(server_, &status, WNOHANG) == server_) return false;
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.sin_port = htons(static_cast<std::uint16_t>(port));
+      const bool up = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      if (fd >= 0) ::close(fd);
+      if (up) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  }
+
+  std::string scratch_;
+  pid_t server_ = -1;
+  int port_ = 0;
 };
 
 }  // namespace testdisk

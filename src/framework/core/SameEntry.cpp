@@ -6,11 +6,14 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "framework/core/ReservedName.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace fw {
 
@@ -50,6 +53,43 @@ class System final : public EntryLookup {
     if (failed) return std::nullopt;
     return names;
   }
+
+  int EntryAt(const std::string& path) const override {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
+  }
+
+  // A holder of the program's own (ReservedName): made exclusively, recorded so that a run
+  // killed meanwhile leaves nothing after the next start, removed with the object.
+  class Holder final : public Probe {
+   public:
+    explicit Holder(ReservedName held) : held_(std::move(held)) {
+      const std::string path = held_.HolderPath();
+      name_ = path.substr(path.find_last_of('/') + 1);
+    }
+    std::string Name() const override { return name_; }
+    // Its path is only read here, never acted through: what is there now is compared with the
+    // holder the object holds.
+    bool StillThere() const override {
+      struct stat held {}, there {};
+      return ::fstat(held_.HeldDescriptor(), &held) == 0 && ::lstat(held_.HolderPath().c_str(), &there) == 0 &&
+             held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+    }
+
+   private:
+    ReservedName held_;
+    std::string name_;
+  };
+
+  std::unique_ptr<Probe> MakeProbe(const std::string& folder, int& error) const override {
+    ReservedName held = ReservedName::Make(folder, ReservedName::Kind::File);
+    if (!held) {
+      error = held.ErrorCode() != 0 ? held.ErrorCode() : EIO;
+      return nullptr;
+    }
+    error = 0;
+    return std::make_unique<Holder>(std::move(held));
+  }
 };
 
 // What a name is once its case and its composition no longer count; none for a name that is
@@ -63,6 +103,24 @@ std::optional<QString> Folded(const std::string& name) {
       .normalized(QString::NormalizationForm_C);
 }
 
+bool IsAscii(const std::string& name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether the listed name `listed` folds as `name` does, `key` being Folded(name) (not none).
+// Two ASCII names fold to their ASCII lower case: told without folding, since a photo folder's
+// names are read by thousands.
+bool FoldsAs(const std::string& listed, const std::string& name, const QString& key) {
+  if (IsAscii(listed) && IsAscii(name)) {
+    // Not std::tolower, which follows the user's locale.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return listed.size() == name.size() &&
+           std::equal(listed.begin(), listed.end(), name.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  }
+  const std::optional<QString> k = Folded(listed);
+  return k && *k == key;
+}
+
 // The listed name `name` leads to in a folder listing `names`: itself when listed as it stands,
 // else the one listed name that folds as it does; none when there is no such name or several.
 std::optional<std::string> ListedName(const std::vector<std::string>& names, const std::string& name) {
@@ -71,8 +129,7 @@ std::optional<std::string> ListedName(const std::vector<std::string>& names, con
   if (!key) return std::nullopt;
   std::optional<std::string> found;
   for (const std::string& n : names) {
-    const std::optional<QString> k = Folded(n);
-    if (!k || *k != *key) continue;
+    if (!FoldsAs(n, name, *key)) continue;
     if (found) return std::nullopt;
     found = n;
   }
@@ -94,6 +151,125 @@ std::vector<std::string> Steps(const std::string& path) {
 // Errors that say the path leads to no entry at all.
 bool LeadsNowhere(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
 
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
+std::string FolderOf(const std::vector<std::string>& steps) {
+  std::string folder = "/";
+  for (std::size_t i = 0; i + 1 < steps.size(); ++i) folder = Join(folder, steps[i]);
+  return folder;
+}
+
+// Whether a name that folds as `name` does stands in `folder`'s listing read now: none when the
+// folder cannot be listed.
+std::optional<bool> ListedFolded(const EntryLookup& disk, const std::string& folder, const std::string& name) {
+  const std::optional<std::vector<std::string>> names = disk.Names(folder);
+  if (!names) return std::nullopt;
+  if (std::find(names->begin(), names->end(), name) != names->end()) return true;
+  const std::optional<QString> key = Folded(name);
+  if (!key) return false;
+  return std::any_of(names->begin(), names->end(), [&](const std::string& n) { return FoldsAs(n, name, *key); });
+}
+
+enum class Folders { One, Two, Untold };
+
+// Whether `folderA` and `folderB`, whose paths do not show them to be one, are one folder.
+// A name never looked up before has no answer cached by the disk's road, so not finding the
+// probe by its name through `folderB` tells; a listing, which a network share may keep from an
+// earlier reading, is only trusted to find it.
+Folders SameFolder(const std::string& folderA, const std::string& folderB, const EntryLookup& disk, int* probeError) {
+  int errorA = 0, errorB = 0;
+  const std::optional<EntryLookup::Key> keyA = disk.Identity(folderA, errorA);
+  const std::optional<EntryLookup::Key> keyB = disk.Identity(folderB, errorB);
+  if (keyA && keyB && keyA->device == keyB->device && keyA->inode == keyB->inode) return Folders::One;
+
+  int error = 0;
+  const std::unique_ptr<EntryLookup::Probe> probe = disk.MakeProbe(folderA, error);
+  if (!probe) {
+    if (probeError) *probeError = error;
+    return Folders::Untold;
+  }
+  const std::string name = probe->Name();
+  const int looked = disk.EntryAt(Join(folderB, name));
+  if (looked == 0) return Folders::One;
+  if (!LeadsNowhere(looked)) return Folders::Untold;
+  const std::optional<bool> listed = ListedFolded(disk, folderB, name);
+  if (!listed) return Folders::Untold;
+  if (*listed) return Folders::One;
+  // Not found, and not because it went meanwhile.
+  return probe->StillThere() ? Folders::Two : Folders::Untold;
+}
+
+// `mayProbe` is false once a probe has shown the folders to be one: what is left is read
+// through `b`'s road, where both were just seen, so that either missing now tells nothing.
+EntryMatch Compare(const std::string& a, const std::string& b, const EntryLookup& disk, bool mayProbe,
+                   int* probeError) {
+  int errorA = 0, errorB = 0;
+  const std::optional<EntryLookup::Key> keyA = disk.Identity(a, errorA);
+  const std::optional<EntryLookup::Key> keyB = disk.Identity(b, errorB);
+  const bool nowhere = (!keyA && LeadsNowhere(errorA)) || (!keyB && LeadsNowhere(errorB));
+  if (nowhere && mayProbe) return EntryMatch::Different;
+  if (!keyA || !keyB) return EntryMatch::Unknown;
+  if (keyA->device == keyB->device && keyA->inode == keyB->inode) return EntryMatch::Same;
+
+  // Different numbers do not make different entries: they may follow the spelling, or the road.
+  const std::optional<std::string> realA = disk.RealPath(a);
+  const std::optional<std::string> realB = disk.RealPath(b);
+  if (!realA || !realB) return EntryMatch::Unknown;
+  const std::vector<std::string> stepsA = Steps(*realA);
+  const std::vector<std::string> stepsB = Steps(*realB);
+  // The root is no other entry's folder's name; nothing to compare by names.
+  if (stepsA.empty() || stepsB.empty()) return EntryMatch::Unknown;
+
+  if (stepsA.size() == stepsB.size()) {
+    // The folder both reached so far, spelled as listed where their spellings parted; none once
+    // their paths no longer show one folder.
+    std::optional<std::string> folder = "/";
+    for (std::size_t i = 0; i < stepsA.size(); ++i) {
+      std::string step = stepsA[i];
+      if (step != stepsB[i]) {
+        const std::optional<std::vector<std::string>> names = disk.Names(*folder);
+        const std::optional<std::string> listedA = names ? ListedName(*names, stepsA[i]) : std::nullopt;
+        const std::optional<std::string> listedB = names ? ListedName(*names, stepsB[i]) : std::nullopt;
+        const bool last = i + 1 == stepsA.size();
+        // Two names listed apart in one folder are two entries; two folders listed apart may
+        // still be one reached by two roads.
+        if (last && (!listedA || !listedB)) return EntryMatch::Unknown;
+        if (last && *listedA != *listedB) return EntryMatch::Different;
+        if (!listedA || !listedB || *listedA != *listedB) {
+          folder.reset();
+          break;
+        }
+        step = *listedA;
+      }
+      folder = Join(*folder, step);
+    }
+    if (folder) return EntryMatch::Same;
+  }
+
+  if (!mayProbe) return EntryMatch::Unknown;
+  const std::string folderA = FolderOf(stepsA);
+  const std::string folderB = FolderOf(stepsB);
+  switch (SameFolder(folderA, folderB, disk, probeError)) {
+    case Folders::Two: return EntryMatch::Different;
+    case Folders::Untold: return EntryMatch::Unknown;
+    case Folders::One: break;
+  }
+  // One folder: where `a`'s name leads in it through `b`'s road, compared with `b` on that road.
+  const std::string nameA = stepsA.back();
+  std::string there = nameA;
+  if (const int looked = disk.EntryAt(Join(folderB, nameA)); looked != 0) {
+    if (!LeadsNowhere(looked)) return EntryMatch::Unknown;
+    const std::optional<std::vector<std::string>> names = disk.Names(folderB);
+    if (!names) return EntryMatch::Unknown;
+    const std::optional<std::string> listed = ListedName(*names, nameA);
+    if (!listed) return EntryMatch::Unknown;
+    there = *listed;
+  }
+  return Compare(Join(folderB, there), *realB, disk, false, probeError);
+}
+
 }  // namespace
 
 const EntryLookup& SystemEntries() {
@@ -101,38 +277,9 @@ const EntryLookup& SystemEntries() {
   return system;
 }
 
-EntryMatch CompareEntries(const std::string& a, const std::string& b, const EntryLookup& disk) {
-  int errorA = 0, errorB = 0;
-  const std::optional<EntryLookup::Key> keyA = disk.Identity(a, errorA);
-  const std::optional<EntryLookup::Key> keyB = disk.Identity(b, errorB);
-  if ((!keyA && LeadsNowhere(errorA)) || (!keyB && LeadsNowhere(errorB))) return EntryMatch::Different;
-  if (!keyA || !keyB) return EntryMatch::Unknown;
-  if (keyA->device == keyB->device && keyA->inode == keyB->inode) return EntryMatch::Same;
-
-  // Different numbers do not make different entries: they may follow the spelling.
-  const std::optional<std::string> realA = disk.RealPath(a);
-  const std::optional<std::string> realB = disk.RealPath(b);
-  if (!realA || !realB) return EntryMatch::Unknown;
-  const std::vector<std::string> stepsA = Steps(*realA);
-  const std::vector<std::string> stepsB = Steps(*realB);
-  if (stepsA.size() != stepsB.size()) return EntryMatch::Different;
-
-  // The folder both reached so far, spelled as listed where their spellings parted.
-  std::string folder = "/";
-  for (std::size_t i = 0; i < stepsA.size(); ++i) {
-    std::string step = stepsA[i];
-    if (step != stepsB[i]) {
-      const std::optional<std::vector<std::string>> names = disk.Names(folder);
-      if (!names) return EntryMatch::Unknown;
-      const std::optional<std::string> listedA = ListedName(*names, stepsA[i]);
-      const std::optional<std::string> listedB = ListedName(*names, stepsB[i]);
-      if (!listedA || !listedB) return EntryMatch::Unknown;
-      if (*listedA != *listedB) return EntryMatch::Different;
-      step = *listedA;
-    }
-    folder += (folder.back() == '/' ? "" : "/") + step;
-  }
-  return EntryMatch::Same;
+EntryMatch CompareEntries(const std::string& a, const std::string& b, const EntryLookup& disk, int* probeError) {
+  if (probeError) *probeError = 0;
+  return Compare(a, b, disk, true, probeError);
 }
 
 }  // namespace fw

@@ -5,10 +5,16 @@
 // network share may give that one file another inode number for each spelling of its name. The
 // folders' own listings can tell: a name leads to the entry listed under it, or, on such a disk,
 // to the one listed entry its name matches ignoring case.
+//
+// Paths cannot tell either where they part before their last step: one folder may be reached by
+// two roads (a FUSE layer such as bindfs over it, a network share that serves the machine's own
+// folder back to it), each with a device number of its own. There the disk is asked: an item of
+// the program's own is made in one folder and looked for in the other.
 #pragma once
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,22 +45,51 @@ class EntryLookup {
   // The names `folder`'s own listing holds now (without "." and ".."), in any order; none when
   // it cannot be read.
   virtual std::optional<std::vector<std::string>> Names(const std::string& folder) const = 0;
+  // 0 when an entry is at `path` itself (a link is not followed), else the system's error number
+  // (ENOENT or ENOTDIR when nothing is there).
+  virtual int EntryAt(const std::string& path) const = 0;
+
+  // An item of the program's own, made for a while in one folder under a name nothing held
+  // there; it goes when the object goes.
+  class Probe {
+   public:
+    virtual ~Probe() = default;
+    // Its name in the folder it was made in.
+    virtual std::string Name() const = 0;
+    // Whether that name in that folder still leads to it.
+    virtual bool StillThere() const = 0;
+  };
+  // A new probe in `folder`; none, with the system's error number in `error`, when none can be
+  // made there (a read-only disk, no right to write, a full disk, a disk gone...).
+  virtual std::unique_ptr<Probe> MakeProbe(const std::string& folder, int& error) const = 0;
 };
 
 const EntryLookup& SystemEntries();
 
-// How the entries `a` and `b` lead to compare (links followed).
-// Same: one device and inode (the same path, a hard link, a link to the other), or, once links
+// How the entries `a` and `b` lead to compare (links followed). `a` is the one the caller may
+// write over: a probe, where one is needed, is made in its folder, never in `b`'s.
+// Same: one device and inode (the same path, a hard link, a link to the other); or, once links
 // are resolved, the same entry step by step from the root: at each step where the two
 // spellings differ, both names lead in the folder's listing to one listed name (each name
-// leads to itself when it is listed as it stands, else to the one listed name equal to it
-// ignoring case and Unicode composition).
-// Different: a path that leads to nothing (missing, a link to nothing, a loop of links), two
-// resolved paths of different depths, or two names that lead to different listed names.
-// Unknown: whatever the lookups do not settle: an identity or real path that cannot be read
-// for another reason, a folder that cannot be listed, a name that is not listed as it stands
-// and matches no listed name or several (a name that is not UTF-8 matches only itself).
-// Lists only the folders where the two spellings part, and only while they lead to one entry.
-EntryMatch CompareEntries(const std::string& a, const std::string& b, const EntryLookup& disk = SystemEntries());
+// leads to itself when listed as it stands, else to the one listed name equal to it ignoring
+// case and Unicode composition); or their folders shown to be one (below) and `a`'s name
+// leading there, through `b`'s road, to `b` by the same rule.
+// Different: a path that leads to nothing (missing, a link to nothing, a loop of links); two
+// names of one folder, reached by one resolved path, that lead to different listed names; or
+// folders shown to be two.
+// Where the resolved paths do not show one folder (different depths, or spellings that part
+// before the last step), the two folders are one when they have one device and inode, or when
+// a probe made in `a`'s folder is found in `b`'s through `b`'s road, by its name or, in a
+// fresh listing, by a name that folds as it does; they are two when it is not found there
+// while it still lies in `a`'s folder. The probe is gone when this returns.
+// Unknown: whatever the disk does not settle: an identity or real path that cannot be read for
+// another reason, a folder that cannot be listed where a listing is needed, a name that is not
+// listed as it stands and matches no listed name or several (a name that is not UTF-8 matches
+// only itself), a probe that cannot be made or looked for, or that went meanwhile. When no
+// probe could be made, `probeError` (when given) gets the system's error number, else 0.
+// Lists only the folders where the two spellings part, while they lead to one entry, and, in
+// `b`'s folder, what is not found there by its name: the probe, `a`'s name.
+EntryMatch CompareEntries(const std::string& a, const std::string& b, const EntryLookup& disk = SystemEntries(),
+                          int* probeError = nullptr);
 
 }  // namespace fw
