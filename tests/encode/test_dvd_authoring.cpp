@@ -594,7 +594,11 @@ TEST_F(DvdInstance, DISABLED_ReplacesTheDvdUntilKilled) {
   const std::string step = Env("MARAVEL_TEST_KILL_STEP");
   const std::string holder = Env("MARAVEL_TEST_KILL_HOLDER");
   if (in.empty() || step.empty()) GTEST_SKIP() << "run by the tests of killed runs only";
+  // A killed instance cannot remove its own folders: the test does.
+  testmw::WriteFile(Env("MARAVEL_TEST_FOLDERS"), Root() + "\n" + Scratch().path() + "\n");
   setenv("XDG_CONFIG_HOME", Env("MARAVEL_TEST_SHARED_CONFIG").c_str(), 1);
+  // Its temporary folder is recorded with the rest, for the next start to remove.
+  fw::RemoveRunTemporaryFolder();
   Slideshow();
   fw::SimulateNoSwap(true);
   fw::SimulateAtStep([=](const std::string& s, const std::string& h) {
@@ -638,9 +642,12 @@ TEST_F(DvdTest, ARunKilledDuringTheReplacementLeavesADvd) {
                                  {{"MARAVEL_TEST_DVD_IN", in},
                                   {"MARAVEL_TEST_SHARED_CONFIG", Env("XDG_CONFIG_HOME")},
                                   {"MARAVEL_TEST_KILL_STEP", kill.step},
-                                  {"MARAVEL_TEST_KILL_HOLDER", kill.holder}});
+                                  {"MARAVEL_TEST_KILL_HOLDER", kill.holder},
+                                  {"MARAVEL_TEST_FOLDERS", Root() + "/dossiers"}});
       ASSERT_TRUE(child.Started());
       EXPECT_EQ(child.Wait(), -1) << "killed";
+      for (const std::string& folder : fw::Split(testmw::ReadFile(Root() + "/dossiers"), "\n"))
+        if (folder.rfind(fw::TemporaryFolder().NativePath() + "/maravel-", 0) == 0) std::filesystem::remove_all(folder);
       fw::RemoveLeftoversOfKilledRuns();
       EXPECT_EQ(Entries(in), std::vector<std::string>{"dvd_video"});
       if (kill.newOne) {
