@@ -132,10 +132,10 @@ void CopyRun::Photo(int row) {
           ? fw::GetFolderItem(path, false)
           : std::nullopt;
   if (!target) {
-    if (folderError != 0)
+    if (folderError != 0 && !folder.empty())
       left_.Add(name, PhotoCopy::FolderNotMadeReason(Shown(folder), folder, folderError));
-    else if (fw::DiskUnreachable(destination_.NativePath()) != 0)
-      left_.Add(name, PhotoCopy::NotWrittenReason(Shown(path), path, 0));
+    else if (folderError != 0 || fw::DiskUnreachable(destination_.NativePath()) != 0)
+      left_.Add(name, PhotoCopy::NotWrittenReason(Shown(path), path, folderError));
     else
       left_.Add(name, "dossier de destination impossible à créer");
     return;

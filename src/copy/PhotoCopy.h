@@ -46,10 +46,13 @@ std::string ExpandMask(const std::string& mask, const std::string& sourcePath, c
 std::string PlaceUnder(const std::string& destination, const std::string& name);
 
 // Makes the missing folders between `destination` and the file `target` (a path PlaceUnder
-// gave). False when one cannot be made or a level on the way is not a real folder (a link or a
-// file), so nothing is ever written through a link out of the destination. When given,
-// `error` and `folder` tell the system's error number of the folder that could not be made and
-// its path (0 and "" when none: a level that is not a folder).
+// gave), and looks `target` up in the last of them. False when a folder that is not there cannot
+// be made, when a folder on the way cannot be looked into (the user may not enter it, its disk
+// is gone...), or when a level on the way is not a real folder (a link or a file), so nothing is
+// ever written through a link out of the destination. When given, `error` gets the system's
+// error number of the failure (0 for a level that is not a folder), and `folder` the path of the
+// folder that was not there and could not be made ("" for any other failure: a folder that
+// may be there but could not be looked into was not one to make).
 bool MakeTargetFolders(const std::string& destination, const std::string& target, int* error = nullptr,
                        std::string* folder = nullptr);
 
