@@ -88,4 +88,10 @@ std::string NotWrittenReason(const std::string& shown, const std::string& target
 // The same for a folder on the way to it that could not be made.
 std::string FolderNotMadeReason(const std::string& shown, const std::string& folder, int code);
 
+// Why the copy `target`, once written, could not take its source's creation date: from the
+// system's error number `code` of the attempt (0: the source's date could not be read) and
+// what the disk of `target` says now (the same words as a write for a disk gone, read-only or
+// failing); "" when nothing can be said.
+std::string DateNotCarriedCause(int code, const std::string& target);
+
 }  // namespace PhotoCopy

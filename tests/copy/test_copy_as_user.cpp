@@ -18,6 +18,7 @@
 #include "framework/ui/BevelButton.h"
 #include "support/AnotherUser.h"
 #include "support/ChildProcess.h"
+#include "support/UserDisks.h"
 
 using copytest::CopyTest;
 using fw::DialogAnswer;
@@ -33,6 +34,7 @@ std::string Env(const char* name) {
 }
 
 const std::string kList = "\n\nLa liste complète est dans le journal Maraveldbg.txt.";
+const std::string kLists = "\n\nLes listes complètes sont dans le journal Maraveldbg.txt.";
 const std::string kNoRight = "vous n'avez pas le droit d'écrire dans ce dossier";
 
 class CopyAsAnotherUser : public CopyTest {
@@ -151,6 +153,32 @@ TEST_F(CopyAsAnotherUser, FoldersTheUserMayNotEnterOrWriteIntoAreSaid) {
   for (const char* folder : {"fermé/dest", "fermé/2007", "ouvert/2007"})
     EXPECT_TRUE(fs::is_empty(place + "/" + folder)) << folder;
   EXPECT_FALSE(fs::exists(place + "/ouvert/2008"));
+}
+
+// An exFAT key mounted by the administrator for everyone (umask=000) gives every file to the
+// administrator: another user writes the copies there but may not set their dates. The end of
+// the run says which copies kept the date of their writing, and why, in the one message that
+// also tells the photos left out; without the date option, nothing is said.
+TEST_F(CopyAsAnotherUser, CopiesThatCouldNotTakeTheirDateAreSaid) {
+  testdisk::FuseDisk key(testdisk::FuseDisk::Kind::Exfat, Root() + "/cle", "umask=000");
+  if (!key.Mounted())
+    GTEST_SKIP() << "no exFAT key can be mounted here (" << key.Why()
+                 << "); the notice's parts are tested in CopyOne.ADateNotCarriedIsSaidWithItsCause and "
+                    "EndNotice.OneMessageForEveryPartThatHasLines";
+  const std::vector<std::string> shown = RunsAsAnotherUser(
+      key.Folder(), {{".", "%S", true, true}, {".", "%A:%S", true, false}, {".", "%A:%M:%S", false, false}});
+  const std::string cause = " : le disque ne permet pas de changer sa date";
+  const std::vector<std::string> expected = {
+      "message: 1 photo n'a pas été copiée :\nFond de couleur : fond de couleur, sans fichier à copier\n\n"
+      "La date de création n'a pas pu être reportée sur 3 copies :\nIMG_1.JPG" +
+          cause + "\nIMG_2.JPG" + cause + "\nIMG_3.JPG" + cause + kLists,
+      "message: La date de création n'a pas pu être reportée sur 3 copies :\n2007/IMG_1.JPG" + cause +
+          "\n2007/IMG_2.JPG" + cause + "\n2008/IMG_3.JPG" + cause + kList,
+      "",
+  };
+  EXPECT_EQ(shown, expected);
+  for (const char* copy : {"IMG_1.JPG", "2007/IMG_2.JPG", "2007/03/IMG_1.JPG", "2008/12/IMG_3.JPG"})
+    EXPECT_GT(fs::file_size(key / copy), 0u) << copy;
 }
 
 }  // namespace
