@@ -46,14 +46,29 @@ void trace(std::string_view msg) noexcept {
   }
 }
 
-void TellLeftOut(const std::vector<std::string>& lines, const std::string& one, const std::string& many) {
-  if (lines.empty()) return;
+void TellAtEnd(const std::vector<NoticePart>& parts) {
   constexpr std::size_t kShown = 5;
-  std::string text = lines.size() == 1 ? one : std::to_string(lines.size()) + many;
-  for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) text += "\n" + lines[i];
-  if (lines.size() > kShown) text += "\n… et " + std::to_string(lines.size() - kShown) + " autres.";
-  text += "\n\nLa liste complète est dans le journal Maraveldbg.txt.";
+  std::string text;
+  int told = 0;
+  for (const NoticePart& part : parts) {
+    if (part.lines.empty()) continue;
+    if (told++ > 0) text += "\n\n";
+    text += part.title;
+    for (std::size_t i = 0; i < part.lines.size() && i < kShown; ++i) text += "\n" + part.lines[i];
+    if (part.lines.size() > kShown) text += "\n… et " + std::to_string(part.lines.size() - kShown) + " autres.";
+  }
+  if (told == 0) return;
+  text += told == 1 ? "\n\nLa liste complète est dans le journal Maraveldbg.txt."
+                    : "\n\nLes listes complètes sont dans le journal Maraveldbg.txt.";
   fw::MsgBox(text);
+}
+
+std::string CountedTitle(std::size_t count, const std::string& one, const std::string& many) {
+  return count == 1 ? one : std::to_string(count) + many;
+}
+
+void TellLeftOut(const std::vector<std::string>& lines, const std::string& one, const std::string& many) {
+  TellAtEnd({{CountedTitle(lines.size(), one, many), lines}});
 }
 
 }  // namespace Module1

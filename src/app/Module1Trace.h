@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +26,24 @@ inline constexpr std::size_t kLongestLogEntry = 512 * 1024;
 inline constexpr std::size_t kLargestDebugLog = 4 * 1024 * 1024;
 void trace(std::string_view msg) noexcept;
 
-// The one message of a command that left things out, each one a line "name : reason" that the
-// caller has already written to the debug log: how many, and what was not done (`one` for a
-// single line, else the count followed by `many`), the first five lines, how many more, and
-// where the whole list is. Nothing for no line.
+// One part of the notice that ends a command: what its lines tell, with how many there are
+// (`title`, "2 photos n'ont pas été copiées :"), and the lines ("name : reason"), each of which
+// the caller has already written to the debug log.
+struct NoticePart {
+  std::string title;
+  std::vector<std::string> lines;
+};
+
+// The one message that ends a command that left things out or undone: every part that has
+// lines, in order, an empty line between two: its title, its first five lines and how many
+// more; then where the whole lists are. Nothing when no part has a line.
+void TellAtEnd(const std::vector<NoticePart>& parts);
+
+// The title of a part of `count` lines: `one` for a single line, else the count followed by
+// `many`.
+std::string CountedTitle(std::size_t count, const std::string& one, const std::string& many);
+
+// TellAtEnd with the one part `lines`, titled CountedTitle(lines.size(), one, many).
 void TellLeftOut(const std::vector<std::string>& lines, const std::string& one, const std::string& many);
 
 }  // namespace Module1

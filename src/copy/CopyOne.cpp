@@ -1,5 +1,7 @@
 // Copying one photo: its file's bytes as they are, or its picture decoded, resized, rendered with
 // its slideshow settings and written in the run's format; then, if asked, the source's date.
+#include <cerrno>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -7,6 +9,7 @@
 #include "effects/ImageEffects.h"
 #include "framework/core/AtomicFile.h"
 #include "framework/core/Picture.h"
+#include "framework/core/SystemErrors.h"
 #include "framework/core/Text.h"
 #include "framework/ui/GraphicsExporter.h"
 #include "mainwindow/Window1.h"
@@ -63,6 +66,17 @@ std::string FolderNotMadeReason(const std::string& shown, const std::string& fol
   return "le dossier « " + shown + " » n'a pas pu être créé" + (cause.empty() ? "" : " : " + cause);
 }
 
+std::string DateNotCarriedCause(int code, const std::string& target) {
+  if (code == 0) return "la date de l'original n'a pas pu être lue";
+  // Times other than now may be set only by the file's owner, whom such a disk makes another.
+  if (code == EPERM || code == EACCES) return "le disque ne permet pas de changer sa date";
+  // The copy was written there: its name and its folder are not the cause, its disk may be.
+  if (code == EROFS || code == EIO || fw::IsDiskGone(code)) return movie::WriteFailureCause(code);
+  const std::optional<fw::FolderItem> folder = fw::FolderItem(target).Parent();
+  if (folder && fw::DiskUnreachable(folder->NativePath()) != 0) return movie::ItemFailureCause(code, target);
+  return "";
+}
+
 }  // namespace PhotoCopy
 
 using PhotoCopy::CopyStatus;
@@ -108,7 +122,8 @@ void ShowUpright(fw::Picture& picture, const PhotoList::Orientation& o) {
 }  // namespace
 
 CopyStatus Window1::Copymode(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
-                             fw::QTGraphicsExporter* exporter, int* writeError) {
+                             fw::QTGraphicsExporter* exporter, int* writeError, std::optional<int>* dateError) {
+  if (dateError) dateError->reset();
   auto failed = [writeError](int code) {
     if (writeError) *writeError = code;
     return CopyStatus::WriteFailed;
@@ -137,11 +152,12 @@ CopyStatus Window1::Copymode(const fw::FolderItem& source, const fw::FolderItem&
     if (!exporter->SavePicture(target, picture))
       return exporter->PictureRefused() ? CopyStatus::NotHeld : failed(exporter->LastErrorCode());
   }
-  // Only a file that was written takes the source's date.
+  // Only a file that was written takes the source's date. A disk that gives every file to
+  // another owner (a key mounted for everyone) lets the user write a file but not date it.
   if (Control<fw::CheckBox>("CheckBox8").Value()) {
-    if (const std::optional<fw::Date> created = source.CreationDate()) {
-      if (!target.SetCreationDate(*created))
-        Module1::trace("Copie : date non reportée sur " + target.NativePath());
+    const std::optional<fw::Date> created = source.CreationDate();
+    if (!created || !target.SetCreationDate(*created)) {
+      if (dateError) *dateError = created ? target.LastErrorCode() : 0;
     }
   }
   return CopyStatus::Copied;

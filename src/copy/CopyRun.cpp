@@ -1,7 +1,8 @@
 // The copy run: the "Copier" button copies every ticked photo into a chosen folder, under the
 // names of the naming mask, asking before it writes over a file, and tells at the end which
-// photos it could not copy.
+// photos it could not copy and which copies could not take their photo's date.
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,21 +24,35 @@
 
 namespace {
 
-// Photos the run left out, with the reason, told once at the end.
+// Photos the run left out, with the reason, and copies that could not take their source's
+// date, with the cause when known, told once at the end.
 class Omissions {
  public:
   void Add(const std::string& name, const std::string& reason) {
     Module1::trace("Copie non faite : " + name + " : " + reason);
     lines_.push_back(name + " : " + reason);
   }
+  // `copy`: the copy's name as the user finds it, under the destination.
+  void AddUndated(const std::string& copy, const std::string& cause) {
+    const std::string line = cause.empty() ? copy : copy + " : " + cause;
+    Module1::trace("Date de création non reportée : " + line);
+    undated_.push_back(line);
+  }
 
-  // The one message of a run that left photos out; a clean run shows nothing.
+  // The one message of a run that left photos out or copies undated; a clean run shows nothing.
   void Report() const {
-    Module1::TellLeftOut(lines_, "1 photo n'a pas été copiée :", " photos n'ont pas été copiées :");
+    const std::size_t undated = undated_.size();
+    Module1::TellAtEnd(
+        {{Module1::CountedTitle(lines_.size(), "1 photo n'a pas été copiée :", " photos n'ont pas été copiées :"),
+          lines_},
+         {"La date de création n'a pas pu être reportée sur " + std::to_string(undated) +
+              (undated == 1 ? " copie :" : " copies :"),
+          undated_}});
   }
 
  private:
   std::vector<std::string> lines_;
+  std::vector<std::string> undated_;
 };
 
 std::string PhotoName(const Module1::photo& p) {
@@ -145,10 +160,10 @@ void CopyRun::Photo(int row) {
           ? fw::GetFolderItem(path, false)
           : std::nullopt;
   if (!target) {
-    if (folderError != 0)
+    if (folderError != 0 && !folder.empty())
       left_.Add(name, PhotoCopy::FolderNotMadeReason(Shown(folder), folder, folderError));
-    else if (fw::DiskUnreachable(destination_.NativePath()) != 0)
-      left_.Add(name, PhotoCopy::NotWrittenReason(Shown(path), path, 0));
+    else if (folderError != 0 || fw::DiskUnreachable(destination_.NativePath()) != 0)
+      left_.Add(name, PhotoCopy::NotWrittenReason(Shown(path), path, folderError));
     else
       left_.Add(name, "dossier de destination impossible à créer");
     return;
@@ -189,11 +204,14 @@ std::string CopyRun::Shown(const std::string& path) const {
 void CopyRun::CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
                        const std::string& name) {
   int error = 0;
-  const PhotoCopy::CopyStatus status = w_.Copymode(source, target, p, exporter_.get(), &error);
+  std::optional<int> dateError;
+  const PhotoCopy::CopyStatus status = w_.Copymode(source, target, p, exporter_.get(), &error, &dateError);
   if (status == PhotoCopy::CopyStatus::WriteFailed)
     left_.Add(name, PhotoCopy::NotWrittenReason(Shown(target.NativePath()), target.NativePath(), error));
   else if (status != PhotoCopy::CopyStatus::Copied)
     left_.Add(name, PhotoCopy::Describe(status));
+  else if (dateError)
+    left_.AddUndated(Shown(target.NativePath()), PhotoCopy::DateNotCarriedCause(*dateError, target.NativePath()));
   auto& bar = w_.Control<fw::ProgressBar>("ProgressBar1");
   bar.SetValue(bar.Value() + 1);
 }

@@ -46,10 +46,13 @@ std::string ExpandMask(const std::string& mask, const std::string& sourcePath, c
 std::string PlaceUnder(const std::string& destination, const std::string& name);
 
 // Makes the missing folders between `destination` and the file `target` (a path PlaceUnder
-// gave). False when one cannot be made or a level on the way is not a real folder (a link or a
-// file), so nothing is ever written through a link out of the destination. When given,
-// `error` and `folder` tell the system's error number of the folder that could not be made and
-// its path (0 and "" when none: a level that is not a folder).
+// gave), and looks `target` up in the last of them. False when a folder that is not there cannot
+// be made, when a folder on the way cannot be looked into (the user may not enter it, its disk
+// is gone...), or when a level on the way is not a real folder (a link or a file), so nothing is
+// ever written through a link out of the destination. When given, `error` gets the system's
+// error number of the failure (0 for a level that is not a folder), and `folder` the path of the
+// folder that was not there and could not be made ("" for any other failure: a folder that
+// may be there but could not be looked into was not one to make).
 bool MakeTargetFolders(const std::string& destination, const std::string& target, int* error = nullptr,
                        std::string* folder = nullptr);
 
@@ -84,5 +87,11 @@ std::string Describe(CopyStatus status);
 std::string NotWrittenReason(const std::string& shown, const std::string& target, int code);
 // The same for a folder on the way to it that could not be made.
 std::string FolderNotMadeReason(const std::string& shown, const std::string& folder, int code);
+
+// Why the copy `target`, once written, could not take its source's creation date: from the
+// system's error number `code` of the attempt (0: the source's date could not be read) and
+// what the disk of `target` says now (the same words as a write for a disk gone, read-only or
+// failing); "" when nothing can be said.
+std::string DateNotCarriedCause(int code, const std::string& target);
 
 }  // namespace PhotoCopy

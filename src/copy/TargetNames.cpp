@@ -37,6 +37,16 @@ std::string CleanLevel(std::string level, bool last) {
   return level;
 }
 
+// What the system answers when the item at `path` itself (a link is not followed) is looked
+// up: 0 when something is there, ENOENT when nothing is (nor, ENOTDIR, can be), else the error
+// that kept it from looking (EACCES in a folder the user may not enter, a disk gone...).
+int LookUp(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return ENOENT;
+  return ec ? ec.value() : 0;
+}
+
 }  // namespace
 
 namespace PhotoCopy {
@@ -110,13 +120,25 @@ bool MakeTargetFolders(const std::string& destination, const std::string& target
   fw::FolderItem folder = base;
   for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
     folder = folder.Child(levels[i]);
-    // Exists and Directory look at the item itself: a link, even to a folder, is not taken.
-    if (!folder.Exists() && !folder.CreateAsFolder() && folder.LastErrorCode() != EEXIST) {
-      if (error) *error = folder.LastErrorCode();
-      if (failed) *failed = folder.NativePath();
+    // Only a folder the system says is not there is made: one in a folder the user may not
+    // enter may well be there, and is not said to be missing.
+    if (const int lookup = LookUp(folder.NativePath()); lookup == ENOENT) {
+      if (!folder.CreateAsFolder() && folder.LastErrorCode() != EEXIST) {
+        if (error) *error = folder.LastErrorCode();
+        if (failed) *failed = folder.NativePath();
+        return false;
+      }
+    } else if (lookup != 0) {
+      if (error) *error = lookup;
       return false;
     }
+    // Directory looks at the item itself: a link, even to a folder, is not taken.
     if (!folder.Directory()) return false;
+  }
+  // The target may be missing, but its folder must let the user look into it.
+  if (const int lookup = LookUp(path); lookup != 0 && lookup != ENOENT) {
+    if (error) *error = lookup;
+    return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "framework/core/Picture.h"
@@ -160,9 +161,13 @@ class Window1 : public fw::Window {
 
   // The copy of one photo during the copy run ("Copier"): writes `target` from `source` as the
   // copy options say and tells how it went (src/copy/); on WriteFailed, `writeError` (when
-  // given) gets the system's error number of the write.
+  // given) gets the system's error number of the write. A copy written that was to take its
+  // source's creation date (CheckBox8) and could not sets `dateError` (when given) to the
+  // system's error number of the failure, or 0 when the source's date could not be read; it
+  // is left empty otherwise.
   PhotoCopy::CopyStatus Copymode(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
-                                 fw::QTGraphicsExporter* exporter, int* writeError = nullptr);
+                                 fw::QTGraphicsExporter* exporter, int* writeError = nullptr,
+                                 std::optional<int>* dateError = nullptr);
 
   // Lets tests make a new main window after one was closed.
   static void AllowNewWindowForTesting();

@@ -22,11 +22,20 @@ namespace persist {
 fw::XmlDocument ProjectDocument();
 
 // Writes the project to `file`, replacing it whole only once the new one is completely
-// written. False when it could not be written; the former file is then as it was.
-bool SaveProject(const fw::FolderItem& file);
+// written. False when it could not be written; the former file is then as it was, and `error`,
+// when given, gets the system's error number of the failure.
+bool SaveProject(const fw::FolderItem& file, int* error = nullptr);
+
+// The message of a project that could not be saved into `path`, the write having failed with
+// the system's error number `code`: the cause in the words every export uses for the same
+// failure (movie::ItemFailureCause: a name the disk refuses, a read-only disk, no right to
+// write, a disk gone...), or, when none is known, what to check. `previousKept`: a file of
+// that name was there before the save (and a failed save leaves it as it was).
+std::string SaveFailedMessage(const std::string& path, int code, bool previousKept);
 
 // Fichier > Sauver: asks for the file (every save asks, nothing remembers the last one) and
-// writes it; a file that cannot be written is reported in a French message. True once written.
+// writes it; a file that cannot be written is reported in a French message (SaveFailedMessage).
+// True once written.
 bool SaveProjectAs();
 
 // Replaces the project with the one in `file`. The whole file is read and checked first: a file

@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "framework/ui/Dialogs.h"
 #include "mainwindow/Window1.h"
+#include "movie/ExportMessages.h"
 #include "persist/Project.h"
 #include "persist/Setup.h"
 
@@ -31,11 +32,21 @@ bool SaveProjectAs() {
   // Nothing remembers the last file: every save asks, with the same proposed name.
   const std::optional<fw::FolderItem> file = fw::GetSaveFolderItem(ProjectTypes(), "mon film.xml");
   if (!file) return false;
-  if (SaveProject(*file)) return true;
-  fw::MsgBox("Impossible d'enregistrer le projet dans « " + file->AbsolutePath() +
-             " ».\n\nVérifiez que le dossier existe, que vous pouvez y écrire et que le disque n'est pas "
-             "plein. Un fichier qui portait déjà ce nom n'a pas été modifié.");
+  // Asked before the write: a disk that goes away during it can no longer tell.
+  const bool previous = file->Exists() && !file->Directory();
+  int error = 0;
+  if (SaveProject(*file, &error)) return true;
+  fw::MsgBox(SaveFailedMessage(file->AbsolutePath(), error, previous));
   return false;
+}
+
+std::string SaveFailedMessage(const std::string& path, int code, bool previousKept) {
+  const std::string kept = previousKept ? "Un fichier qui portait déjà ce nom n'a pas été modifié." : "";
+  const std::string failed = "Impossible d'enregistrer le projet dans « " + path + " »";
+  if (const std::string cause = movie::ItemFailureCause(code, path); !cause.empty())
+    return failed + " : " + cause + "." + (kept.empty() ? "" : "\n\n" + kept);
+  return failed + ".\n\nVérifiez que le dossier existe, que vous pouvez y écrire et que le disque n'est pas plein." +
+         (kept.empty() ? "" : " " + kept);
 }
 
 bool MayDiscardProject(Discard command) {

@@ -1,6 +1,7 @@
 // Writing the project file.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -173,12 +174,15 @@ bool ProjectChanged() { return !g_kept || ListsNow() != *g_kept; }
 
 void ProjectKept() { g_kept = ListsNow(); }
 
-bool SaveProject(const fw::FolderItem& file) {
-  if (ProjectDocument().SaveXml(file)) {
+bool SaveProject(const fw::FolderItem& file, int* error) {
+  int code = 0;
+  if (ProjectDocument().SaveXml(file, &code)) {
+    if (error) *error = 0;
     ProjectKept();
     return true;
   }
-  Module1::trace("Echec de l'enregistrement du projet = " + file.AbsolutePath());
+  if (error) *error = code;
+  Module1::trace("Echec de l'enregistrement du projet = " + file.AbsolutePath() + " : " + std::strerror(code));
   return false;
 }
 

@@ -1,12 +1,15 @@
 #include "app/Module1Trace.h"
 
 #include "framework/core/Date.h"
+#include "framework/ui/DialogScript.h"
 
 #include "framework/CoreTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 using coretest::readFile;
 using coretest::ScopedEnv;
@@ -110,6 +113,52 @@ TEST(DebugLog, EntriesAndTheLogAreBounded) {
   Module1::trace("encore");
   EXPECT_EQ(readFile(previous).substr(16, 11), " :: après\n");
   EXPECT_EQ(readFile(log).substr(16), " :: encore\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The notice that ends a command: one message for all its parts that have lines, each with its
+// title, its first five lines and how many more; none when no part has a line.
+TEST(EndNotice, OneMessageForEveryPartThatHasLines) {
+  const std::vector<std::string> seven = {"a", "b", "c", "d", "e", "f", "g"};
+  const std::string list = "\n\nLa liste complète est dans le journal Maraveldbg.txt.";
+  const std::string lists = "\n\nLes listes complètes sont dans le journal Maraveldbg.txt.";
+  const struct {
+    std::vector<Module1::NoticePart> parts;
+    std::string shown;  // "" for no message
+  } cases[] = {
+      {{}, ""},
+      {{{"1 photo n'a pas été copiée :", {}}, {"La date :", {}}}, ""},
+      {{{"1 photo n'a pas été copiée :", {"IMG_1.JPG : image illisible"}}},
+       "1 photo n'a pas été copiée :\nIMG_1.JPG : image illisible" + list},
+      {{{"", {}}, {"La date de création n'a pas pu être reportée sur 2 copies :", {"a.JPG", "b.JPG : cause"}}},
+       "La date de création n'a pas pu être reportée sur 2 copies :\na.JPG\nb.JPG : cause" + list},
+      {{{"1 photo n'a pas été copiée :", {"x : y"}},
+        {"La date de création n'a pas pu être reportée sur 7 copies :", seven}},
+       "1 photo n'a pas été copiée :\nx : y\n\nLa date de création n'a pas pu être reportée sur 7 copies :\n"
+       "a\nb\nc\nd\ne\n… et 2 autres." +
+           lists},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    fw::DialogScript::Reset();
+    if (!c.shown.empty()) fw::DialogScript::Queue(fw::DialogAnswer::Ok());
+    Module1::TellAtEnd(c.parts);
+    const auto& history = fw::DialogScript::History();
+    if (c.shown.empty()) {
+      EXPECT_TRUE(history.empty());
+      continue;
+    }
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].kind, "message");
+    EXPECT_EQ(history[0].text, c.shown);
+  }
+  EXPECT_EQ(Module1::CountedTitle(1, "1 fichier n'a pas été importé :", " fichiers n'ont pas été importés :"),
+            "1 fichier n'a pas été importé :");
+  EXPECT_EQ(Module1::CountedTitle(3, "1 fichier n'a pas été importé :", " fichiers n'ont pas été importés :"),
+            "3 fichiers n'ont pas été importés :");
 }
 
 }  // namespace

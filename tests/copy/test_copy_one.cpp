@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CopyFixture.h"
@@ -27,12 +28,15 @@ class CopyOne : public CopyTest {
  public:
   // Copies row `row` of the list into `target` with the options as they stand and an exporter
   // for `formatRow` (none for -1).
-  // `error` gets the system's error number of a write that failed.
-  CopyStatus Copy(int row, const std::string& target, int formatRow, int* error = nullptr) {
+  // `error` gets the system's error number of a write that failed, `dateError` that of a date
+  // that could not be given to the copy.
+  CopyStatus Copy(int row, const std::string& target, int formatRow, int* error = nullptr,
+                  std::optional<int>* dateError = nullptr) {
     std::unique_ptr<fw::QTGraphicsExporter> exporter;
     if (formatRow >= 0) exporter = fw::GetQTGraphicsExporter(PhotoCopy::ExporterType(formatRow));
     const Module1::photo p = Rec(row);
-    return Window().Copymode(fw::FolderItem(p.shellpath.Get()), fw::FolderItem(target), p, exporter.get(), error);
+    return Window().Copymode(fw::FolderItem(p.shellpath.Get()), fw::FolderItem(target), p, exporter.get(), error,
+                             dateError);
   }
 };
 
@@ -282,9 +286,11 @@ TEST_F(CopyOne, PlainCopyNeverDecodesAndCarriesTheDate) {
 
   Options(0, false, false);
   Check("CheckBox8").SetValue(true);
-  ASSERT_EQ(Copy(row, Dest() + "/copy.jpg", -1), CopyStatus::Copied);
+  std::optional<int> dateError = EINTR;
+  ASSERT_EQ(Copy(row, Dest() + "/copy.jpg", -1, nullptr, &dateError), CopyStatus::Copied);
   EXPECT_EQ(testmw::ReadFile(Dest() + "/copy.jpg"), bytes);
   EXPECT_DOUBLE_EQ(ModifiedAt(Dest() + "/copy.jpg"), created.TotalSeconds());
+  EXPECT_FALSE(dateError) << "the date was carried";
 
   // An existing target is replaced; without the date option it keeps the time of its writing.
   Check("CheckBox8").SetValue(false);
@@ -292,6 +298,28 @@ TEST_F(CopyOne, PlainCopyNeverDecodesAndCarriesTheDate) {
   ASSERT_EQ(Copy(row, Dest() + "/copy.jpg", -1), CopyStatus::Copied);
   EXPECT_EQ(testmw::ReadFile(Dest() + "/copy.jpg"), bytes);
   EXPECT_GT(ModifiedAt(Dest() + "/copy.jpg"), static_cast<double>(std::time(nullptr)) - 600);
+}
+
+// Why a copy could not take its photo's date, as the end of the run says it: a disk that gives
+// every file to another owner (EPERM: times other than now are the owner's to set), a disk
+// gone, read-only or failing in a write's words, a source whose date could not be read.
+TEST_F(CopyOne, ADateNotCarriedIsSaidWithItsCause) {
+  const std::string copy = Dest() + "/IMG_1.JPG";
+  testmw::WriteFile(copy, "copie");
+  const struct {
+    int code;
+    std::string cause;
+  } cases[] = {
+      {EPERM, "le disque ne permet pas de changer sa date"},
+      {EACCES, "le disque ne permet pas de changer sa date"},
+      {EROFS, "le disque est en lecture seule"},
+      {EIO, "le disque a signalé une erreur d'écriture"},
+      {ENOTCONN, "le disque n'est plus accessible"},
+      {0, "la date de l'original n'a pas pu être lue"},
+      {EINTR, ""},
+      {ENOENT, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PhotoCopy::DateNotCarriedCause(c.code, copy), c.cause) << c.code;
 }
 
 TEST_F(CopyOne, ConvertedCopyCarriesTheDate) {

@@ -2,6 +2,7 @@
 // with names, events and places that try to leave it; and the mask field itself.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -181,6 +182,29 @@ TEST_F(TargetNames, TargetFoldersAreRealFoldersUnderTheDestination) {
   testmw::WriteFile(Dest() + "/file", "x");
   EXPECT_FALSE(PhotoCopy::MakeTargetFolders(Dest(), Dest() + "/file/IMG_1.JPG"));
   EXPECT_FALSE(PhotoCopy::MakeTargetFolders(Dest(), Root() + "/elsewhere/IMG_1.JPG"));
+
+  // What failed, for the run to say it: the error number, and the folder only when it was not
+  // there and could not be made; a folder that could not be looked into is not said missing.
+  std::string deep = Dest();
+  while (deep.size() < 4200) deep += "/" + std::string(250, 'x');
+  const struct {
+    std::string destination, target;
+    int error;
+    std::string folder;
+  } failures[] = {
+      {Dest(), Dest() + "/2008/01/IMG_1.JPG", 0, ""},
+      {Dest(), Dest() + "/file/IMG_1.JPG", 0, ""},
+      {Root() + "/absent", Root() + "/absent/2007/IMG_1.JPG", ENOENT, Root() + "/absent/2007"},
+      {Dest(), deep + "/IMG_1.JPG", ENAMETOOLONG, ""},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.target.substr(0, 200));
+    int error = -1;
+    std::string folder = "?";
+    EXPECT_FALSE(PhotoCopy::MakeTargetFolders(f.destination, f.target, &error, &folder));
+    EXPECT_EQ(error, f.error);
+    EXPECT_EQ(folder, f.folder);
+  }
 }
 
 // ---------------------------------------------------------------- the mask field

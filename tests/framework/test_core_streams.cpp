@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 using namespace fw;
@@ -175,8 +176,16 @@ TEST(CoreAtomicWrite, ReplacesWholeOrLeavesTheFormerFile) {
   EXPECT_EQ(readFile(f.NativePath()), "short");
   EXPECT_EQ(FolderItem(t.path()).Count(), 1) << "no temporary file remains";
 
-  EXPECT_FALSE(WriteFileAtomically(FolderItem(t / "missing/x"), "data"));
-  EXPECT_FALSE(WriteFileAtomically(FolderItem(t.path()), "data")) << "a folder is not replaced";
+  // Each failure gives the system's error number, for the message to say why.
+  int error = -1;
+  EXPECT_FALSE(WriteFileAtomically(FolderItem(t / "missing/x"), "data", &error));
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_FALSE(WriteFileAtomically(FolderItem(t.path()), "data", &error)) << "a folder is not replaced";
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_FALSE(WriteFileAtomically(FolderItem(), "data", &error));
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_TRUE(WriteFileAtomically(f, "short", &error));
+  EXPECT_EQ(error, 0);
 
   // A write that fails half-way (here: past the process's file size limit) leaves the former
   // content and no partial file.
@@ -188,11 +197,13 @@ TEST(CoreAtomicWrite, ReplacesWholeOrLeavesTheFormerFile) {
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const bool written = WriteFileAtomically(f, std::string(1 << 20, 'x'));
   // Smaller than any write buffer: the failure comes only when the bytes reach the file.
-  const bool writtenSmall = WriteFileAtomically(f, std::string(5000, 'y'));
+  int smallError = 0;
+  const bool writtenSmall = WriteFileAtomically(f, std::string(5000, 'y'), &smallError);
   ::setrlimit(RLIMIT_FSIZE, &old);
   ::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(written);
   EXPECT_FALSE(writtenSmall);
+  EXPECT_EQ(smallError, EFBIG);
   EXPECT_EQ(readFile(f.NativePath()), "short");
   EXPECT_EQ(FolderItem(t.path()).Count(), 1) << "no partial file remains";
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace fw;
 using coretest::readFile;
 using coretest::TempFolder;
@@ -121,7 +123,9 @@ TEST(CoreXml, SaveReplacesAnExistingFileWhole) {
   const std::string text = readFile(t / "s.xml");
   EXPECT_EQ(text.find('z'), std::string::npos);
   EXPECT_NE(text.find("<nbrthread>2</nbrthread>"), std::string::npos);
-  EXPECT_FALSE(doc.SaveXml(FolderItem(t / "no/folder/s.xml")));
+  int error = 0;
+  EXPECT_FALSE(doc.SaveXml(FolderItem(t / "no/folder/s.xml"), &error));
+  EXPECT_EQ(error, ENOENT) << "the system's reason comes out of the write";
 }
 
 }  // namespace

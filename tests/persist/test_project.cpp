@@ -539,8 +539,10 @@ TEST_F(ProjectTest, AFailedSaveKeepsTheOldFile) {
   ::setrlimit(RLIMIT_FSIZE, &old);
   ::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(testmw::ReadFile(File("p.xml")), "ancien");
-  EXPECT_EQ(fw::DialogScript::History().back().text.rfind("Impossible d'enregistrer le projet dans « " + File("p.xml"), 0),
-            0u);
+  EXPECT_EQ(fw::DialogScript::History().back().text,
+            "Impossible d'enregistrer le projet dans « " + File("p.xml") +
+                " » : le fichier dépasse la taille permise sur ce disque.\n\n"
+                "Un fichier qui portait déjà ce nom n'a pas été modifié.");
   EXPECT_EQ(std::filesystem::directory_iterator(Root()) != std::filesystem::directory_iterator(), true);
   for (const auto& entry : std::filesystem::directory_iterator(Root()))
     EXPECT_EQ(entry.path().filename().string().find("p.xml."), std::string::npos) << "no partial file remains";

@@ -252,6 +252,8 @@ std::string XmlDocument::ToString() const {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + impl_->doc.toString(2).toStdString();
 }
 
-bool XmlDocument::SaveXml(const FolderItem& file) const { return WriteFileAtomically(file, ToString()); }
+bool XmlDocument::SaveXml(const FolderItem& file, int* error) const {
+  return WriteFileAtomically(file, ToString(), error);
+}
 
 }  // namespace fw

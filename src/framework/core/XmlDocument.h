@@ -54,8 +54,9 @@ class XmlDocument {
   // The document as text, with an XML declaration and indentation.
   std::string ToString() const;
   // Write ToString() to file, replacing it whole through a temporary file; false on failure,
-  // which leaves any former file as it was.
-  bool SaveXml(const FolderItem& file) const;
+  // which leaves any former file as it was, and `error`, when given, gets the system's error
+  // number of the failure (WriteFileAtomically).
+  bool SaveXml(const FolderItem& file, int* error = nullptr) const;
 
  private:
   struct Impl;
