@@ -1,6 +1,7 @@
 // What the start removes of what killed runs left: only what it can show its run made, on every
 // disk, and never anything of the user's that came to bear a leftover's name or was put into one.
 // A DVD folder replaced in two steps is never lost by a run killed between them.
+#include "framework/core/ItemRecords.h"
 #include "framework/core/LeftoverSweep.h"
 #include "framework/core/ReservedName.h"
 
@@ -89,7 +90,7 @@ Case KilledRun() {
   LeftoverFacts& f = c.facts;
   f.user = 1000;
   f.holder = Made(kRun);
-  f.recordWritten = Stamp{kRun, 500};
+  f.recordWritten = Stamp{kRun + 120, 0};  // marked while the run lived, till it was killed
   Entry item = Made(kRun + 60, Entry::Type::File);
   item.id = r.itemId;
   item.birth = Stamp{kRun, 0};
@@ -122,6 +123,7 @@ Case KilledDvdRun(Case c) {
   item.name = "dvd_video";
   item.entry.type = Entry::Type::Folder;
   c.facts.itemTree.oldest = Stamp{kRun + 30, 0};
+  c.facts.itemTree.newest = Stamp{kRun + 90, 0};
   return c;
 }
 
@@ -135,7 +137,7 @@ Case MovedAside(Case c) {
   item.name = "contenu";
   item.entry = Made(kRun - 86400);  // the old DVD, authored the day before
   item.entry.id.inode = 99;
-  c.facts.itemTree.oldest = Stamp{kRun - 86400, 0};
+  c.facts.itemTree.oldest = c.facts.itemTree.newest = Stamp{kRun - 86400, 0};
   c.facts.partner = LeftoverFacts::Partner::Holds;
   return c;
 }
@@ -246,6 +248,18 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
       {"the DVD being authored, on a key", KilledDvdRun(KilledRunOnAKey()), nullptr, Verdict::Remove},
       {"a photo moved into the DVD being authored", KilledDvdRun(KilledRun()),
        [](Record&, LeftoverFacts& f) { f.itemTree.oldest = Stamp{kRun - 86400 * 30, 0}; }, Verdict::Drop},
+      {"a photo copied into the DVD being authored after its run was killed", KilledDvdRun(KilledRun()),
+       [](Record&, LeftoverFacts& f) { f.itemTree.newest = Stamp{kRun + 3600, 0}; }, Verdict::Drop},
+      {"the same on a key", KilledDvdRun(KilledRunOnAKey()),
+       [](Record&, LeftoverFacts& f) { f.itemTree.newest = Stamp{kRun + 3600, 0}; }, Verdict::Drop},
+      {"its item changed after its run was killed", KilledRun(),
+       [&](Record&, LeftoverFacts& f) { item(f).modified = Stamp{kRun + 3600, 0}; }, Verdict::Drop},
+      {"a record of an earlier version, marked only when written", KilledDvdRun(KilledRun()),
+       [](Record& r, LeftoverFacts& f) {
+         r.version = 2;
+         f.recordWritten = Stamp{kRun, 0};
+       },
+       Verdict::Remove},
       {"a link in the DVD being authored", KilledDvdRun(KilledRun()),
        [](Record&, LeftoverFacts& f) { f.itemTree.other = true; }, Verdict::Drop},
       {"a tree that could not be read whole", KilledDvdRun(KilledRun()),
@@ -257,7 +271,7 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
        [&](Record& r, LeftoverFacts& f) {
          item(f) = Made(kRun - 86400);
          item(f).id.inode = 99;
-         f.itemTree.oldest = Stamp{kRun - 86400, 0};
+         f.itemTree.oldest = f.itemTree.newest = Stamp{kRun - 86400, 0};
          r.swapIn = item(f).id;
        },
        Verdict::Remove},
@@ -266,7 +280,7 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
          item(f) = Made(kRun - 86400);
          r.swapIn = item(f).id;
          r.swapIn->inode = 98;
-         f.itemTree.oldest = Stamp{kRun - 86400, 0};
+         f.itemTree.oldest = f.itemTree.newest = Stamp{kRun - 86400, 0};
        },
        Verdict::Drop},
       // A DVD folder moved aside: back to its place, or gone once the new one stands there.
@@ -294,6 +308,7 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
          item(f) = Made(kRun);
          item(f).id = r.itemId;
          f.itemTree.oldest.reset();
+         f.itemTree.newest.reset();
        },
        Verdict::Remove},
       {"about to move aside on a key: its own empty item", MovedAside(KilledRunOnAKey()),
@@ -301,13 +316,14 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
          f.placeTaken = true;
          item(f) = Unborn(Made(kRun));
          f.itemTree.oldest.reset();
+         f.itemTree.newest.reset();
        },
        Verdict::Remove},
       {"moved aside on a key a DVD made moments before, its place empty", MovedAside(KilledRunOnAKey()),
        [&](Record&, LeftoverFacts& f) {
          f.placeTaken = false;
          item(f) = Unborn(Made(kRun));
-         f.itemTree.oldest = Stamp{kRun, 0};
+         f.itemTree.oldest = f.itemTree.newest = Stamp{kRun, 0};
        },
        Verdict::PutBack},
       {"moved aside on a key a DVD made moments before, the new one in place", MovedAside(KilledRunOnAKey()),
@@ -315,7 +331,7 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
          f.placeTaken = true;
          f.partner = LeftoverFacts::Partner::Left;
          item(f) = Unborn(Made(kRun));
-         f.itemTree.oldest = Stamp{kRun, 0};
+         f.itemTree.oldest = f.itemTree.newest = Stamp{kRun, 0};
        },
        Verdict::Remove},
       {"moved aside into a holder that is not its run's", MovedAside(KilledRunOnAKey()),
@@ -355,7 +371,8 @@ void AgeTree(const std::string& root, int days) {
 
 // Run in a process of its own by the tests below: makes the item MARAVEL_TEST_LEAVE_KIND says
 // ("caché": a hidden folder holding film.MOV, "fichier": a hidden file, "dvd": the DVD run's work
-// folder holding VIDEO_TS/VTS_01_1.VOB) in MARAVEL_TEST_LEAVE_IN, writes its holder's path to
+// folder holding VIDEO_TS/VTS_01_1.VOB, "long": the same written seconds later) in
+// MARAVEL_TEST_LEAVE_IN, writes its holder's path to
 // MARAVEL_TEST_LEAVE_READY, and dies as a killed run does.
 TEST(LeftoverSweepChild, DISABLED_LeavesItsItemAndDies) {
   const char* in = std::getenv("MARAVEL_TEST_LEAVE_IN");
@@ -363,12 +380,17 @@ TEST(LeftoverSweepChild, DISABLED_LeavesItsItemAndDies) {
   const char* ready = std::getenv("MARAVEL_TEST_LEAVE_READY");
   if (!in || !kind || !ready) GTEST_SKIP() << "run by the tests of killed runs only";
   const std::string how = kind;
-  ReservedName item = how == "dvd"      ? ReservedName::MakeNamed(in, ReservedName::Kind::Folder,
+  ReservedName item = how == "dvd" || how == "long" ? ReservedName::MakeNamed(in, ReservedName::Kind::Folder,
                                                                   fw::VisibleWorkNames("dvd_video", "en cours"), "dvd_video")
                       : how == "caché" ? ReservedName::Make(in, ReservedName::Kind::Folder)
                                         : ReservedName::Make(in, ReservedName::Kind::File, ".part");
   ASSERT_TRUE(item) << std::strerror(item.ErrorCode());
-  if (how == "dvd") {
+  if (how == "long") {
+    // A run that works long after it made its item, as an encode does.
+    std::this_thread::sleep_for(std::chrono::seconds(fw::items::kAliveSeconds + fw::items::kTimeSlackSeconds + 2));
+    fs::create_directories(item.Path() + "/VIDEO_TS");
+    writeFile(item.Path() + "/VIDEO_TS/VTS_01_1.VOB", "pas fini");
+  } else if (how == "dvd") {
     fs::create_directories(item.Path() + "/VIDEO_TS");
     writeFile(item.Path() + "/VIDEO_TS/VTS_01_1.VOB", "pas fini");
   } else if (how == "caché") {
@@ -427,49 +449,57 @@ TEST(LeftoverSweep, OnADiskWithoutBirthTimesAFolderGivenALeftoversNumberStays) {
 }
 
 // On keys (exFAT, NTFS through FUSE), where numbers do not last and no birth time is given: a
-// folder of the user's at a leftover's name is known by its times and by what it holds.
+// folder of the user's at a leftover's name is known by its times and by what it holds, and so is
+// a photo copied into a leftover, which such a key gives the time of its copy.
 TEST(LeftoverSweep, OnAKeyAUsersFolderAtALeftoversNameStays) {
+  TempFolder place, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  std::vector<std::unique_ptr<testdisk::FuseDisk>> disks;
   std::string skipped;
-  int mounted = 0;
   for (const auto kind : {testdisk::FuseDisk::Kind::Exfat, testdisk::FuseDisk::Kind::Ntfs}) {
     const bool exfat = kind == testdisk::FuseDisk::Kind::Exfat;
-    SCOPED_TRACE(exfat ? "exFAT" : "NTFS");
-    TempFolder place, config;
-    testdisk::FuseDisk disk(kind, place / "cle", exfat ? "umask=000" : "");
-    if (!disk.Mounted()) {
-      skipped += disk.Why() + "; ";
-      continue;
-    }
-    ++mounted;
-    ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
-    // The user's DVD folder of last year, renamed where a killed run's work folder was, then a
-    // stray file removed from it.
-    const std::string work = LeftBy(disk.Folder(), "dvd");
-    ASSERT_EQ(work, disk / "dvd_video (en cours)");
-    fs::remove_all(work);
-    fs::create_directories(disk / "mes dvd/dvd_video/VIDEO_TS");
-    writeFile(disk / "mes dvd/dvd_video/VIDEO_TS/VTS_01_1.VOB", "vacances");
-    writeFile(disk / "mes dvd/brouillon.txt", "à jeter");
-    AgeTree(disk / "mes dvd", 300);
-    fs::rename(disk / "mes dvd", work);
-    // An empty folder the user makes where another killed run's work folder was.
-    const std::string second = LeftBy(disk.Folder(), "dvd");
-    ASSERT_EQ(second, disk / "dvd_video (en cours 2)");
-    fs::remove_all(second);
-    // What is done afterwards shows later times than the runs' records, whatever the disk's clock.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-    fs::remove(work + "/brouillon.txt");
-    fs::create_directories(second);
-    // And what a third killed run left, untouched: that goes.
-    const std::string third = LeftBy(disk.Folder(), "caché");
-    ASSERT_FALSE(third.empty());
-    EXPECT_EQ(fw::SweepLeftovers(), 1);
-    EXPECT_EQ(readFile(work + "/dvd_video/VIDEO_TS/VTS_01_1.VOB"), "vacances");
-    EXPECT_TRUE(fs::is_directory(second));
-    EXPECT_EQ(EntriesOf(disk.Folder()), (std::set<std::string>{"dvd_video (en cours)", "dvd_video (en cours 2)"}));
-    EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
+    auto disk = std::make_unique<testdisk::FuseDisk>(kind, place / (exfat ? "exfat" : "ntfs"), exfat ? "umask=000" : "");
+    if (disk->Mounted()) disks.push_back(std::move(disk));
+    else skipped += disk->Why() + "; ";
   }
-  if (mounted == 0) GTEST_SKIP() << "no key can be mounted here: " << skipped;
+  if (disks.empty()) GTEST_SKIP() << "no key can be mounted here: " << skipped;
+  for (const auto& disk : disks) {
+    // The user's DVD folder of last year, renamed where a killed run's work folder was.
+    const std::string work = LeftBy(disk->Folder(), "dvd");
+    ASSERT_EQ(work, *disk / "dvd_video (en cours)");
+    fs::remove_all(work);
+    fs::create_directories(*disk / "mes dvd/dvd_video/VIDEO_TS");
+    writeFile(*disk / "mes dvd/dvd_video/VIDEO_TS/VTS_01_1.VOB", "vacances");
+    writeFile(*disk / "mes dvd/brouillon.txt", "à jeter");
+    AgeTree(*disk / "mes dvd", 300);
+    fs::rename(*disk / "mes dvd", work);
+    // Where another killed run's work folder was, the user will make an empty folder; and into
+    // a third, copy a photo.
+    ASSERT_EQ(LeftBy(disk->Folder(), "dvd"), *disk / "dvd_video (en cours 2)");
+    ASSERT_EQ(LeftBy(disk->Folder(), "dvd"), *disk / "dvd_video (en cours 3)");
+    fs::remove_all(*disk / "dvd_video (en cours 2)");
+  }
+  // What the user does afterwards shows later times than anything the runs did while they lived.
+  std::this_thread::sleep_for(std::chrono::milliseconds((fw::items::kAliveSeconds + fw::items::kTimeSlackSeconds) * 1000 + 1500));
+  for (const auto& disk : disks) {
+    fs::remove(*disk / "dvd_video (en cours)/brouillon.txt");
+    fs::create_directories(*disk / "dvd_video (en cours 2)");
+    writeFile(*disk / "dvd_video (en cours 3)/dvd_video/plage.jpg", "plage");
+    // What a last killed run left, untouched: that goes.
+    ASSERT_FALSE(LeftBy(disk->Folder(), "caché").empty());
+  }
+  EXPECT_EQ(fw::SweepLeftovers(), static_cast<int>(disks.size()));
+  for (const auto& disk : disks) {
+    SCOPED_TRACE(disk->Folder());
+    EXPECT_EQ(readFile(*disk / "dvd_video (en cours)/dvd_video/VIDEO_TS/VTS_01_1.VOB"), "vacances");
+    EXPECT_TRUE(fs::is_directory(*disk / "dvd_video (en cours 2)"));
+    EXPECT_EQ(readFile(*disk / "dvd_video (en cours 3)/dvd_video/plage.jpg"), "plage");
+    EXPECT_EQ(readFile(*disk / "dvd_video (en cours 3)/dvd_video/VIDEO_TS/VTS_01_1.VOB"), "pas fini");
+    EXPECT_EQ(EntriesOf(disk->Folder()),
+              (std::set<std::string>{"dvd_video (en cours)", "dvd_video (en cours 2)", "dvd_video (en cours 3)"}));
+  }
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
+  if (!skipped.empty()) std::printf("[  SKIPPED ] some keys could not be mounted: %s\n", skipped.c_str());
 }
 
 // A photo the user put into what a killed run left, beside its item or into it, keeps it whole.
@@ -497,6 +527,18 @@ TEST(LeftoverSweep, WhatTheUserPutIntoALeftoverKeepsItWhole) {
   EXPECT_EQ(readFile(dvd + "/dvd_video/plage.jpg"), "plage");
   EXPECT_EQ(readFile(dvd + "/dvd_video/VIDEO_TS/VTS_01_1.VOB"), "pas fini");
   EXPECT_TRUE(EntriesOf(config / "maravel-items").empty()) << "they are the user's from now on";
+}
+
+// A run that still works long after it made its item (an encode, a DVD being authored) marks
+// its record while it lives: what it wrote last goes with the rest after a kill.
+TEST(LeftoverSweep, WhatALongRunWroteLastGoesWithIt) {
+  TempFolder in, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  const std::string left = LeftBy(in.path(), "long");
+  ASSERT_EQ(readFile(left + "/dvd_video/VIDEO_TS/VTS_01_1.VOB"), "pas fini");
+  EXPECT_EQ(fw::SweepLeftovers(), 1);
+  EXPECT_TRUE(EntriesOf(in.path()).empty());
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
 }
 
 // Records that name what the program never makes, in every version of their form: nothing they

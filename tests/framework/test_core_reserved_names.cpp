@@ -6,6 +6,7 @@
 
 #include "framework/CoreTestUtil.h"
 #include "framework/core/AtomicFile.h"
+#include "framework/core/ItemRecords.h"
 #include "framework/core/StandardFolders.h"
 #include "support/ChildProcess.h"
 #include "support/UserDisks.h"
@@ -701,15 +702,24 @@ TEST(ReservedNames, OnADiskThatSetsEveryOwnerItemsAreMadeAndSwept) {
 // Runs reserving, using and sweeping in one folder at once, as threads: no run ever loses an item
 // it holds, none is handed one another holds, and the user's look-alikes stay.
 TEST(ReservedNames, ManyRunsAtOnceInOneFolder) {
-  TempFolder t, config;
+  TempFolder t, config, others;
   ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
   constexpr int kThreads = 8;
   constexpr int kRounds = 150;
+  // Records are marked as often as can be meanwhile, while other files are opened and closed
+  // under the numbers records leave: none of those is ever marked.
+  fw::items::SetAliveMilliseconds(1);
+  const timespec old[2] = {{946684800, 0}, {946684800, 0}};
+  for (int n = 0; n < kThreads; ++n) {
+    writeFile(others / std::to_string(n), "témoin");
+    ::utimensat(AT_FDCWD, (others / std::to_string(n)).c_str(), old, 0);
+  }
   std::atomic<int> lost{0}, shared{0}, failed{0};
   std::vector<std::thread> threads;
   for (int n = 0; n < kThreads; ++n) {
     threads.emplace_back([&, n] {
       for (int i = 0; i < kRounds; ++i) {
+        ::close(::open((others / std::to_string(n)).c_str(), O_RDONLY | O_CLOEXEC));
         const bool folder = (i + n) % 2 == 0;
         ReservedName r = ReservedName::Make(t.path(), folder ? ReservedName::Kind::Folder : ReservedName::Kind::File,
                                             folder ? "" : ".MOV");
@@ -748,6 +758,12 @@ TEST(ReservedNames, ManyRunsAtOnceInOneFolder) {
   EXPECT_EQ(finished, static_cast<std::size_t>(kThreads * kRounds / 2));
   EXPECT_EQ(lookAlikes, static_cast<std::size_t>(kThreads * 10));
   EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
+  fw::items::SetAliveMilliseconds(fw::items::kAliveSeconds * 1000);
+  for (int n = 0; n < kThreads; ++n) {
+    struct stat st {};
+    ASSERT_EQ(::stat((others / std::to_string(n)).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 946684800) << "another file marked as a record";
+  }
 }
 
 }  // namespace

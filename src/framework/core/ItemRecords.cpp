@@ -13,8 +13,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cstdint>
 #include <cstdio>
 
@@ -121,6 +127,12 @@ Stamp Now() {
   timespec ts {};
   ::clock_gettime(CLOCK_REALTIME, &ts);
   return Stamp{ts.tv_sec, ts.tv_nsec};
+}
+
+Stamp Entry::Newest() const {
+  Stamp newest = modified < changed ? changed : modified;
+  if (birth && newest < *birth) newest = *birth;
+  return newest;
 }
 
 Stamp Entry::Oldest() const {
@@ -438,6 +450,71 @@ void TouchRecord(int fd) {
   if (fd >= 0) ::futimens(fd, nullptr);
 }
 
+namespace {
+
+// The records of the items this process holds, marked in turn by a thread of their own.
+class Heartbeat {
+ public:
+  void Add(int fd) {
+    std::lock_guard lock(mutex_);
+    fds_.push_back(fd);
+    if (!started_) {
+      try {
+        std::thread([this] { Run(); }).detach();
+        started_ = true;
+      } catch (const std::system_error&) {
+        // No thread to spare: records are still marked at each change their runs make.
+      }
+    }
+  }
+  void SetInterval(int milliseconds) {
+    std::lock_guard lock(mutex_);
+    interval_ = std::chrono::milliseconds(milliseconds);
+    wake_.notify_all();
+  }
+  // Once it returns, `fd` is never marked again.
+  void Remove(int fd) {
+    std::lock_guard lock(mutex_);
+    fds_.erase(std::remove(fds_.begin(), fds_.end(), fd), fds_.end());
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait_for(lock, interval_);
+      // Marked under the lock: a record let go meanwhile is closed only after Remove.
+      for (const int fd : fds_) ::futimens(fd, nullptr);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<int> fds_;
+  std::chrono::milliseconds interval_{kAliveSeconds * 1000};
+  bool started_ = false;
+};
+
+// Never destroyed: its thread runs until the process ends, past every other object's end.
+Heartbeat& Beat() {
+  static Heartbeat* beat = new Heartbeat;
+  return *beat;
+}
+
+}  // namespace
+
+void KeepAlive(int fd) {
+  if (fd >= 0) Beat().Add(fd);
+}
+
+void SetAliveMilliseconds(int milliseconds) { Beat().SetInterval(milliseconds); }
+
+void CloseRecord(int& fd) {
+  if (fd < 0) return;
+  Beat().Remove(fd);
+  CloseFd(fd);
+}
+
 std::optional<Record> ReadRecord(int fd) {
   std::string text;
   char buffer[4096];
@@ -462,7 +539,7 @@ void DropRecord(const std::string& recordFolder, const std::string& name, int& f
       ::unlinkat(folder, name.c_str(), 0);
     ::close(folder);
   }
-  CloseFd(fd);
+  CloseRecord(fd);
 }
 
 bool IsRecordName(std::string_view name) { return name.starts_with(kRecordPrefix); }

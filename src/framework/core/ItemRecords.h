@@ -46,6 +46,8 @@ struct Entry {
   // The oldest of the times it shows: none of them can be earlier than its making, unless someone
   // set them back (which the program never does to what it makes).
   Stamp Oldest() const;
+  // The newest: when it was last changed.
+  Stamp Newest() const;
 };
 
 // The entry `name` of the folder open at `dirfd` ("" with the descriptor of the entry itself);
@@ -132,6 +134,16 @@ int WriteRecord(const std::string& recordFolder, const Record& r, std::string& r
 bool RewriteRecord(int fd, const Record& r);
 // Marks the record held at `fd` as written now: its run is about to change what its holder holds.
 void TouchRecord(int fd);
+// While a run holds its item, its record is marked as written every kAliveSeconds, so that the
+// sweep knows when at the latest the run was alive: nothing it made can be newer than a few
+// seconds after that (its tools die with it). KeepAlive starts marking the record held at `fd`;
+// CloseRecord stops and closes it (never close a kept record otherwise: its number could be
+// another file's by the next mark).
+constexpr long long kAliveSeconds = 2;
+void KeepAlive(int fd);
+void CloseRecord(int& fd);
+// For tests: records are marked every `milliseconds` from now on.
+void SetAliveMilliseconds(int milliseconds);
 // Reads the record held at `fd`; none when it is not one.
 std::optional<Record> ReadRecord(int fd);
 // Removes the record held at `fd` (named `name` in the folder of records), if that name still

@@ -28,17 +28,21 @@ Verdict Judge(const Record& r, const LeftoverFacts& f) {
     began = Stamp{r.holder.birthSeconds, r.holder.birthNanoseconds};
   }
   const Stamp from = began.Plus(-kTimeSlackSeconds);
+  // A record of this version is marked while its run lives: nothing the run made was changed
+  // later than a few seconds after the last mark, since its tools die with it. (Earlier
+  // versions' records tell no such time.)
+  const bool marked = r.version >= 3;
+  const Stamp until = f.recordWritten.Plus(marked ? kAliveSeconds + kTimeSlackSeconds : kTimeSlackSeconds);
+  const auto duringTheRun = [&](const Stamp& oldest, const Stamp& newest) {
+    return !(oldest < from) && !(marked && until < newest);
+  };
   if (lasting) {
     if (!ProvenSame(r.holder, f.holder->id)) return Verdict::Drop;
   } else {
     // Without an identity that lasts, the holder is known by the times it was made and last
-    // changed by its run: between the first writing of its record and the last, which its run
-    // renews before each change. A folder renamed into its place keeps older times, and one made
-    // or changed since shows later ones.
-    const Stamp to = f.recordWritten.Plus(kTimeSlackSeconds);
-    const Entry& h = *f.holder;
-    for (const std::optional<Stamp>& t : {h.birth, std::optional<Stamp>(h.modified), std::optional<Stamp>(h.changed)})
-      if (t && (*t < from || to < *t)) return Verdict::Drop;
+    // changed by its run, while its record was written and marked. A folder renamed into its
+    // place keeps older times, and one made or changed since shows later ones.
+    if (f.holder->Oldest() < from || until < f.holder->Newest()) return Verdict::Drop;
   }
 
   if (!f.inside) return Verdict::Keep;
@@ -49,14 +53,15 @@ Verdict Judge(const Record& r, const LeftoverFacts& f) {
   if (r.item.empty() ? !OwnItemName(name) : name != r.item) return Verdict::Drop;
 
   // The run's own item: of the kind it made, the very one where the disk can prove it, and
-  // nothing in it older than the run.
+  // nothing in it older than the run or changed after it.
   const bool kindMade = r.version < 3 ? item.type != Entry::Type::Other
                                       : item.type == (r.itemIsFolder ? Entry::Type::Folder : Entry::Type::File);
   const bool provable = lasting && r.version >= 3 && Lasting(r.itemId);
   const bool sameItem = !provable || ProvenSame(r.itemId, item.id);
-  const bool treeNew = item.type != Entry::Type::Folder ||
-                       (f.itemTree.whole && !f.itemTree.other && !(f.itemTree.oldest && *f.itemTree.oldest < from));
-  const bool runsOwn = kindMade && sameItem && !(item.Oldest() < from) && treeNew;
+  const bool treeMade = item.type != Entry::Type::Folder ||
+                        (f.itemTree.whole && !f.itemTree.other &&
+                         (!f.itemTree.oldest || duringTheRun(*f.itemTree.oldest, *f.itemTree.newest)));
+  const bool runsOwn = kindMade && sameItem && duringTheRun(item.Oldest(), item.Newest()) && treeMade;
 
   if (!r.place.empty()) {
     // What it moved aside goes back where nothing took its place.

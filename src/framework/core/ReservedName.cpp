@@ -141,7 +141,7 @@ struct ReservedNameMaker {
       // Unopened, the folder made stays recorded: the record, let go, leads the next sweep to it.
       if (holder < 0) {
         const int error = errno;
-        CloseFd(recordFd);
+        CloseRecord(recordFd);
         return fail(error, holder);
       }
       break;
@@ -166,7 +166,7 @@ struct ReservedNameMaker {
       const int error = errno;
       CloseFd(item);
       // What could not be removed keeps its record, let go, for the next sweep.
-      if (!RemoveFolderAt(parent, holderName, made->id)) CloseFd(recordFd);
+      if (!RemoveFolderAt(parent, holderName, made->id)) CloseRecord(recordFd);
       return fail(error, holder);
     }
     // What the user makes is the user's where the disk tells owners: then the holder must be the
@@ -201,6 +201,7 @@ struct ReservedNameMaker {
     r.recordName_ = recordFd >= 0 ? recordName : std::string();
     r.markChanges_ = !(facts.stableIdentity && Lasting(made->id));
     r.written_ = std::make_unique<Record>(std::move(record));
+    KeepAlive(recordFd);
     return r;
   }
 };
@@ -349,7 +350,7 @@ void ReservedName::Close() {
   CloseFd(item_);
   CloseFd(holder_);
   CloseFd(parent_);
-  CloseFd(record_);
+  CloseRecord(record_);
   path_.clear();
   folderPath_.clear();
   holderName_.clear();

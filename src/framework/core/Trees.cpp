@@ -197,8 +197,9 @@ TreeFacts ReadTree(int folder) {
       facts.whole = false;
       continue;
     }
-    const Stamp oldest = e->Oldest();
+    const Stamp oldest = e->Oldest(), newest = e->Newest();
     if (!facts.oldest || oldest < *facts.oldest) facts.oldest = oldest;
+    if (!facts.newest || *facts.newest < newest) facts.newest = newest;
     if (e->type == Entry::Type::Other) facts.other = true;
     if (e->type != Entry::Type::Folder) continue;
     if (stack.size() >= kDeepestRead) {

@@ -32,8 +32,10 @@ struct TreeFacts {
   bool whole = true;
   // An entry that is neither a file nor a folder (a link, a pipe...): the program makes none.
   bool other = false;
-  // The oldest time any entry shows (see Entry::Oldest); none for an empty tree.
+  // The oldest and the newest time any entry shows (see Entry::Oldest, Entry::Newest); none for
+  // an empty tree.
   std::optional<Stamp> oldest;
+  std::optional<Stamp> newest;
 };
 TreeFacts ReadTree(int folder);
 
