@@ -1,11 +1,18 @@
 #include "framework/core/AtomicFile.h"
 
 #include "framework/CoreTestUtil.h"
+#include "framework/core/FolderItem.h"
+#include "support/AnotherUser.h"
+#include "support/ChildProcess.h"
+#include "support/UserDisks.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 using namespace fw;
@@ -125,3 +132,42 @@ TEST(CoreAtomicFile, CopiesAFileByteForByte) {
 }
 
 }  // namespace
+
+// Run in a process of its own by the test below, which starts it as root: becomes "nobody", then
+// saves a file whole and copies one into MARAVEL_TEST_SHARE, and says how it went.
+TEST(CoreAtomicFileChild, DISABLED_WritesAsAnotherUser) {
+  const char* share = std::getenv("MARAVEL_TEST_SHARE");
+  if (!share) GTEST_SKIP() << "run by the test of shares only";
+  if (!testuser::BecomeAnotherUser()) return std::printf("pas d'autre utilisateur\n"), void();
+  const std::string folder = share;
+  fw::AtomicFile project(fw::FolderItem(folder + "/projet.xml"));
+  const bool saved = project.IsOpen() && project.Write("<projet/>") && project.Commit();
+  const bool copied = fw::FolderItem(folder + "/../photo.jpg").CopyFileTo(fw::FolderItem(folder + "/photo.jpg"));
+  std::printf("%s\n", saved && copied ? "bien" : ("échec : " + std::string(std::strerror(project.LastErrorCode()))).c_str());
+}
+
+// A key that gives every file to root, shared back through sshfs by a server that serves it as
+// another user: that user's files are written there, though their modes cannot be set (the share
+// says EACCES, not EPERM).
+TEST(CoreAtomicFile, WrittenOnAShareOfAKeyThatSetsEveryOwner) {
+  coretest::TempFolder place, config;
+  // The server and the child, as that user, reach the key and the share through here.
+  ::chmod(place.path().c_str(), 0755);
+  ASSERT_EQ(::chown(config.path().c_str(), 65534, 65534), 0);
+  testdisk::FuseDisk key(testdisk::FuseDisk::Kind::Exfat, place / "cle", "umask=000");
+  if (!key.Mounted()) GTEST_SKIP() << key.Why();
+  testdisk::SshfsView share(key.Folder(), place / "partage", place / "serveur", "nobody");
+  if (!share.Mounted()) GTEST_SKIP() << share.Why();
+  coretest::writeFile(place / "photo.jpg", "photo");
+  ::chmod((place / "photo.jpg").c_str(), 0644);
+  const std::string said = place / "dit";
+  testchild::TestChild child("CoreAtomicFileChild.DISABLED_WritesAsAnotherUser",
+                             {{"MARAVEL_TEST_SHARE", share.Folder()}, {"XDG_CONFIG_HOME", config.path()}}, said);
+  ASSERT_TRUE(child.Started());
+  child.Wait();
+  const std::string out = coretest::readFile(said);
+  if (out.find("pas d'autre utilisateur") != std::string::npos) GTEST_SKIP() << "no other user here";
+  EXPECT_NE(out.find("\nbien\n"), std::string::npos) << out;
+  EXPECT_EQ(coretest::readFile(key / "projet.xml"), "<projet/>");
+  EXPECT_EQ(coretest::readFile(key / "photo.jpg"), "photo");
+}

@@ -365,11 +365,13 @@ class BindfsView : public FuseView {
 };
 
 // The folder `folder` shared by an ssh server of the test's own on 127.0.0.1 and mounted with
-// sshfs at `view` (made if need be). The server's keys, configuration and log lie in `scratch`
-// (made if need be, removed with the view); it runs in the foreground and ends with the view.
+// sshfs at `view` (made if need be), the server serving it as `user`. The server's keys,
+// configuration and log lie in `scratch` (made if need be, removed with the view); it runs in
+// the foreground and ends with the view.
 class SshfsView : public FuseView {
  public:
-  SshfsView(const std::string& folder, const std::string& view, const std::string& scratch)
+  SshfsView(const std::string& folder, const std::string& view, const std::string& scratch,
+            const std::string& user = "root")
       : FuseView(view), scratch_(scratch) {
     if (!CanMount({"sshd", "ssh-keygen", "ssh", "sshfs", "fusermount"}, "packages openssh-server, openssh-client, sshfs"))
       return;
@@ -406,9 +408,9 @@ class SshfsView : public FuseView {
       return;
     }
     Serve({"sshfs", "-f", "-F", "/dev/null", "-o",
-           "ssh_command=" + SystemProgram("ssh") + ",IdentityFile=" + clientKey + ",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,BatchMode=yes,Port=" +
+           "allow_other,ssh_command=" + SystemProgram("ssh") + ",IdentityFile=" + clientKey + ",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,BatchMode=yes,Port=" +
                std::to_string(port_),
-           "root@127.0.0.1:" + folder, view},
+           user + "@127.0.0.1:" + folder, view},
           "sshfs could not mount " + folder + " from the test's ssh server");
   }
 

@@ -164,7 +164,8 @@ int SetFileMode(int fd, unsigned mode) {
   if (::fchmod(fd, static_cast<mode_t>(mode)) == 0) return 0;
   const int error = errno;
   struct stat st {};
-  if (error == EPERM && ::fstat(fd, &st) == 0 && st.st_uid != ::geteuid()) return 0;
+  // A share refuses it as EACCES where its server may not change the file either.
+  if ((error == EPERM || error == EACCES) && ::fstat(fd, &st) == 0 && st.st_uid != ::geteuid()) return 0;
   return error;
 }
 

@@ -72,8 +72,8 @@ int WriteAll(int fd, const void* data, std::size_t size);
 
 // Gives the file open at `fd` the permissions `mode`: 0, or the system's error number. On a disk
 // that sets one owner and mode for everything (FAT, exFAT mounted for everyone), a file the user
-// has just made is not the user's and its mode cannot change: that is no failure, the file has
-// the disk's mode as everything there has.
+// has just made is not the user's and its mode cannot change (EPERM, or EACCES through a share
+// such as sshfs): that is no failure, the file has the disk's mode as everything there has.
 int SetFileMode(int fd, unsigned mode);
 
 // The permissions the user's umask takes away from what the program creates (0777 bits). Read
