@@ -322,18 +322,11 @@ TEST_F(CopyRun, AFolderReachedByTwoRoadsKeepsItsOriginal) {
   Mask("%S");
   Options(1, false, false);
 
-  const testdisk::BindfsView bindfs(data, Root() + "/vue");
-  const testdisk::SshfsView sshfs(data, Root() + "/partage", Root() + "/ssh");
-  std::string skipped;
-  for (const testdisk::FuseView* view : {static_cast<const testdisk::FuseView*>(&bindfs),
-                                         static_cast<const testdisk::FuseView*>(&sshfs)}) {
-    if (!view->Mounted()) {
-      skipped += view->Why() + "; ";
-      continue;
-    }
+  const testdisk::SecondRoads roads(data, Root());
+  for (const testdisk::FuseView* view : roads.Mounted()) {
     // The photo's road, then the destination's.
-    const std::pair<std::string, std::string> roads[] = {{data, view->Folder()}, {view->Folder(), data}};
-    for (const auto& [from, to] : roads) {
+    const std::pair<std::string, std::string> ways[] = {{data, view->Folder()}, {view->Folder(), data}};
+    for (const auto& [from, to] : ways) {
       SCOPED_TRACE(from + " -> " + to);
       List().DeleteAllRows();
       Row(from + "/photos/DSC0001.JPG");
@@ -369,7 +362,7 @@ TEST_F(CopyRun, AFolderReachedByTwoRoadsKeepsItsOriginal) {
   }
   const std::string records = Root() + "/config/maravel-items";
   EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << "no record left";
-  if (!bindfs.Mounted() && !sshfs.Mounted()) GTEST_SKIP() << "no second road to a folder here: " << skipped;
+  if (roads.Mounted().empty()) GTEST_SKIP() << "no second road to a folder here: " << roads.Skipped();
 }
 
 // An exFAT key seen through bindfs or sshfs as well: by either road, "vacances.JPG" is the
@@ -386,18 +379,11 @@ TEST_F(CopyRun, ACaseInsensitiveShareByTwoRoadsKeepsItsOriginal) {
   Mask("%S");
   Options(1, false, false);
 
-  const testdisk::BindfsView bindfs(key.Folder(), Root() + "/vue");
-  const testdisk::SshfsView sshfs(key.Folder(), Root() + "/partage", Root() + "/ssh");
-  std::string skipped;
-  for (const testdisk::FuseView* view : {static_cast<const testdisk::FuseView*>(&bindfs),
-                                         static_cast<const testdisk::FuseView*>(&sshfs)}) {
-    if (!view->Mounted()) {
-      skipped += view->Why() + "; ";
-      continue;
-    }
-    const std::pair<std::string, std::string> roads[] = {{key.Folder(), view->Folder()},
-                                                         {view->Folder(), key.Folder()}};
-    for (const auto& [from, to] : roads) {
+  const testdisk::SecondRoads roads(key.Folder(), Root());
+  for (const testdisk::FuseView* view : roads.Mounted()) {
+    const std::pair<std::string, std::string> ways[] = {{key.Folder(), view->Folder()},
+                                                        {view->Folder(), key.Folder()}};
+    for (const auto& [from, to] : ways) {
       SCOPED_TRACE(from + " -> " + to);
       List().DeleteAllRows();
       Row(from + "/DCIM/vacances.jpg");
@@ -407,7 +393,7 @@ TEST_F(CopyRun, ACaseInsensitiveShareByTwoRoadsKeepsItsOriginal) {
       EXPECT_EQ(fw::FolderItem(key / "DCIM").ChildNames(), std::vector<std::string>{"vacances.jpg"});
     }
   }
-  if (!bindfs.Mounted() && !sshfs.Mounted()) GTEST_SKIP() << "no second road to a folder here: " << skipped;
+  if (roads.Mounted().empty()) GTEST_SKIP() << "no second road to a folder here: " << roads.Skipped();
 }
 
 TEST_F(CopyRun, LinksInTheDestinationAreNotFollowedOut) {

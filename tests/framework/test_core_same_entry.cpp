@@ -440,15 +440,8 @@ TEST(SameEntry, OneFolderByTwoRoads) {
   ASSERT_TRUE(std::filesystem::create_directories(data + "/archives"));
   coretest::writeFile(data + "/photos/DSC0001.JPG", "original");
   coretest::writeFile(data + "/archives/DSC0001.JPG", "older");
-  const testdisk::BindfsView bindfs(data, place / "vue");
-  const testdisk::SshfsView sshfs(data, place / "partage", place / "ssh");
-  std::string skipped;
-  for (const testdisk::FuseView* view : {static_cast<const testdisk::FuseView*>(&bindfs),
-                                         static_cast<const testdisk::FuseView*>(&sshfs)}) {
-    if (!view->Mounted()) {
-      skipped += view->Why() + "; ";
-      continue;
-    }
+  const testdisk::SecondRoads roads(data, place.path());
+  for (const testdisk::FuseView* view : roads.Mounted()) {
     SCOPED_TRACE(view->Folder());
     struct stat direct {}, road {};
     ASSERT_EQ(::stat((data + "/photos").c_str(), &direct), 0);
@@ -472,8 +465,8 @@ TEST(SameEntry, OneFolderByTwoRoads) {
   const std::string records = config / "maravel-items";
   EXPECT_TRUE(!std::filesystem::exists(records) || std::filesystem::is_empty(records)) << "no record left";
   EXPECT_EQ(coretest::readFile(data + "/photos/DSC0001.JPG"), "original");
-  if (!bindfs.Mounted() && !sshfs.Mounted()) GTEST_SKIP() << "no second road to a folder here: " << skipped;
-  if (!skipped.empty()) std::cout << "[ NOTE     ] one road not tried: " << skipped << "\n";
+  if (roads.Mounted().empty()) GTEST_SKIP() << "no second road to a folder here: " << roads.Skipped();
+  if (!roads.Skipped().empty()) std::cout << "[ NOTE     ] one road not tried: " << roads.Skipped() << "\n";
 }
 
 }  // namespace

@@ -88,14 +88,52 @@ inline bool IsMountPoint(const std::string& folder) {
          here.st_dev != above.st_dev;
 }
 
-class FuseDisk {
+// A disk mounted at a folder from an image beside it, both removed with it.
+class ImageDisk {
+ public:
+  ImageDisk(const ImageDisk&) = delete;
+  ImageDisk& operator=(const ImageDisk&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  // Why it is not mounted ("" when it is).
+  const std::string& Why() const { return why_; }
+  // Where it is mounted: the disk's root folder.
+  const std::string& Folder() const { return folder_; }
+  std::string operator/(const std::string& name) const { return folder_ + "/" + name; }
+
+ protected:
+  explicit ImageDisk(const std::string& folder) : folder_(folder), image_(folder + ".img") {}
+  // Once the disk is no longer mounted.
+  ~ImageDisk() {
+    std::error_code ec;
+    std::filesystem::remove(image_, ec);
+    if (!IsMountPoint(folder_)) std::filesystem::remove_all(folder_, ec);
+  }
+  // Makes the folder and a 16 MB image, then runs `make` on it: false, with why, when it fails.
+  bool MakeImage(const std::vector<std::string>& make) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    const int fd = ::open(image_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool sized = fd >= 0 && ::ftruncate(fd, 16 << 20) == 0;
+    if (fd >= 0) ::close(fd);
+    if (sized && Run(make) == 0) return true;
+    why_ = "the disk image could not be made";
+    return false;
+  }
+
+  std::string folder_;
+  std::string image_;
+  std::string why_;
+  bool mounted_ = false;
+};
+
+class FuseDisk : public ImageDisk {
  public:
   enum class Kind { Ntfs, Exfat };
 
   // Mounts a new disk of `kind` at `folder` (made if need be), from an image beside it, with
   // `options` (the FUSE program's, after "allow_other").
-  FuseDisk(Kind kind, const std::string& folder, const std::string& options = "")
-      : folder_(folder), image_(folder + ".img") {
+  FuseDisk(Kind kind, const std::string& folder, const std::string& options = "") : ImageDisk(folder) {
     if (::geteuid() != 0) {
       why_ = "mounting a disk image needs the superuser";
       return;
@@ -112,16 +150,9 @@ class FuseDisk {
         return;
       }
     }
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    const int fd = ::open(image_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const bool sized = fd >= 0 && ::ftruncate(fd, 16 << 20) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!sized || Run(ntfs ? std::vector<std::string>{"mkntfs", "-F", "-f", "-q", image_}
-                           : std::vector<std::string>{"mkfs.exfat", image_}) != 0) {
-      why_ = "the disk image could not be made";
+    if (!MakeImage(ntfs ? std::vector<std::string>{"mkntfs", "-F", "-f", "-q", image_}
+                        : std::vector<std::string>{"mkfs.exfat", image_}))
       return;
-    }
     const std::string all = "allow_other" + (options.empty() ? std::string() : "," + options);
     if (ntfs) {
       program_ = Start({"ntfs-3g", "-o", "no_detach," + all, image_, folder_});
@@ -152,19 +183,8 @@ class FuseDisk {
       for (int i = 0; i < 50 && Run({"losetup", "-d", loop_}) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::error_code ec;
-    std::filesystem::remove(image_, ec);
-    if (!IsMountPoint(folder_)) std::filesystem::remove_all(folder_, ec);
   }
-  FuseDisk(const FuseDisk&) = delete;
-  FuseDisk& operator=(const FuseDisk&) = delete;
 
-  bool Mounted() const { return mounted_; }
-  // Why it is not mounted ("" when it is).
-  const std::string& Why() const { return why_; }
-  // Where it is mounted: the disk's root folder.
-  const std::string& Folder() const { return folder_; }
-  std::string operator/(const std::string& name) const { return folder_ + "/" + name; }
   // The key is pulled out: its program ends at once, the mount stays, every call on it fails.
   void Pull() {
     if (program_ < 0) return;
@@ -192,12 +212,8 @@ class FuseDisk {
     return device;
   }
 
-  std::string folder_;
-  std::string image_;
   std::string loop_;
-  std::string why_;
   pid_t program_ = -1;
-  bool mounted_ = false;
 };
 
 // An NTFS key with Windows' rule for names.
@@ -231,9 +247,9 @@ class ReadOnlyDisk {
 // An ext4 disk made as older installs made them, with 128-byte inodes: it gives no time an item
 // was made, and the number of an item removed goes at once to the next one made. Mounted from an
 // image beside `folder` through a loop device; needs the superuser and mkfs.ext4.
-class OldExt4Disk {
+class OldExt4Disk : public ImageDisk {
  public:
-  explicit OldExt4Disk(const std::string& folder) : folder_(folder), image_(folder + ".img") {
+  explicit OldExt4Disk(const std::string& folder) : ImageDisk(folder) {
     if (::geteuid() != 0) {
       why_ = "mounting a disk image needs the superuser";
       return;
@@ -242,37 +258,14 @@ class OldExt4Disk {
       why_ = "no mkfs.ext4 or mount (packages e2fsprogs, mount)";
       return;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    const int fd = ::open(image_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const bool sized = fd >= 0 && ::ftruncate(fd, 16 << 20) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!sized || Run({"mkfs.ext4", "-q", "-F", "-I", "128", image_}) != 0) {
-      why_ = "the disk image could not be made";
-      return;
-    }
+    if (!MakeImage({"mkfs.ext4", "-q", "-F", "-I", "128", image_})) return;
     mounted_ = Run({"mount", "-o", "loop", image_, folder_}) == 0 && IsMountPoint(folder_);
     if (!mounted_) why_ = "the disk image could not be mounted (no free loop device?)";
   }
+  // The loop device goes with the mount.
   ~OldExt4Disk() {
-    // The loop device goes with the mount.
     if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    std::error_code ec;
-    std::filesystem::remove(image_, ec);
-    if (!IsMountPoint(folder_)) std::filesystem::remove_all(folder_, ec);
   }
-  OldExt4Disk(const OldExt4Disk&) = delete;
-  OldExt4Disk& operator=(const OldExt4Disk&) = delete;
-  bool Mounted() const { return mounted_; }
-  const std::string& Why() const { return why_; }
-  const std::string& Folder() const { return folder_; }
-  std::string operator/(const std::string& name) const { return folder_ + "/" + name; }
-
- private:
-  std::string folder_;
-  std::string image_;
-  std::string why_;
-  bool mounted_ = false;
 };
 
 // What the FUSE views below share: the program that serves the view runs in the foreground, so
@@ -462,6 +455,31 @@ class SshfsView : public FuseView {
   std::string scratch_;
   pid_t server_ = -1;
   int port_ = 0;
+};
+
+// A folder's second roads, under `place`: a bindfs view and an sshfs share of it.
+class SecondRoads {
+ public:
+  SecondRoads(const std::string& folder, const std::string& place)
+      : bindfs_(folder, place + "/vue"), sshfs_(folder, place + "/partage", place + "/ssh") {}
+  // Those that could be mounted.
+  std::vector<const FuseView*> Mounted() const {
+    std::vector<const FuseView*> up;
+    for (const FuseView* view : {static_cast<const FuseView*>(&bindfs_), static_cast<const FuseView*>(&sshfs_)})
+      if (view->Mounted()) up.push_back(view);
+    return up;
+  }
+  // Why the others could not be ("" when every one was).
+  std::string Skipped() const {
+    std::string why;
+    for (const FuseView* view : {static_cast<const FuseView*>(&bindfs_), static_cast<const FuseView*>(&sshfs_)})
+      if (!view->Mounted()) why += view->Why() + "; ";
+    return why;
+  }
+
+ private:
+  BindfsView bindfs_;
+  SshfsView sshfs_;
 };
 
 }  // namespace testdisk

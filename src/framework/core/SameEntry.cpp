@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringDecoder>
 
-#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
+#include "framework/core/ItemRecords.h"
 #include "framework/core/ReservedName.h"
 
 #include <algorithm>
@@ -40,17 +42,10 @@ class System final : public EntryLookup {
   // Read afresh every time, never from the listings FolderItem keeps: those are trusted while
   // the folder's times stand still, which a disk that does not keep them would make stale.
   std::optional<std::vector<std::string>> Names(const std::string& folder) const override {
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return std::nullopt;
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* e = ::readdir(d)) {
-      const std::string_view n = e->d_name;
-      if (n != "." && n != "..") names.emplace_back(n);
-    }
-    const bool failed = errno != 0;
-    ::closedir(d);
-    if (failed) return std::nullopt;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    auto names = items::ListNames(fd);
+    ::close(fd);
     return names;
   }
 
