@@ -702,4 +702,30 @@ TEST(LeftoverSweep, AReplacementKilledAtAnyStepLeavesADvd) {
   if (!skipped.empty()) std::printf("[  SKIPPED ] some disks could not be mounted: %s\n", skipped.c_str());
 }
 
+// A replacement killed once the old DVD was moved aside, on a key that is not there at the next
+// start: what was moved aside waits for the key, and goes back to its place once it is there.
+TEST(LeftoverSweep, WhatWasMovedAsideWaitsForItsKey) {
+  TempFolder place, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  const std::string key = place / "cle", away = place / "ailleurs";
+  fs::create_directories(key + "/dvd_video/VIDEO_TS");
+  writeFile(key + "/dvd_video/VIDEO_TS/VIDEO_TS.IFO", "ancien");
+  testchild::TestChild child("LeftoverSweepChild.DISABLED_ReplacesADvdUntilKilled",
+                             {{"MARAVEL_TEST_REPLACE_IN", key},
+                              {"MARAVEL_TEST_REPLACE_STEP", "pris"},
+                              {"MARAVEL_TEST_REPLACE_HOLDER", ".maravel-"},
+                              {"MARAVEL_TEST_REPLACE_NO_SWAP", "1"}});
+  ASSERT_TRUE(child.Started());
+  EXPECT_EQ(child.Wait(), -1) << "killed";
+  ASSERT_FALSE(fs::exists(key + "/dvd_video"));
+  fs::rename(key, away);
+  fw::SweepLeftovers();
+  EXPECT_EQ(EntriesOf(config / "maravel-items").size(), 2u) << "the old DVD's record and its new one's wait";
+  fs::rename(away, key);
+  fw::SweepLeftovers();
+  EXPECT_EQ(EntriesOf(key), std::set<std::string>{"dvd_video"});
+  EXPECT_EQ(readFile(key + "/dvd_video/VIDEO_TS/VIDEO_TS.IFO"), "ancien");
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
+}
+
 }  // namespace

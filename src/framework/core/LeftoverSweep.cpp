@@ -161,7 +161,9 @@ enum class Outcome { Removed, Gone, Kept };
 
 Outcome Carry(const Record& r, int recordFolder, const Stamp& written) {
   const int parent = ::open(r.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (parent < 0) return errno == ENOENT || errno == ENOTDIR ? Outcome::Gone : Outcome::Kept;
+  // A folder that is not there any more leaves nothing to remove; but what was moved aside is the
+  // user's, and waits for its key to come back.
+  if (parent < 0) return (errno == ENOENT || errno == ENOTDIR) && r.place.empty() ? Outcome::Gone : Outcome::Kept;
   int holder = -1;
   const LeftoverFacts facts = Gather(r, parent, recordFolder, written, holder);
   Outcome outcome = Outcome::Gone;

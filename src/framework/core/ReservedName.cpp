@@ -208,7 +208,7 @@ struct ReservedNameMaker {
 
 ReservedName ReservedName::Make(const std::string& folder, Kind kind, std::string_view suffix) {
   const std::string itemName = std::string(kItemName) + (kind == Kind::File ? std::string(suffix) : std::string());
-  if (!OwnItemName(itemName) || (kind == Kind::Folder && !suffix.empty())) {
+  if (!OwnItemName(std::string(kItemName) + std::string(suffix))) {
     ReservedName bad;
     bad.kind_ = kind;
     bad.error_ = EINVAL;
