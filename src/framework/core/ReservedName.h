@@ -54,7 +54,8 @@ struct ItemIdentity {
 // Before the holder is made, a record is written in a folder of the program's own, in the user's
 // settings folder: where the holder will lie and when it is made; once the holder and its item
 // are made, the record names those very items too, and it is written again (or marked as written)
-// before each step that changes what the holder holds. The record is locked while the object
+// before each step that changes what the holder holds, and marked every few seconds while the
+// object holds the item (by a thread of the layer's own). The record is locked while the object
 // holds the item (an flock, on a descriptor that no child process inherits); the system drops the
 // lock when the process ends, however it ends, so that at every instant what a run has made is
 // recorded. SweepLeftovers reads the records, never the user's folders: it tells by the lock what
@@ -176,10 +177,12 @@ std::vector<std::string> VisibleWorkNames(std::string_view base, std::string_vie
 // its run made it: a holder of a name the program gives, the user's where the disk tells owners,
 // proved the very one its run made (by its device, inode and the time it was made or the file
 // system's handle, where the disk keeps them for good; else by having been made, and last
-// changed, between the first and the last writing of its record), holding nothing but its run's
-// item, with nothing in it older than the run. What the run had moved aside to make way for a
-// new item goes back to its place when that place is empty, and goes once the new item stands
-// there. Anything else stays as it is: a record that shows nothing is dropped; one that cannot be
+// changed, while its record was written and marked as its run lived), holding nothing but its
+// run's item, with nothing in it older than the run or changed after the run died (a record is
+// marked every few seconds while its run lives, and the tools a run starts die with it). What
+// the run had moved aside to make way for a new item goes back to its place when that place is
+// empty, and goes once the new item stands there; it waits while its folder cannot be reached.
+// Anything else stays as it is: a record that shows nothing is dropped; one that cannot be
 // settled yet stays for a later sweep. Gives how many holders were removed whole.
 int SweepLeftovers();
 
