@@ -88,21 +88,32 @@ inline bool IsMountPoint(const std::string& folder) {
          here.st_dev != above.st_dev;
 }
 
-// A disk mounted at a folder from an image beside it, both removed with it.
-class ImageDisk {
+// What the tests mount at a folder: whether it is mounted, why not, and paths under it.
+class Mount {
  public:
-  ImageDisk(const ImageDisk&) = delete;
-  ImageDisk& operator=(const ImageDisk&) = delete;
+  Mount(const Mount&) = delete;
+  Mount& operator=(const Mount&) = delete;
 
   bool Mounted() const { return mounted_; }
   // Why it is not mounted ("" when it is).
   const std::string& Why() const { return why_; }
-  // Where it is mounted: the disk's root folder.
+  // Where it is mounted.
   const std::string& Folder() const { return folder_; }
   std::string operator/(const std::string& name) const { return folder_ + "/" + name; }
 
  protected:
-  explicit ImageDisk(const std::string& folder) : folder_(folder), image_(folder + ".img") {}
+  explicit Mount(const std::string& folder) : folder_(folder) {}
+  ~Mount() = default;
+
+  std::string folder_;
+  std::string why_;
+  bool mounted_ = false;
+};
+
+// A disk mounted at a folder from an image beside it, both removed with it.
+class ImageDisk : public Mount {
+ protected:
+  explicit ImageDisk(const std::string& folder) : Mount(folder), image_(folder + ".img") {}
   // Once the disk is no longer mounted.
   ~ImageDisk() {
     std::error_code ec;
@@ -121,10 +132,7 @@ class ImageDisk {
     return false;
   }
 
-  std::string folder_;
   std::string image_;
-  std::string why_;
-  bool mounted_ = false;
 };
 
 class FuseDisk : public ImageDisk {
@@ -270,20 +278,9 @@ class OldExt4Disk : public ImageDisk {
 
 // What the FUSE views below share: the program that serves the view runs in the foreground, so
 // that the view can be taken down whole, and the view is up once its folder is a mount point.
-class FuseView {
- public:
-  FuseView(const FuseView&) = delete;
-  FuseView& operator=(const FuseView&) = delete;
-
-  bool Mounted() const { return mounted_; }
-  // Why it is not mounted ("" when it is).
-  const std::string& Why() const { return why_; }
-  // Where the view is mounted.
-  const std::string& Folder() const { return view_; }
-  std::string operator/(const std::string& name) const { return view_ + "/" + name; }
-
+class FuseView : public Mount {
  protected:
-  explicit FuseView(const std::string& view) : view_(view) {}
+  explicit FuseView(const std::string& view) : Mount(view) {}
   ~FuseView() { Unmount(); }
 
   // Whether the tests may mount here; else why not.
@@ -303,24 +300,24 @@ class FuseView {
       }
     }
     std::error_code ec;
-    std::filesystem::create_directories(view_, ec);
+    std::filesystem::create_directories(folder_, ec);
     return true;
   }
 
   // Starts the program that serves the view and waits (at most 10 s) for the view to be up.
   void Serve(const std::vector<std::string>& args, const std::string& failed) {
     program_ = Start(args);
-    for (int i = 0; program_ > 0 && i < 400 && !IsMountPoint(view_); ++i) {
+    for (int i = 0; program_ > 0 && i < 400 && !IsMountPoint(folder_); ++i) {
       int status = 0;
       if (::waitpid(program_, &status, WNOHANG) == program_) program_ = -1;
       else std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    mounted_ = program_ > 0 && IsMountPoint(view_);
+    mounted_ = program_ > 0 && IsMountPoint(folder_);
     if (!mounted_) why_ = failed;
   }
 
   void Unmount() {
-    if (mounted_ && Run({"fusermount", "-u", view_}) != 0) ::umount2(view_.c_str(), MNT_DETACH);
+    if (mounted_ && Run({"fusermount", "-u", folder_}) != 0) ::umount2(folder_.c_str(), MNT_DETACH);
     mounted_ = false;
     if (program_ > 0) {
       // Unmounted, the program ends by itself; one that hangs is ended.
@@ -334,13 +331,10 @@ class FuseView {
       program_ = -1;
     }
     std::error_code ec;
-    if (!IsMountPoint(view_)) std::filesystem::remove(view_, ec);
+    if (!IsMountPoint(folder_)) std::filesystem::remove(folder_, ec);
   }
 
-  std::string view_;
-  std::string why_;
   pid_t program_ = -1;
-  bool mounted_ = false;
 };
 
 // The folder `folder` seen through bindfs at `view` (made if need be), read-only when asked.

@@ -18,11 +18,11 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <cstdint>
-#include <cstdio>
 
 namespace fw::items {
 
@@ -119,7 +119,7 @@ bool ValidSuffix(std::string_view suffix) {
   return suffix.substr(1).find_first_of(std::string_view("./\0", 3)) == std::string_view::npos;
 }
 
-std::optional<Stamp> StampOf(const statx_timestamp& t) { return Stamp{t.tv_sec, static_cast<long>(t.tv_nsec)}; }
+Stamp StampOf(const statx_timestamp& t) { return Stamp{t.tv_sec, static_cast<long>(t.tv_nsec)}; }
 
 }  // namespace
 
@@ -156,8 +156,8 @@ std::optional<Entry> EntryAt(int dirfd, const std::string& name, bool handle) {
     e.birth = StampOf(sx.stx_btime);
   }
   e.owner = sx.stx_uid;
-  e.modified = *StampOf(sx.stx_mtime);
-  e.changed = *StampOf(sx.stx_ctime);
+  e.modified = StampOf(sx.stx_mtime);
+  e.changed = StampOf(sx.stx_ctime);
   // Without the time it was made, only the file system's handle tells this item from one that
   // takes its number later (the handle holds a generation that changes then).
   if (handle && !e.id.hasBirth && e.type != Entry::Type::Other) {
@@ -175,6 +175,17 @@ std::optional<Entry> EntryAt(int dirfd, const std::string& name, bool handle) {
     }
   }
   return e;
+}
+
+std::optional<ItemIdentity> IdentityAt(int dirfd, const std::string& name) {
+  const auto e = EntryAt(dirfd, name);
+  if (!e) return std::nullopt;
+  return e->id;
+}
+
+bool UnlinkIfSame(int dir, const std::string& name, const ItemIdentity& id, int flags) {
+  const auto here = IdentityAt(dir, name);
+  return here && *here == id && ::unlinkat(dir, name.c_str(), flags) == 0;
 }
 
 DiskFacts FactsOf(int fd) {
@@ -223,11 +234,30 @@ struct VisibleWork {
 };
 constexpr std::array<VisibleWork, 2> kVisibleWork = {{{"dvd_video", "en cours"}, {"dvd_video", "image en cours"}}};
 constexpr std::string_view kMarker = ".maravel-";
-constexpr std::string_view kContent = "contenu";
+constexpr std::size_t kHiddenLetters = 6;
+constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-bool Alphanumeric(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+std::string RandomLetters(std::size_t length) {
+  std::string bytes(length, '\0');
+  std::size_t got = 0;
+  while (got < length) {
+    const ssize_t n = ::getrandom(bytes.data() + got, length - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+    else if (errno != EINTR) break;
+  }
+  std::string out;
+  for (char b : bytes) out += kLetters[static_cast<unsigned char>(b) % kLetters.size()];
+  return out;
+}
 
 }  // namespace
+
+std::string NewHiddenName() { return std::string(kMarker) + RandomLetters(kHiddenLetters); }
+
+bool IsHiddenName(std::string_view name) {
+  return name.size() == kMarker.size() + kHiddenLetters && name.starts_with(kMarker) &&
+         name.substr(kMarker.size()).find_first_not_of(kLetters) == std::string_view::npos;
+}
 
 std::vector<std::string> WorkNamesFor(std::string_view base, std::string_view label) {
   std::vector<std::string> names;
@@ -240,11 +270,7 @@ std::vector<std::string> WorkNamesFor(std::string_view base, std::string_view la
 }
 
 bool OwnHolderName(std::string_view name) {
-  if (name.size() == kMarker.size() + 6 && name.starts_with(kMarker)) {
-    for (char c : name.substr(kMarker.size()))
-      if (!Alphanumeric(c)) return false;
-    return true;
-  }
+  if (IsHiddenName(name)) return true;
   for (const VisibleWork& w : kVisibleWork) {
     const std::string head = std::string(w.base) + " (" + std::string(w.label);
     if (!name.starts_with(head) || !name.ends_with(")")) continue;
@@ -259,7 +285,7 @@ bool OwnHolderName(std::string_view name) {
 }
 
 bool OwnItemName(std::string_view name) {
-  if (name.starts_with(kContent) && ValidSuffix(name.substr(kContent.size()))) return true;
+  if (name.starts_with(kItemName) && ValidSuffix(name.substr(kItemName.size()))) return true;
   for (const VisibleWork& w : kVisibleWork)
     if (name == w.base) return true;
   return false;
@@ -277,8 +303,8 @@ std::string RecordText(const Record& r) {
 
 namespace {
 
-// The lines of `text` up to the end line of its version (whose line it is, in `end`); none when
-// there is no such line.
+// The lines of `text` up to its end line (where that line begins, in `endAt`); none when there
+// is no such line.
 std::optional<std::vector<std::string>> Lines(std::string_view text, std::size_t& endAt) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -399,30 +425,11 @@ int LockRecord(int fd) {
   return ::flock(fd, LOCK_EX | LOCK_NB);
 }
 
-namespace {
-
-std::string RandomPart(std::size_t length) {
-  static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string bytes(length, '\0');
-  std::size_t got = 0;
-  while (got < length) {
-    const ssize_t n = ::getrandom(bytes.data() + got, length - got, 0);
-    if (n > 0) got += static_cast<std::size_t>(n);
-    else if (errno != EINTR) break;
-  }
-  std::string out;
-  for (char b : bytes) out += kLetters[static_cast<unsigned char>(b) % kLetters.size()];
-  return out;
-}
-
-}  // namespace
-
-std::string RandomLetters(std::size_t length) { return RandomPart(length); }
 
 int WriteRecord(const std::string& recordFolder, const Record& r, std::string& recordName) {
   const int folder = OpenRecordFolder(recordFolder, true);
   if (folder < 0) return -1;
-  const std::string id = std::string(kRecordPrefix) + RandomPart(12);
+  const std::string id = std::string(kRecordPrefix) + RandomLetters(12);
   const std::string unfinished = id + std::string(kUnfinished);
   const std::string text = RecordText(r);
   int fd = ::openat(folder, unfinished.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -484,7 +491,7 @@ class Heartbeat {
     for (;;) {
       wake_.wait_for(lock, interval_);
       // Marked under the lock: a record let go meanwhile is closed only after Remove.
-      for (const int fd : fds_) ::futimens(fd, nullptr);
+      for (const int fd : fds_) TouchRecord(fd);
     }
   }
 
@@ -533,10 +540,7 @@ std::optional<Record> ReadRecord(int fd) {
 void DropRecord(const std::string& recordFolder, const std::string& name, int& fd) {
   if (fd < 0) return;
   if (const int folder = OpenRecordFolder(recordFolder, false); folder >= 0) {
-    struct stat mine {}, here {};
-    if (::fstat(fd, &mine) == 0 && ::fstatat(folder, name.c_str(), &here, AT_SYMLINK_NOFOLLOW) == 0 &&
-        mine.st_dev == here.st_dev && mine.st_ino == here.st_ino)
-      ::unlinkat(folder, name.c_str(), 0);
+    if (const auto mine = IdentityAt(fd, "")) UnlinkIfSame(folder, name, *mine, 0);
     ::close(folder);
   }
   CloseRecord(fd);

@@ -54,6 +54,11 @@ struct Entry {
 // none when nothing is there. With `handle`, the identity also holds the file system's handle of
 // the entry, where it gives one.
 std::optional<Entry> EntryAt(int dirfd, const std::string& name, bool handle = false);
+std::optional<ItemIdentity> IdentityAt(int dirfd, const std::string& name);
+
+// Removes the entry `name` of the folder open at `dir` only if it is still the item `id`: one
+// that took its name meanwhile stays. True when it went.
+bool UnlinkIfSame(int dir, const std::string& name, const ItemIdentity& id, int flags);
 
 // What the disk a folder lies on tells of the items on it.
 struct DiskFacts {
@@ -76,7 +81,12 @@ bool Lasting(const ItemIdentity& id);
 // Whether `now` is the very item `recorded` names, as far as `recorded` can prove it (see Lasting).
 bool ProvenSame(const ItemIdentity& recorded, const ItemIdentity& now);
 
-// The names the program gives what it makes: only entries of these names are ever swept. A holder
+// The names the program gives what it makes: a hidden holder is the marker and six letters or
+// digits (NewHiddenName); its item, "contenu" and the caller's suffix.
+inline constexpr std::string_view kItemName = "contenu";
+std::string NewHiddenName();
+bool IsHiddenName(std::string_view name);
+// Only entries of these names are ever swept. A holder
 // is named by the marker ".maravel-" and six letters or digits, or by one of the visible names
 // of the work a run shows beside a user's folder (WorkNamesFor); an item is "contenu", with a
 // suffix (a dot and 1 to 32 bytes with no other dot) or not, or the name of the visible work.
@@ -86,7 +96,6 @@ bool OwnItemName(std::string_view name);
 // "<base> (<label>)", then "<base> (<label> 2)"... up to 99; none for a work the program does not
 // show (the DVD folder being authored, "dvd_video" "en cours", and its image, "image en cours").
 std::vector<std::string> WorkNamesFor(std::string_view base, std::string_view label);
-std::string RandomLetters(std::size_t length);
 bool IsRecordName(std::string_view name);
 bool IsUnfinishedRecordName(std::string_view name);
 

@@ -141,7 +141,7 @@ LeftoverFacts Gather(const Record& r, int parent, int recordFolder, const Stamp&
       f.inside->push_back({name, *e});
     }
   }
-  if (f.inside && f.inside->size() == 1 && f.inside->front().entry.type == Entry::Type::Folder && r.place.empty()) {
+  if (f.inside && f.inside->size() == 1 && f.inside->front().entry.type == Entry::Type::Folder) {
     const int item = OpenChildFolder(holderFd, f.inside->front().name);
     if (item >= 0) {
       f.itemTree = ReadTree(item);
@@ -171,15 +171,9 @@ Outcome Carry(const Record& r, int recordFolder, const Stamp& written) {
     case Verdict::Drop: break;
     case Verdict::Keep: outcome = Outcome::Kept; break;
     case Verdict::PutBack: {
-      const std::string& item = facts.inside->front().name;
-      if (::renameat2(holder, item.c_str(), parent, r.place.c_str(), RENAME_NOREPLACE) != 0) {
-        // A file system that cannot say: only where nothing is.
-        struct stat st {};
-        if ((errno != EINVAL && errno != ENOSYS) || ::fstatat(parent, r.place.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
-            ::renameat(holder, item.c_str(), parent, r.place.c_str()) != 0) {
-          outcome = Outcome::Kept;
-          break;
-        }
+      if (RenameNoReplace(holder, facts.inside->front().name.c_str(), parent, r.place.c_str()) != 0) {
+        outcome = Outcome::Kept;
+        break;
       }
       [[fallthrough]];
     }

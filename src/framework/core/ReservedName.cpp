@@ -22,10 +22,6 @@ using namespace items;
 
 namespace {
 
-constexpr std::string_view kMarker = ".maravel-";
-constexpr std::size_t kRandomLength = 6;
-constexpr const char* kItemName = "contenu";
-
 std::atomic<bool> g_noSwap{false};
 std::mutex g_afterHolderMutex;
 std::function<void(const std::string&, const std::string&)> g_afterHolder;
@@ -49,12 +45,6 @@ void AfterHolderMade(const std::string& folder, const std::string& name) {
   if (then) then(folder, name);
 }
 
-std::optional<ItemIdentity> IdentityAt(int dirfd, const std::string& name) {
-  const auto e = EntryAt(dirfd, name);
-  if (!e) return std::nullopt;
-  return e->id;
-}
-
 // The path of the folder open at `fd` as the system now names it; `fallback` when it cannot tell.
 std::string FolderPathOf(int fd, const std::string& fallback) {
   if (const auto path = DescriptorPath(fd); path && !path->ends_with(" (deleted)")) return *path;
@@ -63,25 +53,12 @@ std::string FolderPathOf(int fd, const std::string& fallback) {
   return ::getcwd(cwd, sizeof cwd) ? Join(cwd, fallback) : fallback;
 }
 
-int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
-  if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system that cannot say: only where nothing is.
-  struct stat st {};
-  if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  return ::renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
-}
-
 // The last part of a target path, "" when it names no entry of its own.
 std::string TargetName(const std::string& path) { return SplitPath(path).second; }
 
 }  // namespace
 
-std::optional<ItemIdentity> ItemIdentity::At(const std::string& path) {
-  const auto e = EntryAt(AT_FDCWD, path);
-  if (!e) return std::nullopt;
-  return e->id;
-}
+std::optional<ItemIdentity> ItemIdentity::At(const std::string& path) { return IdentityAt(AT_FDCWD, path); }
 
 std::vector<std::string> VisibleWorkNames(std::string_view base, std::string_view label) {
   return WorkNamesFor(base, label);
@@ -199,7 +176,6 @@ struct ReservedNameMaker {
     r.recordFolder_ = recordFolder;
     r.record_ = recordFd;
     r.recordName_ = recordFd >= 0 ? recordName : std::string();
-    r.markChanges_ = !(facts.stableIdentity && Lasting(made->id));
     r.written_ = std::make_unique<Record>(std::move(record));
     KeepAlive(recordFd);
     return r;
@@ -216,14 +192,14 @@ ReservedName ReservedName::Make(const std::string& folder, Kind kind, std::strin
   }
   return ReservedNameMaker::Take(
       folder, kind,
-      [](int i) { return i < 100 ? std::string(kMarker) + RandomLetters(kRandomLength) : std::string(); }, itemName);
+      [](int i) { return i < 100 ? NewHiddenName() : std::string(); }, itemName);
 }
 
 ReservedName ReservedName::MakeNamed(const std::string& folder, Kind kind, const std::vector<std::string>& names,
                                      const std::string& item) {
   const std::string itemName = item.empty() ? std::string(kItemName) : item;
   bool own = OwnItemName(itemName);
-  for (const std::string& name : names) own = own && OwnHolderName(name) && !name.starts_with(kMarker);
+  for (const std::string& name : names) own = own && OwnHolderName(name) && !IsHiddenName(name);
   if (!own) {
     ReservedName bad;
     bad.kind_ = kind;
@@ -257,7 +233,6 @@ ReservedName& ReservedName::operator=(ReservedName&& other) noexcept {
     record_ = std::exchange(other.record_, -1);
     error_ = other.error_;
     kind_ = other.kind_;
-    markChanges_ = other.markChanges_;
     written_ = std::move(other.written_);
     other.Close();
   }
@@ -276,8 +251,12 @@ std::optional<ItemIdentity> ReservedName::Held() const {
   return IdentityAt(holder_, itemName_);
 }
 
+bool ReservedName::KnownByItsTimes() const {
+  return !written_ || !(written_->stableIdentity && Lasting(written_->holder));
+}
+
 void ReservedName::MarkChange() {
-  if (markChanges_) TouchRecord(record_);
+  if (KnownByItsTimes()) TouchRecord(record_);
 }
 
 int ReservedName::RenameTo(const std::string& target, bool replace) {
@@ -313,7 +292,7 @@ int ReservedName::SwapWith(const std::string& target) {
   if (record_ >= 0) {
     const auto there = EntryAt(parent_, name, true);
     if (!there) return errno;
-    if (markChanges_ || !Lasting(there->id) || !written_) return EOPNOTSUPP;
+    if (KnownByItsTimes() || !Lasting(there->id)) return EOPNOTSUPP;
     written_->swapIn = there->id;
     if (!RewriteRecord(record_, *written_)) return EOPNOTSUPP;
   }

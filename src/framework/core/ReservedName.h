@@ -155,15 +155,15 @@ class ReservedName {
   int record_ = -1;
   int error_ = 0;
   Kind kind_ = Kind::File;
-  // Where the disk keeps no identity that proves an item for good, the sweep knows the holder by
-  // the times it was made and last changed by its run: the record is marked before each change.
-  bool markChanges_ = false;
   // What the record says, to write it again at a step of the run.
   std::unique_ptr<items::Record> written_;
 
   friend struct ReservedNameMaker;
   void Close();
   void Forget();
+  // Where the disk keeps no identity that proves an item for good, the sweep knows the holder by
+  // the times it was made and last changed by its run: the record is marked before each change.
+  bool KnownByItsTimes() const;
   void MarkChange();
 };
 

@@ -19,6 +19,8 @@
 
 namespace fw {
 
+using items::Join;
+
 namespace {
 
 class System final : public EntryLookup {
@@ -145,10 +147,6 @@ std::vector<std::string> Steps(const std::string& path) {
 
 // Errors that say the path leads to no entry at all.
 bool LeadsNowhere(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
-
-std::string Join(const std::string& folder, const std::string& name) {
-  return folder + (folder.back() == '/' ? "" : "/") + name;
-}
 
 std::string FolderOf(const std::vector<std::string>& steps) {
   std::string folder = "/";

@@ -1,6 +1,7 @@
 #include "framework/core/Trees.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -19,12 +20,6 @@ constexpr std::size_t kOpenFolders = 16;
 // Deeper or larger than anything a run makes (a DVD folder is three levels, a few dozen files).
 constexpr std::size_t kDeepestRead = 32;
 constexpr std::size_t kMostEntriesRead = 100000;
-
-std::optional<ItemIdentity> IdentityAt(int dirfd, const std::string& name) {
-  const auto e = EntryAt(dirfd, name);
-  if (!e) return std::nullopt;
-  return e->id;
-}
 
 }  // namespace
 
@@ -54,9 +49,13 @@ int OpenChildFolder(int dirfd, const std::string& name) {
   return fd2;
 }
 
-bool UnlinkIfSame(int dir, const std::string& name, const ItemIdentity& id, int flags) {
-  const auto here = IdentityAt(dir, name);
-  return here && *here == id && ::unlinkat(dir, name.c_str(), flags) == 0;
+int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+  if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system that cannot say: only where nothing is.
+  struct stat st {};
+  if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
 }
 
 // Only the innermost folders of a deep tree stay open; an outer one is opened again on the way

@@ -13,9 +13,9 @@ namespace fw::items {
 // another mount (a bind mount of the same disk included): -1 with errno EXDEV at a mount point.
 int OpenChildFolder(int dirfd, const std::string& name);
 
-// Removes the entry `name` of the folder open at `dir` only if it is still the item `id`: one
-// that took its name meanwhile stays. True when it went.
-bool UnlinkIfSame(int dir, const std::string& name, const ItemIdentity& id, int flags);
+// Renames `from` in the folder open at `fromDir` to `to` in the one open at `toDir` only where
+// nothing bears that name: 0, or the system's error number (EEXIST when something does).
+int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to);
 
 // Removes everything inside the folder open at `folder`, on its file system only and never
 // through a link: true when it is empty afterwards.
