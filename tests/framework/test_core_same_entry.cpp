@@ -19,6 +19,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,18 +31,30 @@ namespace {
 // A disk given by its answers: the identity of each spelling that leads somewhere (any other
 // spelling gives `missingError`), the links to resolve, the listing of each folder that can be
 // read, and the folders that are reached by another road too. A probe made through one road
-// lies in the folder itself: through another road it is seen as `sight` says.
+// lies in the folder itself: through another road it is seen as `sight` says. A union's folder
+// shows the folders of its branches, and a probe made through it lands in one of them; a road
+// that keeps what it read sees no probe made through another road.
 struct Disk : EntryLookup {
   std::map<std::string, Key> ids;
   std::map<std::string, std::string> links;
   std::map<std::string, std::vector<std::string>> listings;
   // A folder's path by another road -> its path in `listings`.
   std::map<std::string, std::string> roads;
+  // A union's folder -> the folders it shows (in `listings`), and the one a probe lands in.
+  std::map<std::string, std::vector<std::string>> unions;
+  std::map<std::string, std::string> landsIn;
+  // Folders whose road answers from what it read earlier.
+  std::set<std::string> caching;
+  // The kind of road of the paths under each prefix (the longest that matches); Fresh elsewhere.
+  std::map<std::string, Road> kinds;
+  // The bytes of the files that can be read, by path.
+  std::map<std::string, std::string> bytes;
   int missingError = ENOENT;
-  // Probes: made, or refused with `probeError`; seen through another road by their name, only in
-  // a listing (in capitals), or not at all; looked for through another road with `lookError`
-  // instead of an answer; gone before they are checked.
+  // Probes: made, or refused with `probeError` (everywhere, or in `refusing` only); seen through
+  // another road by their name, only in a listing (in capitals), or not at all; looked for
+  // through another road with `lookError` instead of an answer; gone before they are checked.
   int probeError = 0;
+  std::set<std::string> refusing;
   enum class Sight { ByName, InListing, Nowhere } sight = Sight::ByName;
   int lookError = 0;
   bool probeVanishes = false;
@@ -54,6 +67,20 @@ struct Disk : EntryLookup {
   std::string Held(const std::string& folder) const {
     const auto it = roads.find(folder);
     return it == roads.end() ? folder : it->second;
+  }
+  // The folders `folder` shows.
+  std::vector<std::string> Shown(const std::string& folder) const {
+    const auto it = unions.find(folder);
+    return it == unions.end() ? std::vector<std::string>{Held(folder)} : it->second;
+  }
+  // How the probe `name` lying in `place`, if any, is seen through `folder`.
+  std::optional<Sight> ProbeSight(const std::string& place, const std::string& folder, const std::string& name) const {
+    const auto& here = probes[place];
+    const auto it = here.find(name);
+    if (it == here.end()) return std::nullopt;
+    if (it->second == folder) return Sight::ByName;
+    if (caching.count(folder)) return Sight::Nowhere;
+    return sight;
   }
 
   std::optional<Key> Identity(const std::string& path, int& error) const override {
@@ -71,23 +98,36 @@ struct Disk : EntryLookup {
   }
   std::optional<std::vector<std::string>> Names(const std::string& folder) const override {
     listed.push_back(folder);
-    const auto it = listings.find(Held(folder));
-    if (it == listings.end()) return std::nullopt;
-    std::vector<std::string> names = it->second;
-    for (const auto& [name, road] : probes[Held(folder)]) {
-      if (road == folder || sight == Sight::ByName) names.push_back(name);
-      else if (sight == Sight::InListing) names.push_back(Capitals(name));
+    std::vector<std::string> names;
+    bool any = false;
+    for (const std::string& place : Shown(folder)) {
+      const auto it = listings.find(place);
+      if (it == listings.end()) continue;
+      any = true;
+      names.insert(names.end(), it->second.begin(), it->second.end());
+      for (const auto& [name, road] : probes[place]) {
+        const std::optional<Sight> seen = ProbeSight(place, folder, name);
+        if (seen == Sight::ByName) names.push_back(name);
+        else if (seen == Sight::InListing) names.push_back(Capitals(name));
+      }
     }
+    if (!any) return std::nullopt;
     return names;
   }
   int EntryAt(const std::string& path) const override {
     const std::string folder = path.substr(0, path.rfind('/'));
     const std::string name = path.substr(path.rfind('/') + 1);
-    const auto& here = probes[Held(folder)];
-    const auto it = here.find(name);
-    if (it != here.end() && it->second == folder) return 0;
+    std::optional<Sight> seen;
+    for (const std::string& place : Shown(folder)) {
+      const auto& here = probes[place];
+      const auto it = here.find(name);
+      if (it == here.end()) continue;
+      if (it->second == folder) return 0;
+      const Sight s = caching.count(folder) ? Sight::Nowhere : sight;
+      if (!seen || s == Sight::ByName) seen = s;
+    }
     if (lookError != 0 && name.rfind(".maravel-", 0) == 0) return lookError;
-    if (it != here.end()) return sight == Sight::ByName ? 0 : ENOENT;
+    if (seen) return *seen == Sight::ByName ? 0 : ENOENT;
     return ids.count(path) || links.count(path) ? 0 : missingError;
   }
 
@@ -101,13 +141,37 @@ struct Disk : EntryLookup {
   };
   std::unique_ptr<EntryLookup::Probe> MakeProbe(const std::string& folder, int& error) const override {
     probed.push_back(folder);
-    if (probeError != 0) {
+    if (probeError != 0 && (refusing.empty() || refusing.count(folder))) {
       error = probeError;
       return nullptr;
     }
     const std::string name = ".maravel-sonde" + std::to_string(probed.size());
-    probes[Held(folder)][name] = folder;
-    return std::make_unique<Probe>(*this, Held(folder), name);
+    const auto lands = landsIn.find(folder);
+    const std::string place = lands != landsIn.end() ? lands->second : Held(folder);
+    probes[place][name] = folder;
+    return std::make_unique<Probe>(*this, place, name);
+  }
+  Road RoadOf(const std::string& path) const override {
+    Road road = Road::Fresh;
+    std::size_t longest = 0;
+    for (const auto& [prefix, kind] : kinds) {
+      if (path.rfind(prefix, 0) == 0 && prefix.size() >= longest) {
+        longest = prefix.size();
+        road = kind;
+      }
+    }
+    return road;
+  }
+  std::optional<bool> SameWhileHeld(const std::string& a, const std::string& b) const override {
+    int error = 0;
+    const auto ka = Identity(a, error), kb = Identity(b, error);
+    if (!ka || !kb) return std::nullopt;
+    return ka->device == kb->device && ka->inode == kb->inode;
+  }
+  std::optional<bool> SameBytes(const std::string& a, const std::string& b) const override {
+    const auto x = bytes.find(a), y = bytes.find(b);
+    if (x == bytes.end() || y == bytes.end()) return std::nullopt;
+    return x->second == y->second;
   }
   // Probes that were not removed.
   std::size_t Left() const {
@@ -133,6 +197,9 @@ struct Case {
   std::string a, b;
   Disk disk;
   EntryMatch expected;
+  // Whether the answer is the same with `b` written over (not where only `a`'s folder takes a
+  // probe: written over, `b`'s folder would be no place to write the copy).
+  bool eitherWay = true;
 };
 
 // A USB key's photo folder as exfat-fuse shows it: one inode number per spelling, one listed
@@ -152,6 +219,7 @@ Disk Nas() {
            {"/home/u/archives/DSC0001.JPG", Ino(103)},  {"/mnt/nas/photos/DSC0001.JPG", Ino(7, 50)},
            {"/mnt/nas/photos/DSC0002.JPG", Ino(8, 50)}, {"/mnt/nas/archives/DSC0001.JPG", Ino(10, 50)}};
   d.roads = {{"/mnt/nas/photos", "/home/u/photos"}, {"/mnt/nas/archives", "/home/u/archives"}};
+  d.kinds = {{"/home/u", EntryLookup::Road::Disk}};
   d.listings = {{"/home/u", {"archives", "photos"}},
                 {"/home/u/photos", {"DSC0001.JPG", "DSC0002.JPG"}},
                 {"/home/u/archives", {"DSC0001.JPG"}}};
@@ -316,6 +384,146 @@ std::string Name(EntryMatch m) {
   return "?";
 }
 
+// Photos reached through the layers people put over their folders: a pool of two disks
+// (mergerfs), a union of two folders (unionfs-fuse), an overlay (fuse-overlayfs) and a mount that
+// answers from what it read (rclone).
+std::vector<Case> RoadCases() {
+  using Road = EntryLookup::Road;
+  std::vector<Case> cases;
+
+  // The photos' folder on both disks of a pool; the photo on the first, as the pool shows it.
+  Disk pool;
+  pool.ids = {{"/d1/photos/DSC.JPG", Ino(11, 41)}, {"/pool/photos/DSC.JPG", Ino(5, 60)},
+              {"/pool/archives/DSC.JPG", Ino(6, 60)}, {"/d2/archives/DSC.JPG", Ino(12, 42)}};
+  pool.listings = {{"/d1/photos", {"DSC.JPG"}}, {"/d2/photos", {}}, {"/d2/archives", {"DSC.JPG"}}};
+  pool.unions = {{"/pool/photos", {"/d1/photos", "/d2/photos"}}, {"/pool/archives", {"/d2/archives"}}};
+  // Made through the pool, a probe lands on the disk with the most room.
+  pool.landsIn = {{"/pool/photos", "/d2/photos"}, {"/pool/archives", "/d2/archives"}};
+  pool.kinds = {{"/d1", Road::Disk}, {"/d2", Road::Disk}};
+  pool.bytes = {{"/d1/photos/DSC.JPG", "photo"}, {"/pool/photos/DSC.JPG", "photo"},
+                {"/pool/archives/DSC.JPG", "autre"}};
+  cases.push_back({"the photo through a pool that puts the probe on its other disk", "/pool/photos/DSC.JPG",
+                   "/d1/photos/DSC.JPG", pool, EntryMatch::Same});
+  cases.push_back({"that name in another folder of the pool", "/pool/archives/DSC.JPG", "/d1/photos/DSC.JPG", pool,
+                   EntryMatch::Different});
+  // The photo hidden in the pool behind another file of its name on the other disk: writing
+  // over the pool's would take the name off both disks.
+  Disk hidden = pool;
+  hidden.ids["/d2/photos/DSC.JPG"] = Ino(13, 42);
+  hidden.listings["/d2/photos"] = {"DSC.JPG"};
+  hidden.unions["/pool/photos"] = {"/d2/photos", "/d1/photos"};
+  hidden.bytes["/pool/photos/DSC.JPG"] = "autre";
+  cases.push_back({"the photo hidden in a pool behind another file of its name", "/pool/photos/DSC.JPG",
+                   "/d1/photos/DSC.JPG", hidden, EntryMatch::Same});
+
+  // A union of two writable folders, the photo in the second; new entries go to the first.
+  Disk uni;
+  uni.ids = {{"/b2/photos/DSC.JPG", Ino(21, 43)}, {"/union/photos/DSC.JPG", Ino(7, 61)}};
+  uni.listings = {{"/b1/photos", {}}, {"/b2/photos", {"DSC.JPG"}}};
+  uni.unions = {{"/union/photos", {"/b1/photos", "/b2/photos"}}};
+  uni.landsIn = {{"/union/photos", "/b1/photos"}};
+  uni.kinds = {{"/b1", Road::Disk}, {"/b2", Road::Disk}};
+  cases.push_back({"the photo in a union's second folder", "/union/photos/DSC.JPG", "/b2/photos/DSC.JPG", uni,
+                   EntryMatch::Same});
+
+  // An overlay that keeps what it read of its lower folder: nothing made there later is seen
+  // through it, and what is made through it lands in the upper folder.
+  Disk overlay;
+  overlay.ids = {{"/lower/photos/DSC.JPG", Ino(31, 44)}, {"/merged/photos/DSC.JPG", Ino(8, 62)},
+                 {"/merged/archives/DSC.JPG", Ino(9, 62)}, {"/home/u/photos/DSC.JPG", Ino(101, 40)}};
+  overlay.listings = {{"/lower/photos", {"DSC.JPG"}}, {"/upper/photos", {}}, {"/lower/archives", {"DSC.JPG"}},
+                      {"/upper/archives", {}}, {"/home/u/photos", {"DSC.JPG"}}};
+  overlay.unions = {{"/merged/photos", {"/upper/photos", "/lower/photos"}},
+                    {"/merged/archives", {"/upper/archives", "/lower/archives"}}};
+  overlay.landsIn = {{"/merged/photos", "/upper/photos"}, {"/merged/archives", "/upper/archives"}};
+  overlay.caching = {"/merged/photos", "/merged/archives"};
+  overlay.kinds = {{"/lower", Road::Disk}, {"/upper", Road::Disk}, {"/home", Road::Disk}, {"/merged", Road::MayCache}};
+  overlay.bytes = {{"/lower/photos/DSC.JPG", "photo"}, {"/merged/photos/DSC.JPG", "photo"},
+                   {"/merged/archives/DSC.JPG", "archive"}, {"/home/u/photos/DSC.JPG", "photo"}};
+  cases.push_back({"the photo in an overlay's lower folder", "/lower/photos/DSC.JPG", "/merged/photos/DSC.JPG",
+                   overlay, EntryMatch::Unknown});
+  cases.push_back({"another file through an overlay", "/merged/archives/DSC.JPG", "/home/u/photos/DSC.JPG", overlay,
+                   EntryMatch::Different});
+
+  // rclone over the photos' folder: a lookup is answered from the folder's listing as it read it.
+  Disk cache;
+  cache.ids = {{"/home/u/photos/DSC.JPG", Ino(101, 40)}, {"/home/u/archives/DSC.JPG", Ino(103, 40)},
+               {"/mnt/r1/photos/DSC.JPG", Ino(2, 63)},   {"/mnt/r2/photos/DSC.JPG", Ino(2, 64)},
+               {"/mnt/r1/archives/DSC.JPG", Ino(3, 63)}, {"/mnt/r1/copies/DSC.JPG", Ino(4, 63)}};
+  cache.listings = {{"/home/u/photos", {"DSC.JPG"}}, {"/home/u/archives", {"DSC.JPG"}}, {"/home/u/copies", {"DSC.JPG"}}};
+  cache.roads = {{"/mnt/r1/photos", "/home/u/photos"}, {"/mnt/r2/photos", "/home/u/photos"},
+                 {"/mnt/r1/archives", "/home/u/archives"}, {"/mnt/r1/copies", "/home/u/copies"}};
+  cache.caching = {"/mnt/r1/photos", "/mnt/r2/photos", "/mnt/r1/archives", "/mnt/r1/copies"};
+  cache.kinds = {{"/home/u", Road::Disk}, {"/mnt", Road::MayCache}};
+  cache.bytes = {{"/home/u/photos/DSC.JPG", "photo"},  {"/mnt/r1/photos/DSC.JPG", "photo"},
+                 {"/mnt/r2/photos/DSC.JPG", "photo"},  {"/mnt/r1/archives/DSC.JPG", "archive"},
+                 {"/mnt/r1/copies/DSC.JPG", "photo"}};
+  cases.push_back({"the photo's folder through a mount that keeps what it read", "/home/u/photos/DSC.JPG",
+                   "/mnt/r1/photos/DSC.JPG", cache, EntryMatch::Same});
+  cases.push_back({"two such mounts of one folder", "/mnt/r2/photos/DSC.JPG", "/mnt/r1/photos/DSC.JPG", cache,
+                   EntryMatch::Unknown});
+  cases.push_back({"another file through such a mount", "/mnt/r1/archives/DSC.JPG", "/home/u/photos/DSC.JPG", cache,
+                   EntryMatch::Different});
+  cases.push_back({"an earlier copy of the photo through such a mount", "/mnt/r1/copies/DSC.JPG",
+                   "/home/u/photos/DSC.JPG", cache, EntryMatch::Unknown});
+
+  // Two folders of one disk, the photo's open to enter but not to list nor to write into.
+  Disk closed;
+  closed.ids = {{"/home/u/prive/DSC.JPG", Ino(111)}, {"/home/u/copies/DSC.JPG", Ino(112)}};
+  closed.listings = {{"/home/u", {"copies", "prive"}}, {"/home/u/copies", {"DSC.JPG"}}};
+  closed.kinds = {{"/home", Road::Disk}};
+  closed.probeError = EACCES;
+  closed.refusing = {"/home/u/prive"};
+  cases.push_back({"a folder that cannot be listed on a disk", "/home/u/copies/DSC.JPG", "/home/u/prive/DSC.JPG",
+                   closed, EntryMatch::Different});
+
+  // A share written over, the photo in a folder of a disk that takes no probe (a card the user
+  // may not write to): the files' bytes tell.
+  Disk card = Nas();
+  card.ids["/media/carte/DSC0001.JPG"] = Ino(1, 45);
+  card.kinds["/media/carte"] = Road::Disk;
+  card.probeError = EROFS;
+  card.refusing = {"/media/carte"};
+  card.bytes = {{"/mnt/nas/archives/DSC0001.JPG", "ancienne"}, {"/media/carte/DSC0001.JPG", "photo"}};
+  cases.push_back({"another file on a share, the photo's folder closed to probes", "/mnt/nas/archives/DSC0001.JPG",
+                   "/media/carte/DSC0001.JPG", card, EntryMatch::Different, false});
+  card.bytes["/mnt/nas/archives/DSC0001.JPG"] = "photo";
+  cases.push_back({"the photo's bytes on a share, its folder closed to probes", "/mnt/nas/archives/DSC0001.JPG",
+                   "/media/carte/DSC0001.JPG", card, EntryMatch::Unknown, false});
+  return cases;
+}
+
+// Whatever road makes a probe, seeing it through the other road shows one folder; not seeing it
+// shows two folders only through roads that look afresh and cannot hide a union's other disk.
+// Where the roads cannot tell, a file that holds other bytes is another file.
+TEST(SameEntry, ThroughPoolsUnionsAndCachesOnlyWhatIsSeenOrShownTells) {
+  for (const Case& c : RoadCases()) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Name(fw::CompareEntries(c.a, c.b, c.disk)), Name(c.expected)) << c.a << " / " << c.b;
+    if (c.eitherWay) {
+      EXPECT_EQ(Name(fw::CompareEntries(c.b, c.a, c.disk)), Name(c.expected)) << "either way round";
+    }
+    EXPECT_EQ(c.disk.Left(), 0u) << "every probe removed";
+  }
+}
+
+TEST(SameEntry, RoadsByTheirFileSystem) {
+  using Road = EntryLookup::Road;
+  const struct {
+    const char* type;
+    Road road;
+  } cases[] = {
+      {"ext4", Road::Disk},           {"xfs", Road::Disk},          {"btrfs", Road::Disk},
+      {"vfat", Road::Disk},           {"exfat", Road::Disk},        {"ntfs3", Road::Disk},
+      {"tmpfs", Road::Disk},          {"fuseblk", Road::Fresh},     {"fuse.sshfs", Road::Fresh},
+      {"fuse.mergerfs", Road::Fresh}, {"fuse.unionfs", Road::Fresh}, {"fuse", Road::MayCache},
+      {"fuse.rclone", Road::MayCache}, {"fuse.fuse-overlayfs", Road::MayCache},
+      {"overlay", Road::MayCache},    {"nfs4", Road::MayCache},     {"cifs", Road::MayCache},
+      {"", Road::MayCache},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fw::RoadOfFileSystem(c.type), c.road) << c.type;
+}
+
 TEST(SameEntry, DecidesFromTheListingsWhereNumbersFollowTheSpelling) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.what);
@@ -338,7 +546,9 @@ TEST(SameEntry, ProbesOnlyWhereTwoRoadsMayMeet) {
       {"one file", home, home, {}},
       {"the NAS's road written over", nas, home, {"/mnt/nas/photos"}},
       {"the home's road written over", home, nas, {"/home/u/photos"}},
-      {"another folder", nas, "/home/u/archives/DSC0001.JPG", {"/mnt/nas/photos"}},
+      {"another folder", nas, "/home/u/archives/DSC0001.JPG", {"/mnt/nas/photos", "/home/u/archives"}},
+      {"another folder of the disk written over", "/home/u/archives/DSC0001.JPG", nas, {"/home/u/archives"}},
+      {"two files of the disk", "/home/u/archives/DSC0001.JPG", home, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -12,8 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -86,6 +90,86 @@ class System final : public EntryLookup {
     }
     error = 0;
     return std::make_unique<Holder>(std::move(held));
+  }
+
+  // The file system of the mount the path lies on, found by the mount's number, never by
+  // comparing paths with mount points (a mount point's path may be spelled many ways).
+  Road RoadOf(const std::string& path) const override {
+    struct statx stx {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_MNT_ID, &stx) != 0 ||
+        !(stx.stx_mask & STATX_MNT_ID))
+      return Road::MayCache;
+    const std::optional<std::string> type = MountType(stx.stx_mnt_id);
+    return type ? RoadOfFileSystem(*type) : Road::MayCache;
+  }
+
+  std::optional<bool> SameWhileHeld(const std::string& a, const std::string& b) const override {
+    const Descriptor fa(::open(a.c_str(), O_PATH | O_CLOEXEC));
+    const Descriptor fb(::open(b.c_str(), O_PATH | O_CLOEXEC));
+    struct stat sa {}, sb {};
+    if (fa.fd < 0 || fb.fd < 0 || ::fstat(fa.fd, &sa) != 0 || ::fstat(fb.fd, &sb) != 0) return std::nullopt;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+
+  std::optional<bool> SameBytes(const std::string& a, const std::string& b) const override {
+    // Not blocking on a pipe that took a file's name meanwhile.
+    const Descriptor fa(::open(a.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const Descriptor fb(::open(b.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat sa {}, sb {};
+    if (fa.fd < 0 || fb.fd < 0 || ::fstat(fa.fd, &sa) != 0 || ::fstat(fb.fd, &sb) != 0 || !S_ISREG(sa.st_mode) ||
+        !S_ISREG(sb.st_mode))
+      return std::nullopt;
+    if (sa.st_size != sb.st_size) return false;
+    constexpr std::size_t kChunk = 1 << 20;
+    std::vector<char> x(kChunk), y(kChunk);
+    for (;;) {
+      const std::optional<std::size_t> nx = ReadFull(fa.fd, x.data(), kChunk);
+      const std::optional<std::size_t> ny = ReadFull(fb.fd, y.data(), kChunk);
+      if (!nx || !ny) return std::nullopt;
+      if (*nx != *ny || std::memcmp(x.data(), y.data(), *nx) != 0) return false;
+      if (*nx < kChunk) return true;
+    }
+  }
+
+ private:
+  struct Descriptor {
+    explicit Descriptor(int d) : fd(d) {}
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+  };
+
+  // Up to `size` bytes, fewer only at the end of the file; none on an error.
+  static std::optional<std::size_t> ReadFull(int fd, char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::read(fd, data + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  }
+
+  // The type of the mount numbered `id` in this process's mount table; none when it is not there.
+  static std::optional<std::string> MountType(std::uint64_t id) {
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::uint64_t number = 0;
+      if (!(fields >> number) || number != id) continue;
+      // The fields before " - " vary in number; the type follows it.
+      std::string field;
+      while (fields >> field)
+        if (field == "-") return fields >> field ? std::optional<std::string>(field) : std::nullopt;
+      return std::nullopt;
+    }
+    return std::nullopt;
   }
 };
 
@@ -167,10 +251,31 @@ std::optional<bool> ListedFolded(const EntryLookup& disk, const std::string& fol
 
 enum class Folders { One, Two, Untold };
 
+// What looking through one folder's road for a probe made in another showed.
+enum class Sight { Seen, NotSeen, Untold };
+
+// Whether `probe`, made in another folder, is seen in `folder` through `folder`'s road. A name
+// never looked up before has no answer kept by a road that looks afresh, so not finding it by its
+// name tells there; a listing, which a network share may keep from an earlier reading, is only
+// trusted to find it. Not seen counts only while the probe still lies in its own folder.
+Sight LookFor(const EntryLookup::Probe& probe, const std::string& folder, const EntryLookup& disk) {
+  const std::string name = probe.Name();
+  const int looked = disk.EntryAt(Join(folder, name));
+  if (looked == 0) return Sight::Seen;
+  if (!LeadsNowhere(looked)) return Sight::Untold;
+  const std::optional<bool> listed = ListedFolded(disk, folder, name);
+  if (!listed) return Sight::Untold;
+  if (*listed) return Sight::Seen;
+  return probe.StillThere() ? Sight::NotSeen : Sight::Untold;
+}
+
 // Whether `folderA` and `folderB`, whose paths do not show them to be one, are one folder.
-// A name never looked up before has no answer cached by the disk's road, so not finding the
-// probe by its name through `folderB` tells; a listing, which a network share may keep from an
-// earlier reading, is only trusted to find it.
+// One road may be a view of the other (bindfs, a share), a union of it with other folders (a
+// pool: what is made through it may land on another of its disks, and what is written through
+// it may reach the name on every one of them), or keep what it read (rclone): what either road
+// sees of the other's probe shows one folder, whichever made it; not seeing shows two only where
+// neither road may answer from what it read, and where the road that did not see it is not the
+// only view of a union (see CompareEntries).
 Folders SameFolder(const std::string& folderA, const std::string& folderB, const EntryLookup& disk, int* probeError) {
   int errorA = 0, errorB = 0;
   const std::optional<EntryLookup::Key> keyA = disk.Identity(folderA, errorA);
@@ -178,20 +283,29 @@ Folders SameFolder(const std::string& folderA, const std::string& folderB, const
   if (keyA && keyB && keyA->device == keyB->device && keyA->inode == keyB->inode) return Folders::One;
 
   int error = 0;
-  const std::unique_ptr<EntryLookup::Probe> probe = disk.MakeProbe(folderA, error);
-  if (!probe) {
+  const std::unique_ptr<EntryLookup::Probe> probeA = disk.MakeProbe(folderA, error);
+  if (!probeA) {
     if (probeError) *probeError = error;
     return Folders::Untold;
   }
-  const std::string name = probe->Name();
-  const int looked = disk.EntryAt(Join(folderB, name));
-  if (looked == 0) return Folders::One;
-  if (!LeadsNowhere(looked)) return Folders::Untold;
-  const std::optional<bool> listed = ListedFolded(disk, folderB, name);
-  if (!listed) return Folders::Untold;
-  if (*listed) return Folders::One;
-  // Not found, and not because it went meanwhile.
-  return probe->StillThere() ? Folders::Two : Folders::Untold;
+  const Sight inB = LookFor(*probeA, folderB, disk);
+  if (inB == Sight::Seen) return Folders::One;
+
+  using Road = EntryLookup::Road;
+  const Road roadA = disk.RoadOf(folderA);
+  const Road roadB = disk.RoadOf(folderB);
+  const bool absenceTells = roadA != Road::MayCache && roadB != Road::MayCache;
+  if (absenceTells && inB == Sight::NotSeen && roadA == Road::Disk) return Folders::Two;
+
+  // `b`'s folder may be a folder below a union that `a`'s road shows: made there, a probe is
+  // seen through the union. Where it cannot be made (a photo's folder the user may not write
+  // into), `a`'s probe alone decides.
+  const std::unique_ptr<EntryLookup::Probe> probeB = disk.MakeProbe(folderB, error);
+  const Sight inA = probeB ? LookFor(*probeB, folderA, disk) : Sight::Untold;
+  if (inA == Sight::Seen) return Folders::One;
+  if (!absenceTells) return Folders::Untold;
+  if (inA == Sight::NotSeen && (inB == Sight::NotSeen || roadB == Road::Disk)) return Folders::Two;
+  return Folders::Untold;
 }
 
 // `mayProbe` is false once a probe has shown the folders to be one: what is left is read
@@ -205,6 +319,12 @@ EntryMatch Compare(const std::string& a, const std::string& b, const EntryLookup
   if (nowhere && mayProbe) return EntryMatch::Different;
   if (!keyA || !keyB) return EntryMatch::Unknown;
   if (keyA->device == keyB->device && keyA->inode == keyB->inode) return EntryMatch::Same;
+  // On disks the system reads itself, numbers tell, once neither can change while read.
+  if (mayProbe && disk.RoadOf(a) == EntryLookup::Road::Disk && disk.RoadOf(b) == EntryLookup::Road::Disk) {
+    const std::optional<bool> same = disk.SameWhileHeld(a, b);
+    if (!same) return EntryMatch::Unknown;
+    return *same ? EntryMatch::Same : EntryMatch::Different;
+  }
 
   // Different numbers do not make different entries: they may follow the spelling, or the road.
   const std::optional<std::string> realA = disk.RealPath(a);
@@ -244,9 +364,18 @@ EntryMatch Compare(const std::string& a, const std::string& b, const EntryLookup
   if (!mayProbe) return EntryMatch::Unknown;
   const std::string folderA = FolderOf(stepsA);
   const std::string folderB = FolderOf(stepsB);
-  switch (SameFolder(folderA, folderB, disk, probeError)) {
+  int error = 0;
+  switch (SameFolder(folderA, folderB, disk, &error)) {
     case Folders::Two: return EntryMatch::Different;
-    case Folders::Untold: return EntryMatch::Unknown;
+    case Folders::Untold: {
+      if (error != 0) {
+        if (probeError) *probeError = error;
+        return EntryMatch::Unknown;
+      }
+      // Whatever the roads, a file that holds other bytes than `b` is not `b` as they show it.
+      const std::optional<bool> sameBytes = disk.SameBytes(a, b);
+      return sameBytes && !*sameBytes ? EntryMatch::Different : EntryMatch::Unknown;
+    }
     case Folders::One: break;
   }
   // One folder: where `a`'s name leads in it through `b`'s road, compared with `b` on that road.
@@ -264,6 +393,23 @@ EntryMatch Compare(const std::string& a, const std::string& b, const EntryLookup
 }
 
 }  // namespace
+
+EntryLookup::Road RoadOfFileSystem(std::string_view type) {
+  // Disks the kernel reads itself: every road to one of their entries gives its own numbers.
+  static constexpr std::string_view kDisks[] = {
+      "ext2",  "ext3", "ext4", "xfs",   "btrfs",    "bcachefs", "f2fs",    "jfs",   "reiserfs", "nilfs2",
+      "zfs",   "vfat", "msdos", "exfat", "ntfs",    "ntfs3",    "hfs",     "hfsplus", "udf",    "iso9660",
+      "tmpfs", "ramfs", "squashfs", "erofs", "minix"};
+  // Layers known to look below them at each lookup of a new name and to write through at once:
+  // a disk's own FUSE driver (exFAT, NTFS on a device), sshfs, mergerfs and unionfs-fuse.
+  // bindfs and ntfs-3g on an image say no more than "fuse", as any FUSE program may: such a road
+  // is not known to look afresh.
+  static constexpr std::string_view kFresh[] = {"fuseblk", "fuse.sshfs", "fuse.mergerfs", "fuse.unionfs",
+                                                "fuse.unionfs-fuse"};
+  if (std::find(std::begin(kDisks), std::end(kDisks), type) != std::end(kDisks)) return EntryLookup::Road::Disk;
+  if (std::find(std::begin(kFresh), std::end(kFresh), type) != std::end(kFresh)) return EntryLookup::Road::Fresh;
+  return EntryLookup::Road::MayCache;
+}
 
 const EntryLookup& SystemEntries() {
   static const System system;

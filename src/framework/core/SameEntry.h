@@ -1,4 +1,4 @@
-// Whether two paths lead to one entry of the disk, on every disk a user writes to.
+// Whether two paths lead to one entry, on every disk a user writes to.
 //
 // Device and inode numbers alone cannot tell: a disk whose names are case-insensitive (exFAT,
 // FAT, a network share) takes "vacances.JPG" for "vacances.jpg", and a FUSE file system or a
@@ -8,8 +8,12 @@
 //
 // Paths cannot tell either where they part before their last step: one folder may be reached by
 // two roads (a FUSE layer such as bindfs over it, a network share that serves the machine's own
-// folder back to it), each with a device number of its own. There the disk is asked: an item of
-// the program's own is made in one folder and looked for in the other.
+// folder back to it, a pool or a union of several folders), each with a device number of its
+// own. There the disk is asked: items of the program's own are made in one folder and looked for
+// in the other. A road may also answer from what it read earlier (rclone, an overlay) or show
+// a name that a write through it reaches on several disks (a pool): what is seen through any road
+// tells that the folders meet, but only roads that look afresh tell, by not seeing, that they do
+// not.
 #pragma once
 
 #include <sys/types.h>
@@ -17,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fw {
@@ -34,6 +39,20 @@ class EntryLookup {
   struct Key {
     dev_t device = 0;
     ino_t inode = 0;
+  };
+  // What a road to an entry (the file system the system reaches it through) can show.
+  enum class Road {
+    // A disk the system reads itself (ext4, XFS, Btrfs, FAT, exFAT, NTFS...): two paths lead to
+    // one entry exactly when both, held open at once, have one device and inode.
+    Disk,
+    // A layer that asks what lies below it at each lookup of a new name and writes through at
+    // once (sshfs, mergerfs, unionfs-fuse, a disk's FUSE driver): what it does not see is not
+    // there.
+    Fresh,
+    // Any other road (rclone, fuse-overlayfs, an overlay, a network file system, a layer that
+    // does not say what it is): it may answer from what it read earlier or write later, so only
+    // what is seen through it tells.
+    MayCache,
   };
   virtual ~EntryLookup() = default;
   // The device and inode of what `path` leads to (links followed); none, with the system's
@@ -62,33 +81,55 @@ class EntryLookup {
   // A new probe in `folder`; none, with the system's error number in `error`, when none can be
   // made there (a read-only disk, no right to write, a full disk, a disk gone...).
   virtual std::unique_ptr<Probe> MakeProbe(const std::string& folder, int& error) const = 0;
+
+  // The road `path` is reached by (links followed); MayCache when it cannot be told.
+  virtual Road RoadOf(const std::string& path) const = 0;
+  // Whether `a` and `b` (links followed) lead to one entry, both held open while their device and
+  // inode are read, so that neither can be given another number meanwhile; none when either
+  // cannot be opened.
+  virtual std::optional<bool> SameWhileHeld(const std::string& a, const std::string& b) const = 0;
+  // Whether the files `a` and `b` lead to hold the same bytes; none when either cannot be read
+  // to its end or is not a plain file.
+  virtual std::optional<bool> SameBytes(const std::string& a, const std::string& b) const = 0;
 };
+
+// The road a file system of type `type` (as /proc/self/mountinfo names it: "ext4",
+// "fuse.sshfs"...) makes.
+EntryLookup::Road RoadOfFileSystem(std::string_view type);
 
 const EntryLookup& SystemEntries();
 
 // How the entries `a` and `b` lead to compare (links followed). `a` is the one the caller may
-// write over: a probe, where one is needed, is made in its folder, never in `b`'s.
+// write over: a probe, where one is needed, is made in its folder first.
 // Same: one device and inode (the same path, a hard link, a link to the other); or, once links
 // are resolved, the same entry step by step from the root: at each step where the two
 // spellings differ, both names lead in the folder's listing to one listed name (each name
 // leads to itself when listed as it stands, else to the one listed name equal to it ignoring
 // case and Unicode composition); or their folders shown to be one (below) and `a`'s name
 // leading there, through `b`'s road, to `b` by the same rule.
-// Different: a path that leads to nothing (missing, a link to nothing, a loop of links); two
-// names of one folder, reached by one resolved path, that lead to different listed names; or
-// folders shown to be two.
+// Different: a path that leads to nothing (missing, a link to nothing, a loop of links); on
+// Disk roads both, other numbers while both are held; two names of one folder, reached by one
+// resolved path, that lead to different listed names; folders shown to be two; or, where the
+// folders are neither shown one nor two, files that hold other bytes.
 // Where the resolved paths do not show one folder (different depths, or spellings that part
-// before the last step), the two folders are one when they have one device and inode, or when
-// a probe made in `a`'s folder is found in `b`'s through `b`'s road, by its name or, in a
-// fresh listing, by a name that folds as it does; they are two when it is not found there
-// while it still lies in `a`'s folder. The probe is gone when this returns.
+// before the last step), the two folders are one when they have one device and inode, or when a
+// probe made in either folder is seen in the other through the other's road, by its name or, in
+// a fresh listing, by a name that folds as it does. They are two when neither road is a MayCache
+// road and probes still lying in their folders were not seen: one made in `a`'s folder not seen in
+// `b`'s and one made in `b`'s not seen in `a`'s, or only the first where `a`'s is a Disk road
+// (a folder of a disk shows nothing of another's), or only the second where `b`'s is. A
+// probe is made in `b`'s folder only where `a`'s did not settle it. Every probe is gone when
+// this returns.
 // Unknown: whatever the disk does not settle: an identity or real path that cannot be read for
 // another reason, a folder that cannot be listed where a listing is needed, a name that is not
 // listed as it stands and matches no listed name or several (a name that is not UTF-8 matches
-// only itself), a probe that cannot be made or looked for, or that went meanwhile. When no
-// probe could be made, `probeError` (when given) gets the system's error number, else 0.
-// Lists only the folders where the two spellings part, while they lead to one entry, and, in
-// `b`'s folder, what is not found there by its name: the probe, `a`'s name.
+// only itself), no probe that can be made in `a`'s folder, a probe that cannot be looked for or
+// that went meanwhile, folders neither shown one nor two and files holding the same bytes (or
+// that cannot be read). When no probe could be made in `a`'s folder, `probeError` (when given)
+// gets the system's error number, else 0.
+// Lists only the folders where the two spellings part, while they lead to one entry, and, in a
+// folder where a probe is looked for, what is not found there by its name: the probe, `a`'s
+// name.
 EntryMatch CompareEntries(const std::string& a, const std::string& b, const EntryLookup& disk = SystemEntries(),
                           int* probeError = nullptr);
 
