@@ -680,3 +680,122 @@ TEST(SameEntry, OneFolderByTwoRoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same questions through the layers people put over their folders, as mounted here: a pool
+// (mergerfs with its defaults, with "mfs" and the folder on one disk, with "ff" and the photo
+// behind another file of its name), rclone over the folder (its local backend and its sftp
+// backend; two rclone mounts of one folder), fuse-overlayfs (the photo in its lower or its upper
+// layer) and unionfs-fuse (the photo in its second branch). The photo is never another file, by
+// either road; a file of that name that is really elsewhere is one. Nothing is left behind.
+TEST(SameEntry, ThroughTheLayersOverAFolder) {
+  coretest::TempFolder place("same-entry"), config("same-entry-config");
+  const coretest::ScopedEnv settings("XDG_CONFIG_HOME", config.path());
+  std::vector<std::string> skipped;
+  const auto check = [](const std::string& a, const std::string& b, std::vector<const char*> expected) {
+    for (const auto& [x, y] : {std::pair(a, b), std::pair(b, a)}) {
+      const std::string found = Name(fw::CompareEntries(x, y));
+      EXPECT_TRUE(std::find(expected.begin(), expected.end(), found) != expected.end()) << x << " / " << y << ": " << found;
+    }
+  };
+  // Where the folders cannot be shown one, the photo is at least never another file.
+  const std::vector<const char*> notAnother = {"Same", "Unknown"};
+
+  const struct {
+    const char* options;
+    bool folderOnBothDisks;
+    bool photoBehindAnother;
+  } pools[] = {{"", true, false}, {"category.create=mfs", false, false}, {"category.search=ff", true, true}};
+  for (const auto& p : pools) {
+    SCOPED_TRACE(std::string("mergerfs ") + p.options);
+    const testdisk::MergerfsPool pool(place / "pool", p.options);
+    if (!pool.Mounted()) {
+      skipped.push_back(pool.Why());
+      break;
+    }
+    // Both disks have the same room: mergerfs makes what is new on the second. The photo on the
+    // first; with "ff", on the second, found after the first disk's file.
+    const std::string disk = pool.Branch(p.photoBehindAnother ? 1 : 0);
+    const std::string other = pool.Branch(p.photoBehindAnother ? 0 : 1);
+    ASSERT_TRUE(std::filesystem::create_directories(disk + "/photos"));
+    coretest::writeFile(disk + "/photos/DSC.JPG", "photo");
+    if (p.folderOnBothDisks) {
+      ASSERT_TRUE(std::filesystem::create_directories(other + "/photos"));
+    }
+    if (p.photoBehindAnother) coretest::writeFile(other + "/photos/DSC.JPG", "autre");
+    ASSERT_TRUE(std::filesystem::create_directories(pool.Branch(0) + "/archives"));
+    coretest::writeFile(pool.Branch(0) + "/archives/DSC.JPG", "archive");
+    check(pool / "photos/DSC.JPG", disk + "/photos/DSC.JPG", {"Same"});
+    check(pool / "archives/DSC.JPG", disk + "/photos/DSC.JPG", {"Different"});
+    EXPECT_EQ(coretest::readFile(disk + "/photos/DSC.JPG"), "photo");
+  }
+
+  {
+    const std::string data = place / "donnees";
+    ASSERT_TRUE(std::filesystem::create_directories(data + "/photos"));
+    ASSERT_TRUE(std::filesystem::create_directories(data + "/archives"));
+    coretest::writeFile(data + "/photos/DSC.JPG", "photo");
+    coretest::writeFile(data + "/archives/DSC.JPG", "archive");
+    const testdisk::RcloneView local(data, place / "rclone", place / "rclone-local");
+    const testdisk::RcloneView sftp(data, place / "rclone-sftp", place / "rclone-ssh",
+                                    testdisk::RcloneView::Backend::Sftp);
+    std::vector<const testdisk::RcloneView*> up;
+    for (const testdisk::RcloneView* view : {&local, &sftp}) {
+      if (!view->Mounted()) {
+        skipped.push_back(view->Why());
+        continue;
+      }
+      SCOPED_TRACE(view->Folder());
+      // Read once, as a user's file manager would: from then on it answers from that reading.
+      (void)fw::FolderItem(*view / "photos").ChildNames();
+      check(*view / "photos/DSC.JPG", data + "/photos/DSC.JPG", notAnother);
+      check(*view / "archives/DSC.JPG", data + "/photos/DSC.JPG", {"Different"});
+      up.push_back(view);
+    }
+    if (up.size() == 2) check(sftp / "photos/DSC.JPG", local / "photos/DSC.JPG", notAnother);
+    EXPECT_EQ(coretest::readFile(data + "/photos/DSC.JPG"), "photo");
+    for (const char* folder : {"/photos", "/archives"})
+      EXPECT_EQ(fw::FolderItem(data + folder).ChildNames(), std::vector<std::string>{"DSC.JPG"}) << folder;
+  }
+
+  for (const bool upper : {false, true}) {
+    SCOPED_TRACE(upper ? "fuse-overlayfs, the photo above" : "fuse-overlayfs, the photo below");
+    const std::string scratch = place / (upper ? "overlay-haut" : "overlay-bas");
+    std::filesystem::create_directories(scratch + "/bas/photos");
+    std::filesystem::create_directories(scratch + "/haut/photos");
+    const std::string layer = scratch + (upper ? "/haut" : "/bas");
+    coretest::writeFile(layer + "/photos/DSC.JPG", "photo");
+    std::filesystem::create_directories(scratch + "/bas/archives");
+    coretest::writeFile(scratch + "/bas/archives/DSC.JPG", "archive");
+    const testdisk::FuseOverlayView overlay(scratch);
+    if (!overlay.Mounted()) {
+      skipped.push_back(overlay.Why());
+      break;
+    }
+    (void)fw::FolderItem(overlay / "photos").ChildNames();
+    // First: once a probe has been made in its lower layer, what fuse-overlayfs does is its own.
+    check(overlay / "archives/DSC.JPG", layer + "/photos/DSC.JPG", {"Different"});
+    check(overlay / "photos/DSC.JPG", layer + "/photos/DSC.JPG", notAnother);
+    EXPECT_EQ(coretest::readFile(layer + "/photos/DSC.JPG"), "photo");
+  }
+
+  {
+    const testdisk::UnionfsView uni(place / "union");
+    if (uni.Mounted()) {
+      ASSERT_TRUE(std::filesystem::create_directories(uni.Branch(0) + "/photos"));
+      ASSERT_TRUE(std::filesystem::create_directories(uni.Branch(1) + "/photos"));
+      coretest::writeFile(uni.Branch(1) + "/photos/DSC.JPG", "photo");
+      check(uni / "photos/DSC.JPG", uni.Branch(1) + "/photos/DSC.JPG", {"Same"});
+    } else {
+      skipped.push_back(uni.Why());
+    }
+  }
+
+  const std::string records = config / "maravel-items";
+  EXPECT_TRUE(!std::filesystem::exists(records) || std::filesystem::is_empty(records)) << "no record left";
+  for (const std::string& why : skipped) std::cout << "[ NOTE     ] not tried: " << why << "\n";
+  if (skipped.size() >= 6) GTEST_SKIP() << "no layer could be mounted here";
+}
+
+}  // namespace

@@ -82,8 +82,10 @@ class System final : public EntryLookup {
     std::string name_;
   };
 
+  // A folder: some roads make a file only some time after it was closed (rclone), where it
+  // could come back after its removal; they make a folder at once.
   std::unique_ptr<Probe> MakeProbe(const std::string& folder, int& error) const override {
-    ReservedName held = ReservedName::Make(folder, ReservedName::Kind::File);
+    ReservedName held = ReservedName::Make(folder, ReservedName::Kind::Folder);
     if (!held) {
       error = held.ErrorCode() != 0 ? held.ErrorCode() : EIO;
       return nullptr;
