@@ -45,19 +45,25 @@ class CopyAsAnotherUser : public CopyTest {
     std::string destination, mask;
     bool dates = true;
     bool slide = false;
+    // Whether the first overwrite question is answered "Tout écraser" (else it is not answered).
+    bool overwrite = false;
   };
 
   // The runs made by another user in `folder` (a process of its own): what each showed after
   // the folder dialog ("" for nothing).
-  std::vector<std::string> RunsAsAnotherUser(const std::string& folder, const std::vector<Run>& runs) {
+  // With `closedPhotos`, the photos' folder is the administrator's, open to enter only.
+  std::vector<std::string> RunsAsAnotherUser(const std::string& folder, const std::vector<Run>& runs,
+                                             bool closedPhotos = false) {
     std::string lines;
     for (const Run& r : runs)
-      lines += r.destination + "\t" + r.mask + "\t" + (r.dates ? "1" : "0") + "\t" + (r.slide ? "1" : "0") + "\n";
+      lines += r.destination + "\t" + r.mask + "\t" + (r.dates ? "1" : "0") + "\t" + (r.slide ? "1" : "0") + "\t" +
+               (r.overwrite ? "1" : "0") + "\n";
     const std::string result = Root() + "/résultat";
     fs::create_directories(Root() + "/autre");
     testchild::TestChild child("CopyAsAnotherUser.DISABLED_CopiesAsAnotherUser",
                                {{"MARAVEL_TEST_COPY_IN", folder},
                                 {"MARAVEL_TEST_COPY_RUNS", lines},
+                                {"MARAVEL_TEST_CLOSED_PHOTOS", closedPhotos ? "1" : ""},
                                 {"MARAVEL_TEST_RESULT", result},
                                 {"TMPDIR", Root() + "/autre"}},
                                Root() + "/sortie.txt");
@@ -93,6 +99,8 @@ TEST_F(CopyAsAnotherUser, DISABLED_CopiesAsAnotherUser) {
   const int slide = List().ListCount();
   Module1::add_picture(List(), "", fw::RGB(10, 20, 30));
   Options(0, false, false);
+  if (!Env("MARAVEL_TEST_CLOSED_PHOTOS").empty())
+    fs::permissions(Photos(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   std::FILE* out = std::fopen(result.c_str(), "w");
   ASSERT_NE(out, nullptr);
   ASSERT_TRUE(testuser::BecomeAnotherUser());
@@ -100,12 +108,13 @@ TEST_F(CopyAsAnotherUser, DISABLED_CopiesAsAnotherUser) {
   const auto previous = DialogScript::SetFailureHandler([](const std::string&) {});
   for (const std::string& line : fw::Split(Env("MARAVEL_TEST_COPY_RUNS"), "\n")) {
     const std::vector<std::string> run = fw::Split(line, "\t");
-    if (run.size() != 4) continue;
+    if (run.size() != 5) continue;
     Mask(run[1]);
     Check("CheckBox8").SetValue(run[2] == "1");
     List().SetCellCheck(slide, 0, run[3] == "1");
     DialogScript::Reset();
     DialogScript::Queue(DialogAnswer::ChoosePath(run[0] == "." ? place : place + "/" + run[0]));
+    if (run[4] == "1") DialogScript::Queue(DialogAnswer::Press(fw::DialogButton::Alternate));
     C<fw::BevelButton>("BevelButton12").Push();
     std::string shown;
     const auto& history = DialogScript::History();
@@ -153,6 +162,24 @@ TEST_F(CopyAsAnotherUser, FoldersTheUserMayNotEnterOrWriteIntoAreSaid) {
   for (const char* folder : {"fermé/dest", "fermé/2007", "ouvert/2007"})
     EXPECT_TRUE(fs::is_empty(place + "/" + folder)) << folder;
   EXPECT_FALSE(fs::exists(place + "/ouvert/2008"));
+}
+
+// Photos in a folder the user may enter but neither list nor write into, copied over older files
+// of their names in a folder of the same disk: the disk tells the two folders apart by their
+// numbers, so the user is asked, and "Tout écraser" replaces them all.
+TEST_F(CopyAsAnotherUser, PhotosInAFolderTheUserMayNotListReplaceOlderCopies) {
+  const std::string place = Root() + "/droits";
+  fs::create_directories(place + "/copies");
+  fs::permissions(place, fs::perms::all);
+  fs::permissions(place + "/copies", fs::perms::all);
+  for (const char* name : {"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"}) {
+    testmw::WriteFile(place + "/copies/" + name, "ancienne copie");
+    fs::permissions(place + "/copies/" + name, fs::perms::all);
+  }
+  const std::vector<std::string> shown = RunsAsAnotherUser(place, {{"copies", "%S", false, false, true}}, true);
+  EXPECT_EQ(shown, std::vector<std::string>{"question: Le fichier IMG_1.JPG existe déjà.\nVoulez vous l'écraser ?"});
+  for (const char* name : {"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"})
+    EXPECT_NE(testmw::ReadFile(place + "/copies/" + name), "ancienne copie") << name;
 }
 
 // An exFAT key mounted by the administrator for everyone (umask=000) gives every file to the

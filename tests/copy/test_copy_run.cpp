@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <thread>
 #include <string>
 #include <utility>
@@ -291,9 +292,10 @@ TEST_F(CopyRun, OnACaseInsensitiveKeyAnotherSpellingIsTheOriginal) {
 }
 
 // The summary of a run that left the photo `name` out as a copy over its own file.
+const std::string kListed = "\n\nLa liste complète est dans le journal Maraveldbg.txt.";
+
 std::string LeftOutAsItsOwnFile(const std::string& name) {
-  return "message: 1 photo n'a pas été copiée :\n" + name +
-         " : la copie remplacerait l'original\n\nLa liste complète est dans le journal Maraveldbg.txt.";
+  return "message: 1 photo n'a pas été copiée :\n" + name + " : la copie remplacerait l'original" + kListed;
 }
 
 // Whether `folder` holds nothing of the program's: no holder, no record left.
@@ -394,6 +396,120 @@ TEST_F(CopyRun, ACaseInsensitiveShareByTwoRoadsKeepsItsOriginal) {
     }
   }
   if (roads.Mounted().empty()) GTEST_SKIP() << "no second road to a folder here: " << roads.Skipped();
+}
+
+// The layers people put over their photo folders: a mergerfs pool of two disks (its defaults;
+// "ff" with the photo behind another file of its name), rclone over the folder (it answers from
+// what it read), fuse-overlayfs (the photo in its lower layer) and unionfs-fuse (the photo in
+// its second branch). The photo added by one road and copied as a JPEG into its own folder by
+// the other is never written over, whatever the answer the question would get; a file of that
+// name in another folder, through the layer, is asked about and replaced after "Ecraser".
+TEST_F(CopyRun, ThroughPoolsUnionsAndCachesNoPhotoIsWrittenOver) {
+  Mask("%S");
+  Options(1, false, false);
+  const std::string kLeftOut = "message: 1 photo n'a pas été copiée :\nDSC0001.JPG : ";
+  const std::string kAsk = "question: Le fichier DSC0001.JPG existe déjà.\nVoulez vous l'écraser ?";
+  std::vector<std::string> skipped;
+  int tried = 0;
+
+  // The photo is added from `photo` and copied into `into`; then a copy of it into `elsewhere`,
+  // where `older` (the same file by the layer's road or another) holds an older picture.
+  const auto tryLayer = [&](const std::string& what, const std::string& photo, const std::string& into,
+                            const std::string& elsewhere, const std::string& older) {
+    SCOPED_TRACE(what);
+    ++tried;
+    const std::string before = testmw::ReadFile(photo);
+    List().DeleteAllRows();
+    Row(photo);
+    Press(into, {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Action)});
+    const std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[2] == kLeftOut + "la copie remplacerait l'original" + kListed ||
+                shown[2] == kLeftOut + "impossible de savoir si la copie remplacerait l'original" + kListed)
+        << shown[2];
+    EXPECT_TRUE(testmw::ReadFile(photo) == before) << "the photo's bytes changed";
+
+    Press(elsewhere, {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Action)});
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, kAsk}));
+    EXPECT_EQ(readback::Identify(older, "JPEG"), "JPEG 64x48") << "the older file replaced";
+    EXPECT_TRUE(testmw::ReadFile(photo) == before) << "the photo's bytes changed";
+  };
+  const auto photoAt = [this](const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    pltest::WritePicture(path, 64, 48);
+    Date(path, fw::Date(2007, 3, 5, 10, 0, 0));
+  };
+  const auto olderAt = [](const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    pltest::WritePicture(path, 30, 20, fw::RGB(200, 0, 0));
+  };
+
+  for (const bool behind : {false, true}) {
+    const testdisk::MergerfsPool pool(Root() + (behind ? "/pool-ff" : "/pool"), behind ? "category.search=ff" : "");
+    if (!pool.Mounted()) {
+      skipped.push_back(pool.Why());
+      break;
+    }
+    // Both disks have the same room: what is new lands on the second. With "ff" the photo lies
+    // on the second, behind the first's file of its name.
+    const std::string disk = pool.Branch(behind ? 1 : 0), other = pool.Branch(behind ? 0 : 1);
+    photoAt(disk + "/photos/DSC0001.JPG");
+    fs::create_directories(other + "/photos");
+    if (behind) olderAt(other + "/photos/DSC0001.JPG");
+    olderAt(other + "/maison/DSC0001.JPG");
+    tryLayer(behind ? "mergerfs ff" : "mergerfs", disk + "/photos/DSC0001.JPG", pool / "photos", pool / "maison",
+             other + "/maison/DSC0001.JPG");
+    if (behind) {
+      EXPECT_EQ(readback::Identify(other + "/photos/DSC0001.JPG", "JPEG"), "JPEG 30x20") << "the file it hid";
+    }
+  }
+
+  {
+    const std::string data = Root() + "/donnees";
+    photoAt(data + "/photos/DSC0001.JPG");
+    olderAt(data + "/maison/DSC0001.JPG");
+    const testdisk::RcloneView rclone(data, Root() + "/rclone", Root() + "/rclone-fichiers");
+    if (rclone.Mounted()) {
+      tryLayer("rclone", rclone / "photos/DSC0001.JPG", data + "/photos", rclone / "maison",
+               data + "/maison/DSC0001.JPG");
+      ExpectNothingLeftIn(data + "/photos");
+    } else {
+      skipped.push_back(rclone.Why());
+    }
+  }
+
+  {
+    const std::string scratch = Root() + "/overlay";
+    photoAt(scratch + "/bas/photos/DSC0001.JPG");
+    olderAt(scratch + "/bas/maison/DSC0001.JPG");
+    const testdisk::FuseOverlayView overlay(scratch);
+    if (overlay.Mounted()) {
+      tryLayer("fuse-overlayfs", overlay / "photos/DSC0001.JPG", overlay.Lower() + "/photos", overlay / "maison",
+               overlay / "maison/DSC0001.JPG");
+      ExpectNothingLeftIn(overlay.Lower() + "/photos");
+    } else {
+      skipped.push_back(overlay.Why());
+    }
+  }
+
+  {
+    const testdisk::UnionfsView uni(Root() + "/union");
+    if (uni.Mounted()) {
+      photoAt(uni.Branch(1) + "/photos/DSC0001.JPG");
+      fs::create_directories(uni.Branch(0) + "/photos");
+      olderAt(uni.Branch(0) + "/maison/DSC0001.JPG");
+      tryLayer("unionfs-fuse", uni.Branch(1) + "/photos/DSC0001.JPG", uni / "photos", uni / "maison",
+               uni.Branch(0) + "/maison/DSC0001.JPG");
+      ExpectNothingLeftIn(uni.Branch(1) + "/photos");
+    } else {
+      skipped.push_back(uni.Why());
+    }
+  }
+
+  const std::string records = Root() + "/config/maravel-items";
+  EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << "no record left";
+  for (const std::string& why : skipped) std::cout << "[ NOTE     ] not tried: " << why << "\n";
+  if (tried == 0) GTEST_SKIP() << "no layer could be mounted here";
 }
 
 TEST_F(CopyRun, LinksInTheDestinationAreNotFollowedOut) {
