@@ -18,6 +18,9 @@ packages=(
   # One folder reached by a second road: a bindfs view, and a share served back to the machine
   # by a private ssh server and mounted with sshfs.
   bindfs sshfs openssh-server openssh-client
+  # The layers people put over their folders, mounted by the tests of what is written through
+  # them: a pool of disks, a union of writable folders, an overlay, a cloud or NAS mount.
+  mergerfs rclone fuse-overlayfs unionfs-fuse
   clang
 )
 

@@ -9,9 +9,13 @@
 // - a folder reached by a second road: a bindfs view of it, or the folder shared back to the
 //   same machine by a private ssh server and mounted with sshfs. Each road has a device number
 //   of its own; bindfs keeps the folder's inode numbers, sshfs makes up its own, and sshfs may
-//   show a folder's listing as it was a moment ago.
+//   show a folder's listing as it was a moment ago;
+// - the layers people put over their folders: a mergerfs pool of two disks' folders, unionfs-fuse
+//   over two writable folders, fuse-overlayfs (a lower layer read through, an upper one written),
+//   an rclone mount (its local backend, or its sftp backend against the test's own ssh server).
 // Mounting needs the superuser, /dev/fuse, a free loop device (exFAT) and the tools of the
-// packages ntfs-3g, exfat-fuse, exfatprogs, bindfs, sshfs, openssh-server and openssh-client;
+// packages ntfs-3g, exfat-fuse, exfatprogs, bindfs, sshfs, openssh-server, openssh-client,
+// mergerfs, unionfs-fuse, fuse-overlayfs and rclone;
 // where one is missing, Mounted() is false and Why() says why, for the test to say it skips.
 #pragma once
 
@@ -31,6 +35,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -351,23 +356,24 @@ class BindfsView : public FuseView {
   }
 };
 
-// The folder `folder` shared by an ssh server of the test's own on 127.0.0.1 and mounted with
-// sshfs at `view` (made if need be), the server serving it as `user`. The server's keys,
-// configuration and log lie in `scratch` (made if need be, removed with the view); it runs in
-// the foreground and ends with the view.
-class SshfsView : public FuseView {
+// An ssh server of the test's own on 127.0.0.1, serving sftp as `user`: its keys, configuration and
+// log lie in `scratch` (made if need be, removed with the server); it runs in the foreground and
+// ends with the object. The client's key is ClientKey(), its port Port().
+class SshServer {
  public:
-  SshfsView(const std::string& folder, const std::string& view, const std::string& scratch,
-            const std::string& user = "root")
-      : FuseView(view), scratch_(scratch) {
-    if (!CanMount({"sshd", "ssh-keygen", "ssh", "sshfs", "fusermount"}, "packages openssh-server, openssh-client, sshfs"))
-      return;
+  explicit SshServer(const std::string& scratch) : scratch_(scratch) {
+    for (const char* tool : {"sshd", "ssh-keygen", "ssh"}) {
+      if (SystemProgram(tool).empty()) {
+        why_ = std::string("no ") + tool + " (packages openssh-server, openssh-client)";
+        return;
+      }
+    }
     std::error_code ec;
     std::filesystem::create_directories(scratch_, ec);
     // The server's own empty folder for its unprivileged part.
     std::filesystem::create_directories("/run/sshd", ec);
-    const std::string hostKey = scratch_ + "/cle_serveur", clientKey = scratch_ + "/cle_client";
-    for (const std::string& key : {hostKey, clientKey}) {
+    const std::string hostKey = scratch_ + "/cle_serveur";
+    for (const std::string& key : {hostKey, ClientKey()}) {
       if (Run({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", key}) != 0) {
         why_ = "ssh-keygen could not make a key";
         return;
@@ -380,7 +386,7 @@ class SshfsView : public FuseView {
       const std::string config = scratch_ + "/sshd_config";
       std::ofstream(config) << "Port " << port << "\nListenAddress 127.0.0.1\nHostKey \"" << hostKey
                             << "\"\nPermitRootLogin prohibit-password\nStrictModes no\nAuthorizedKeysFile \""
-                            << clientKey << ".pub\"\nUsePAM no\nPasswordAuthentication no\n"
+                            << ClientKey() << ".pub\"\nUsePAM no\nPasswordAuthentication no\n"
                             << "KbdInteractiveAuthentication no\nPidFile none\nSubsystem sftp internal-sftp\n";
       server_ = Start({"sshd", "-D", "-f", config, "-E", scratch_ + "/sshd.log"});
       if (server_ > 0 && !Listening(port)) {
@@ -390,19 +396,9 @@ class SshfsView : public FuseView {
       }
       port_ = port;
     }
-    if (server_ < 0) {
-      why_ = "no ssh server could be started on 127.0.0.1";
-      return;
-    }
-    Serve({"sshfs", "-f", "-F", "/dev/null", "-o",
-           "allow_other,ssh_command=" + SystemProgram("ssh") + ",IdentityFile=" + clientKey + ",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,BatchMode=yes,Port=" +
-               std::to_string(port_),
-           user + "@127.0.0.1:" + folder, view},
-          "sshfs could not mount " + folder + " from the test's ssh server");
+    if (server_ < 0) why_ = "no ssh server could be started on 127.0.0.1";
   }
-
-  ~SshfsView() {
-    Unmount();
+  ~SshServer() {
     if (server_ > 0) {
       ::kill(server_, SIGTERM);
       Finish(server_);
@@ -410,6 +406,14 @@ class SshfsView : public FuseView {
     std::error_code ec;
     std::filesystem::remove_all(scratch_, ec);
   }
+  SshServer(const SshServer&) = delete;
+  SshServer& operator=(const SshServer&) = delete;
+
+  bool Running() const { return server_ > 0; }
+  // Why it does not run ("" when it does).
+  const std::string& Why() const { return why_; }
+  int Port() const { return port_; }
+  std::string ClientKey() const { return scratch_ + "/cle_client"; }
 
  private:
   // A port of 127.0.0.1 that nothing listens on now; 0 when none can be had.
@@ -447,8 +451,176 @@ class SshfsView : public FuseView {
   }
 
   std::string scratch_;
+  std::string why_;
   pid_t server_ = -1;
   int port_ = 0;
+};
+
+// The folder `folder` shared by an ssh server of the test's own on 127.0.0.1 (SshServer, its
+// files in `scratch`) and mounted with sshfs at `view` (made if need be), the server serving it
+// as `user`.
+class SshfsView : public FuseView {
+ public:
+  SshfsView(const std::string& folder, const std::string& view, const std::string& scratch,
+            const std::string& user = "root")
+      : FuseView(view), server_(scratch) {
+    if (!CanMount({"sshd", "ssh-keygen", "ssh", "sshfs", "fusermount"}, "packages openssh-server, openssh-client, sshfs"))
+      return;
+    if (!server_.Running()) {
+      why_ = server_.Why();
+      return;
+    }
+    Serve({"sshfs", "-f", "-F", "/dev/null", "-o",
+           "allow_other,ssh_command=" + SystemProgram("ssh") + ",IdentityFile=" + server_.ClientKey() +
+               ",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,BatchMode=yes,Port=" +
+               std::to_string(server_.Port()),
+           user + "@127.0.0.1:" + folder, view},
+          "sshfs could not mount " + folder + " from the test's ssh server");
+  }
+  // The view goes before its server.
+  ~SshfsView() { Unmount(); }
+
+ private:
+  SshServer server_;
+};
+
+// Two folders under `scratch` (made if need be), Branch(0) and Branch(1), and a view of them
+// both at Folder(). Removes what it made once the view is down.
+class UnionOfBranches : public FuseView {
+ public:
+  const std::string& Branch(int n) const { return branches_[n == 0 ? 0 : 1]; }
+
+ protected:
+  UnionOfBranches(const std::string& scratch, const std::string& view)
+      : FuseView(scratch + "/" + view), branches_{scratch + "/branche1", scratch + "/branche2"} {}
+  ~UnionOfBranches() {
+    Unmount();
+    if (IsMountPoint(folder_)) return;
+    std::error_code ec;
+    for (const std::string& branch : branches_) std::filesystem::remove_all(branch, ec);
+  }
+  // Makes the branches.
+  bool MakeBranches() {
+    std::error_code ec;
+    for (const std::string& branch : branches_) std::filesystem::create_directories(branch, ec);
+    if (!ec) return true;
+    why_ = "the branches could not be made: " + ec.message();
+    return false;
+  }
+
+  std::string branches_[2];
+};
+
+// A mergerfs pool, as home media servers join their disks: Branch(0) and Branch(1) (two disks'
+// folders, "disque1" and "disque2" would be their mount points) pooled at `scratch`/pool, with
+// mergerfs's `options` after "allow_other" (for instance "category.create=mfs"; none: its
+// defaults, which create where the folder already lies on the disk with the most free space).
+// A rename whose source and target lie on different branches goes through mergerfs's own rules.
+class MergerfsPool : public UnionOfBranches {
+ public:
+  explicit MergerfsPool(const std::string& scratch, const std::string& options = "")
+      : UnionOfBranches(scratch, "pool") {
+    if (!CanMount({"mergerfs", "fusermount"}, "package mergerfs") || !MakeBranches()) return;
+    Serve({"mergerfs", "-f", "-o", "allow_other,fsname=pool" + (options.empty() ? "" : "," + options),
+           Branch(0) + ":" + Branch(1), folder_},
+          "mergerfs could not pool " + Branch(0) + " and " + Branch(1));
+  }
+};
+
+// unionfs-fuse over two writable branches at `scratch`/union (Branch(0) first), with its
+// `options` after "allow_other" (for instance "cow"; none: a file is written in the branch that
+// holds it, a new one in the first branch that holds its folder). A rename from one branch onto
+// a name that lies in the other fails with EXDEV.
+class UnionfsView : public UnionOfBranches {
+ public:
+  explicit UnionfsView(const std::string& scratch, const std::string& options = "")
+      : UnionOfBranches(scratch, "union") {
+    if (!CanMount({"unionfs-fuse", "fusermount"}, "package unionfs-fuse") || !MakeBranches()) return;
+    Serve({"unionfs-fuse", "-f", "-o", "allow_other" + (options.empty() ? "" : "," + options),
+           Branch(0) + "=RW:" + Branch(1) + "=RW", folder_},
+          "unionfs-fuse could not join " + Branch(0) + " and " + Branch(1));
+  }
+};
+
+// fuse-overlayfs, as containers and live systems layer a folder: Lower() (read through, never
+// written), Upper() (where every change goes), its Work() folder, merged at `scratch`/vue, all
+// made under `scratch`; `options` follow. A folder of the lower layer cannot be renamed through
+// the view (EXDEV); a file of it can (copied up).
+class FuseOverlayView : public FuseView {
+ public:
+  explicit FuseOverlayView(const std::string& scratch, const std::string& options = "")
+      : FuseView(scratch + "/vue"), lower_(scratch + "/bas"), upper_(scratch + "/haut"), work_(scratch + "/travail") {
+    if (!CanMount({"fuse-overlayfs", "fusermount"}, "package fuse-overlayfs")) return;
+    std::error_code ec;
+    for (const std::string& folder : {lower_, upper_, work_}) std::filesystem::create_directories(folder, ec);
+    if (ec) {
+      why_ = "the layers could not be made: " + ec.message();
+      return;
+    }
+    Serve({"fuse-overlayfs", "-f", "-o",
+           "lowerdir=" + lower_ + ",upperdir=" + upper_ + ",workdir=" + work_ + ",allow_other" +
+               (options.empty() ? "" : "," + options),
+           folder_},
+          "fuse-overlayfs could not layer " + upper_ + " over " + lower_);
+  }
+  ~FuseOverlayView() {
+    Unmount();
+    if (IsMountPoint(folder_)) return;
+    std::error_code ec;
+    for (const std::string& folder : {lower_, upper_, work_}) std::filesystem::remove_all(folder, ec);
+  }
+  const std::string& Lower() const { return lower_; }
+  const std::string& Upper() const { return upper_; }
+  const std::string& Work() const { return work_; }
+
+ private:
+  std::string lower_, upper_, work_;
+};
+
+// The folder `folder` mounted with rclone at `view` (made if need be), as people mount a cloud or
+// a NAS: through rclone's local backend, or through its sftp backend from an ssh server of the
+// test's own (SshServer) serving as root; `options` are rclone's (none: its defaults, no cache of
+// files, so that a file is written only in order, from its start: ESPIPE for any other write).
+// rclone answers a lookup from its listing of a folder, kept for minutes. Its files (a server's,
+// its cache folder) lie in `scratch`, removed with the view.
+class RcloneView : public FuseView {
+ public:
+  enum class Backend { Local, Sftp };
+  RcloneView(const std::string& folder, const std::string& view, const std::string& scratch,
+             Backend backend = Backend::Local, const std::vector<std::string>& options = {})
+      : FuseView(view), scratch_(scratch) {
+    if (!CanMount({"rclone", "fusermount"}, "package rclone")) return;
+    std::error_code ec;
+    std::filesystem::create_directories(scratch_, ec);
+    std::vector<std::string> args = {"rclone", "mount", "--config", scratch_ + "/rclone.conf", "--cache-dir",
+                                     scratch_ + "/cache", "--allow-other"};
+    if (backend == Backend::Local) {
+      args.push_back(folder);
+    } else {
+      server_ = std::make_unique<SshServer>(scratch_ + "/ssh");
+      if (!server_->Running()) {
+        why_ = server_->Why();
+        return;
+      }
+      args.insert(args.end(), {"--sftp-host", "127.0.0.1", "--sftp-port", std::to_string(server_->Port()),
+                               "--sftp-user", "root", "--sftp-key-file", server_->ClientKey()});
+      args.push_back(":sftp:" + folder);
+    }
+    args.push_back(view);
+    args.insert(args.end(), options.begin(), options.end());
+    Serve(args, "rclone could not mount " + folder);
+  }
+  // The view goes before its server.
+  ~RcloneView() {
+    Unmount();
+    server_.reset();
+    std::error_code ec;
+    if (!IsMountPoint(folder_)) std::filesystem::remove_all(scratch_, ec);
+  }
+
+ private:
+  std::string scratch_;
+  std::unique_ptr<SshServer> server_;
 };
 
 // A folder's second roads, under `place`: a bindfs view and an sshfs share of it.
