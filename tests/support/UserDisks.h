@@ -37,6 +37,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -56,20 +57,27 @@ inline std::string SystemProgram(const std::string& program) {
 }
 
 // Starts `args` (the first, a program of the system's), without a shell, its output written to
-// `output` (dropped by default): its pid, or -1.
+// `output` (dropped by default): its pid, or -1. The program finds the system's programs it runs
+// in turn (rclone runs fusermount) on a PATH of the system's folders.
 inline pid_t Start(std::vector<std::string> args, const std::string& output = "/dev/null") {
   args[0] = SystemProgram(args[0]);
   if (args[0].empty()) return -1;
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::string path = "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("PATH=", 0) != 0) envp.push_back(*e);
+  envp.push_back(path.data());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -593,7 +601,7 @@ class RcloneView : public FuseView {
     std::error_code ec;
     std::filesystem::create_directories(scratch_, ec);
     std::vector<std::string> args = {"rclone", "mount", "--config", scratch_ + "/rclone.conf", "--cache-dir",
-                                     scratch_ + "/cache", "--allow-other"};
+                                     scratch_ + "/cache", "--log-file", scratch_ + "/rclone.log", "--allow-other"};
     if (backend == Backend::Local) {
       args.push_back(folder);
     } else {
