@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -552,11 +553,15 @@ class UnionfsView : public UnionOfBranches {
 
 // fuse-overlayfs, as containers and live systems layer a folder: Lower() (read through, never
 // written), Upper() (where every change goes), its Work() folder, merged at `scratch`/vue, all
-// made under `scratch`; `options` follow. A folder of the lower layer cannot be renamed through
-// the view (EXDEV); a file of it can (copied up).
+// made under `scratch`; `options` follow. What the layers hold is put in by `fill` (given the
+// lower and the upper folder) before the view is mounted: what changes in a layer under a
+// mounted view is not seen as it should be. A folder of the lower layer cannot be renamed
+// through the view (EXDEV); a file of it can (copied up).
 class FuseOverlayView : public FuseView {
  public:
-  explicit FuseOverlayView(const std::string& scratch, const std::string& options = "")
+  explicit FuseOverlayView(const std::string& scratch,
+                           const std::function<void(const std::string& lower, const std::string& upper)>& fill = {},
+                           const std::string& options = "")
       : FuseView(scratch + "/vue"), lower_(scratch + "/bas"), upper_(scratch + "/haut"), work_(scratch + "/travail") {
     if (!CanMount({"fuse-overlayfs", "fusermount"}, "package fuse-overlayfs")) return;
     std::error_code ec;
@@ -565,6 +570,7 @@ class FuseOverlayView : public FuseView {
       why_ = "the layers could not be made: " + ec.message();
       return;
     }
+    if (fill) fill(lower_, upper_);
     Serve({"fuse-overlayfs", "-f", "-o",
            "lowerdir=" + lower_ + ",upperdir=" + upper_ + ",workdir=" + work_ + ",allow_other" +
                (options.empty() ? "" : "," + options),
