@@ -35,6 +35,24 @@ std::string Duration(int ms) {
 
 }  // namespace
 
+std::string NotStartedCause(const std::string& error) {
+  // The system's words, in English or in the user's language, go to the log only.
+  switch (fw::ErrorNamedIn(error, {ENOENT, EACCES, EPERM, ENOEXEC, ENOMEM, EAGAIN})) {
+    case ENOENT:
+      return "il est introuvable";
+    case EACCES:
+    case EPERM:
+      return "vous n'avez pas le droit de le lancer";
+    case ENOEXEC:
+      return "ce n'est pas un programme que ce système peut lancer";
+    case ENOMEM:
+    case EAGAIN:
+      return "la mémoire a manqué";
+    default:
+      return "";
+  }
+}
+
 std::string StoppedMessage(const std::string& run, bool masculine) {
   return run + (masculine ? " a été interrompu." : " a été interrompue.");
 }
@@ -43,8 +61,8 @@ std::string FailureMessage(const std::string& run, const std::string& tool, cons
   std::string text = run + " a échoué : ";
   if (outcome.status == RunOutcome::Status::NotStarted) {
     text += tool + " n'a pas pu être lancé";
-    if (!outcome.error.empty()) text += " (" + outcome.error + ")";
-    return text + ".";
+    const std::string cause = NotStartedCause(outcome.error);
+    return text + (cause.empty() ? "." : " : " + cause + ".");
   }
   if (outcome.timeLimitMs > 0) {
     text += tool + " a pris trop de temps : il a été arrêté au bout de " + Duration(outcome.timeLimitMs) + ".";
@@ -199,7 +217,15 @@ EncodeResult RunEncodePasses(const EncodeJob& job) {
   // ffmpeg may end with status 0 having written nothing of use: that is no movie to put in the
   // place of the user's file.
   if (const std::string problem = EncodedMovieProblem(partial); !problem.empty()) {
-    result.message = NotMadeMessage(job.run, "ffmpeg", problem, outcome);
+    // ffmpeg ends with status 0 even when it could not finish the file; its words may tell why.
+    const fw::FolderItem target(result.written);
+    const int cause = fw::FailureCauseNamedIn(outcome.output);
+    result.message = cause != 0 && cause != ENOMEM
+                         ? movie::NotWrittenMessage(job.run, "le film", result.written, cause,
+                                                    target.Exists() && !target.Directory()
+                                                        ? "Le fichier qui portait déjà ce nom est resté tel quel."
+                                                        : "")
+                         : NotMadeMessage(job.run, "ffmpeg", problem, outcome);
     return result;
   }
   if (const int code = CommitPartial(work, result.written); code != 0) {

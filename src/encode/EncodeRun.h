@@ -36,6 +36,11 @@ std::string StoppedMessage(const std::string& run, bool masculine = false);
 // A tool that did not succeed: its exit status, why it could not start, or the time limit that
 // stopped it, and the last lines it wrote.
 std::string FailureMessage(const std::string& run, const std::string& tool, const RunOutcome& outcome);
+// Why a tool could not be started, in words, from what the system said (`error`, the run's
+// ErrorText: the system's message, in English or in the user's language): a program that is not
+// there, that the user may not run, that is no program of this system, memory that ran short;
+// "" for anything else.
+std::string NotStartedCause(const std::string& error);
 // Why a tool that failed could not go on, as the disk it wrote on and its own words tell: a disk
 // that can no longer be reached (asked first: ENOTCONN, ENODEV...), a full disk or quota, a
 // file-size limit, a disk read-only or failing, memory that ran short (ENOSPC, EDQUOT, EFBIG,
