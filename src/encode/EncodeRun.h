@@ -92,6 +92,12 @@ fw::ReservedName ReserveEncodeFolder(const std::string& target);
 // Moves the finished file, the target's name in `work`, into place: 0, or the system's error
 // number.
 int CommitPartial(fw::ReservedName& work, const std::string& target);
+// Whether the disk of the folder `work` holds takes a file only written in order from its start
+// (an rclone mount without its cache), tried on a file of its own in it (fw::TryWriteAnywhere).
+bool TakesFilesOnlyInOrder(const fw::ReservedName& work);
+// Copies the file at `source` into a new file named `name` in the folder `work` holds, in order,
+// flushed to its disk: 0, or the system's error number.
+int CopyIntoWork(fw::ReservedName& work, const std::string& source, const std::string& name);
 
 // Why a file that ffmpeg says it wrote is not a movie ("" when it is one): missing, empty, or
 // without a picture that reads back.
