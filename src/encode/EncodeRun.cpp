@@ -229,9 +229,9 @@ EncodeResult RunEncodePasses(const EncodeJob& job) {
           break;
         }
       }
-      const fw::ReservedName& writer = staging ? staging : work;
-      partial = writer.HeldPath() + "/" + fw::FolderItem(result.written).Name();
-      passLog = writer.HeldPath() + "/passlog";
+      const std::string folder = (staging ? staging : work).HeldPath();
+      partial = folder + "/" + fw::FolderItem(result.written).Name();
+      passLog = folder + "/passlog";
     }
     const fw::ReservedName& writer = staging ? staging : work;
     std::vector<std::string> args = command.Arguments(job.twoPasses ? pass : 0, passLog);
