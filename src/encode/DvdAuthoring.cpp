@@ -1,4 +1,5 @@
 // The "DVD-Vidéo" tab's run: render, encode for the disc, dvdauthor, and the ISO image.
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -236,11 +237,13 @@ std::string FolderNotMadeMessage(const fw::ReservedName& failed, const fw::Folde
          (cause.empty() ? "." : " : " + cause + ".");
 }
 
-// Why the DVD folder could not be put in place, in French.
-std::string ReplaceCause(int error) {
+// Why the DVD folder at `path` could not be replaced, in French: the system's number is no
+// cause a person can act on, and is left to the log.
+std::string ReplaceCause(int error, const std::string& path) {
   if (error == EBUSY) return "un autre programme l'a changé pendant le remplacement";
+  if (error == EXDEV) return movie::MoveRefusedCause(path);
   const std::string cause = movie::WriteFailureCause(error);
-  return cause.empty() ? "le système l'a refusé (erreur " + std::to_string(error) + ")" : cause;
+  return cause.empty() ? "le système l'a refusé" : cause;
 }
 
 }  // namespace
@@ -413,9 +416,13 @@ void create_dvd() try {
       // The finished disc is the user's: it stays where it was made, and is said.
       const std::string kept = workFolder.Path();
       workFolder.Release();
+      Module1::trace("Remplacement impossible de " + target.NativePath() + " : " + std::strerror(error));
+      // Where the disk cannot move the old folder aside, the user can still remove it.
+      const bool mayRemoveOld = error == EXDEV && oldKept.empty() && target.Directory();
       return fail(std::string(kRun) + " a échoué : « " + target.NativePath() + " » n'a pas pu être remplacé : " +
-                  ReplaceCause(error) + ".\n\nLe nouveau DVD est resté dans « " + kept + " »." +
-                  (oldKept.empty() ? "" : "\nL'ancien est dans « " + oldKept + " »."));
+                  ReplaceCause(error, target.NativePath()) + ".\n\nLe nouveau DVD est resté dans « " + kept + " »." +
+                  (oldKept.empty() ? "" : "\nL'ancien est dans « " + oldKept + " ».") +
+                  (mayRemoveOld ? " Vous pouvez supprimer l'ancien, puis mettre le nouveau à sa place." : ""));
     }
   }
 } catch (...) {

@@ -1,9 +1,13 @@
 #include "encode/EncodeRun.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -11,6 +15,8 @@
 #include "app/Module1.h"
 #include "encode/FfmpegArguments.h"
 #include "encode/Tools.h"
+#include "framework/core/RegularFile.h"
+#include "framework/core/StandardFolders.h"
 #include "framework/core/SystemErrors.h"
 #include "framework/core/Text.h"
 #include "framework/movie/Movie.h"
@@ -35,6 +41,24 @@ std::string Duration(int ms) {
 
 }  // namespace
 
+std::string NotStartedCause(const std::string& error) {
+  // The system's words, in English or in the user's language, go to the log only.
+  switch (fw::ErrorNamedIn(error, {ENOENT, EACCES, EPERM, ENOEXEC, ENOMEM, EAGAIN})) {
+    case ENOENT:
+      return "il est introuvable";
+    case EACCES:
+    case EPERM:
+      return "vous n'avez pas le droit de le lancer";
+    case ENOEXEC:
+      return "ce n'est pas un programme que ce système peut lancer";
+    case ENOMEM:
+    case EAGAIN:
+      return "la mémoire a manqué";
+    default:
+      return "";
+  }
+}
+
 std::string StoppedMessage(const std::string& run, bool masculine) {
   return run + (masculine ? " a été interrompu." : " a été interrompue.");
 }
@@ -43,8 +67,8 @@ std::string FailureMessage(const std::string& run, const std::string& tool, cons
   std::string text = run + " a échoué : ";
   if (outcome.status == RunOutcome::Status::NotStarted) {
     text += tool + " n'a pas pu être lancé";
-    if (!outcome.error.empty()) text += " (" + outcome.error + ")";
-    return text + ".";
+    const std::string cause = NotStartedCause(outcome.error);
+    return text + (cause.empty() ? "." : " : " + cause + ".");
   }
   if (outcome.timeLimitMs > 0) {
     text += tool + " a pris trop de temps : il a été arrêté au bout de " + Duration(outcome.timeLimitMs) + ".";
@@ -140,6 +164,25 @@ int CommitPartial(fw::ReservedName& work, const std::string& target) {
   return e;
 }
 
+bool TakesFilesOnlyInOrder(const fw::ReservedName& work) {
+  const char* const trial = "essai";
+  const int fd = ::openat(work.Descriptor(), trial, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool inOrder = fw::TryWriteAnywhere(fd) == ESPIPE;
+  ::close(fd);
+  ::unlinkat(work.Descriptor(), trial, 0);
+  return inOrder;
+}
+
+int CopyIntoWork(fw::ReservedName& work, const std::string& source, const std::string& name) {
+  const int fd = ::openat(work.Descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int e = fw::CopyFileContent(source, fd);
+  if (e == 0 && ::fsync(fd) != 0) e = errno;
+  if (::close(fd) != 0 && e == 0) e = errno;
+  return e;
+}
+
 std::string EncodedMovieProblem(const std::string& path) {
   const fw::FolderItem file(path);
   if (!file.Exists() || file.Directory()) return "il n'a écrit aucun fichier";
@@ -151,6 +194,10 @@ std::string EncodedMovieProblem(const std::string& path) {
 EncodeResult RunEncodePasses(const EncodeJob& job) {
   EncodeResult result;
   fw::ReservedName work;
+  // Where ffmpeg writes when the target's disk takes a file only in order (an rclone mount
+  // without its cache), since ffmpeg goes back into what it wrote: a folder of the temporary
+  // folder, whose movie is copied in order into `work` once finished.
+  fw::ReservedName staging;
   std::string partial, passLog;
   const int passes = job.twoPasses ? 2 : 1;
   RunOutcome outcome;
@@ -170,15 +217,29 @@ EncodeResult RunEncodePasses(const EncodeJob& job) {
                                                        target.Exists() && !target.Directory());
         break;
       }
-      partial = work.HeldPath() + "/" + fw::FolderItem(result.written).Name();
-      passLog = work.HeldPath() + "/passlog";
+      if (TakesFilesOnlyInOrder(work)) {
+        const std::optional<fw::FolderItem> temporary = fw::RunTemporaryFolder();
+        staging = fw::ReservedName::Make(
+            temporary ? temporary->NativePath() : fw::TemporaryFolder().NativePath(), fw::ReservedName::Kind::Folder);
+        if (!staging) {
+          Module1::trace("Dossier temporaire refusé : " + std::string(std::strerror(staging.ErrorCode())));
+          const fw::FolderItem target(result.written);
+          result.message = movie::MovieNotWrittenMessage(job.run, result.written, ESPIPE,
+                                                         target.Exists() && !target.Directory());
+          break;
+        }
+      }
+      const std::string folder = (staging ? staging : work).HeldPath();
+      partial = folder + "/" + fw::FolderItem(result.written).Name();
+      passLog = folder + "/passlog";
     }
+    const fw::ReservedName& writer = staging ? staging : work;
     std::vector<std::string> args = command.Arguments(job.twoPasses ? pass : 0, passLog);
     args.back() = partial;
     const std::string title = job.title + (job.twoPasses ? " (pass " + std::to_string(pass) + ")" : "");
     const std::string program = job.quoteProgram ? "\"" + ffmpeg + "\"" : ffmpeg;
     const std::string text = program + (job.twoPasses ? PassText(pass, job.out + ".log") : "") + command.text;
-    outcome = RunWithProgress(title, ffmpeg, args, "Create_FFMPEG()=" + text, {work.HeldDescriptor()});
+    outcome = RunWithProgress(title, ffmpeg, args, "Create_FFMPEG()=" + text, {writer.HeldDescriptor()});
     if (outcome.status == RunOutcome::Status::Stopped) {
       result.status = EncodeResult::Status::Stopped;
       break;
@@ -186,11 +247,16 @@ EncodeResult RunEncodePasses(const EncodeJob& job) {
     if (outcome.status != RunOutcome::Status::Succeeded) {
       // Told before the partial file goes: a disk it filled is full until then.
       const fw::FolderItem target(result.written);
-      result.message = ToolFailedMessage(job.run, "ffmpeg", outcome, work.HeldPath(), "le film",
-                                         result.written,
-                                         target.Exists() && !target.Directory()
-                                             ? "Le fichier qui portait déjà ce nom est resté tel quel."
-                                             : "");
+      const bool previousKept = target.Exists() && !target.Directory();
+      // A disk cause met in the temporary folder is told as the target's refusal, which is why
+      // the movie was written there.
+      const int cause = staging ? ToolFailureCause(outcome, writer.HeldPath()) : 0;
+      result.message = cause != 0 && cause != ENOMEM
+                           ? movie::MovieNotWrittenMessage(job.run, result.written, ESPIPE, previousKept)
+                           : ToolFailedMessage(job.run, "ffmpeg", outcome, writer.HeldPath(), "le film",
+                                               result.written,
+                                               previousKept ? "Le fichier qui portait déjà ce nom est resté tel quel."
+                                                            : "");
       break;
     }
   }
@@ -199,10 +265,23 @@ EncodeResult RunEncodePasses(const EncodeJob& job) {
   // ffmpeg may end with status 0 having written nothing of use: that is no movie to put in the
   // place of the user's file.
   if (const std::string problem = EncodedMovieProblem(partial); !problem.empty()) {
-    result.message = NotMadeMessage(job.run, "ffmpeg", problem, outcome);
+    // ffmpeg ends with status 0 even when it could not finish the file; its words may tell why.
+    const fw::FolderItem target(result.written);
+    const int cause = fw::FailureCauseNamedIn(outcome.output);
+    result.message = cause != 0 && cause != ENOMEM
+                         ? movie::NotWrittenMessage(job.run, "le film", result.written, cause,
+                                                    target.Exists() && !target.Directory()
+                                                        ? "Le fichier qui portait déjà ce nom est resté tel quel."
+                                                        : "")
+                         : NotMadeMessage(job.run, "ffmpeg", problem, outcome);
     return result;
   }
-  if (const int code = CommitPartial(work, result.written); code != 0) {
+  int copied = 0;
+  if (staging) {
+    copied = CopyIntoWork(work, partial, fw::FolderItem(result.written).Name());
+    staging.Remove();
+  }
+  if (const int code = copied != 0 ? copied : CommitPartial(work, result.written); code != 0) {
     const fw::FolderItem target(result.written);
     result.message = movie::MovieNotWrittenMessage(job.run, result.written, code, target.Exists() && !target.Directory());
     return result;

@@ -36,6 +36,11 @@ std::string StoppedMessage(const std::string& run, bool masculine = false);
 // A tool that did not succeed: its exit status, why it could not start, or the time limit that
 // stopped it, and the last lines it wrote.
 std::string FailureMessage(const std::string& run, const std::string& tool, const RunOutcome& outcome);
+// Why a tool could not be started, in words, from what the system said (`error`, the run's
+// ErrorText: the system's message, in English or in the user's language): a program that is not
+// there, that the user may not run, that is no program of this system, memory that ran short;
+// "" for anything else.
+std::string NotStartedCause(const std::string& error);
 // Why a tool that failed could not go on, as the disk it wrote on and its own words tell: a disk
 // that can no longer be reached (asked first: ENOTCONN, ENODEV...), a full disk or quota, a
 // file-size limit, a disk read-only or failing, memory that ran short (ENOSPC, EDQUOT, EFBIG,
@@ -87,6 +92,12 @@ fw::ReservedName ReserveEncodeFolder(const std::string& target);
 // Moves the finished file, the target's name in `work`, into place: 0, or the system's error
 // number.
 int CommitPartial(fw::ReservedName& work, const std::string& target);
+// Whether the disk of the folder `work` holds takes a file only written in order from its start
+// (an rclone mount without its cache), tried on a file of its own in it (fw::TryWriteAnywhere).
+bool TakesFilesOnlyInOrder(const fw::ReservedName& work);
+// Copies the file at `source` into a new file named `name` in the folder `work` holds, in order,
+// flushed to its disk: 0, or the system's error number.
+int CopyIntoWork(fw::ReservedName& work, const std::string& source, const std::string& name);
 
 // Why a file that ffmpeg says it wrote is not a movie ("" when it is one): missing, empty, or
 // without a picture that reads back.

@@ -21,6 +21,7 @@ namespace {
 std::string PreparationFolder() { return fw::TemporaryFolder().NativePath(); }
 
 const char* const kDiskGone = "le disque n'est plus accessible";
+const char* const kMoveRefused = "le disque ne permet pas de le placer dans ce dossier";
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
@@ -78,6 +79,26 @@ std::string WriteFailureCause(int code) {
       return "son nom est trop long pour ce disque";
     case ENOMEM:
       return "la mémoire a manqué";
+    // A union of folders (unionfs-fuse, an overlay) cannot move an entry from one of its
+    // folders into another; the program writes beside the name and moves the file onto it.
+    case EXDEV:
+      return kMoveRefused;
+    // A mount that sends each file on as it is written (rclone without its cache) takes the
+    // bytes only in order, where a movie's writer goes back to its start.
+    case ESPIPE:
+      return "le disque n'accepte que les fichiers écrits d'un seul trait (enregistrez-le sur un autre disque, "
+             "puis copiez-le)";
+    case ETIMEDOUT:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ECONNREFUSED:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ENETDOWN:
+      return "le partage réseau ne répond pas";
+    case EOPNOTSUPP:
+    case ENOSYS:
+      return "le disque ne permet pas cette opération";
     default:
       return fw::IsDiskGone(code) ? kDiskGone : "";
   }
@@ -90,7 +111,15 @@ std::string ItemFailureCause(int code, const std::string& path) {
   // A key pulled out makes every call fail, each with an error of its own: the disk is the cause.
   if (fw::IsDiskGone(code) || fw::DiskUnreachable(where) != 0) return kDiskGone;
   if (NameRefused(code, where)) return RefusedNameCause(item.Name());
+  if (code == EXDEV) return MoveRefusedCause(path);
   return WriteFailureCause(code);
+}
+
+std::string MoveRefusedCause(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return kMoveRefused;
+  if (S_ISDIR(st.st_mode)) return "le disque ne permet pas de déplacer ce dossier à cet endroit";
+  return "le disque ne permet pas de remplacer le fichier qui porte ce nom (supprimez-le, puis recommencez)";
 }
 
 bool NameRefused(int code, const std::string& folder) {

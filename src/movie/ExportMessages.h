@@ -30,8 +30,15 @@ std::string WriteFailureCause(int code);
 // made or written, the system having said `code`, judged with what its disk says now: a disk
 // that can no longer be reached, whatever `code` was; a name the disk refuses (EINVAL or
 // EILSEQ, or ENOENT while the folder it was to go in is there, as a FUSE exFAT disk answers:
-// RefusedNameCause); else WriteFailureCause(code).
+// RefusedNameCause); a move the disk refuses (EXDEV: MoveRefusedCause); else
+// WriteFailureCause(code).
 std::string ItemFailureCause(int code, const std::string& path);
+
+// The disk refused to move an item onto `path` (EXDEV: a union of folders, which cannot move an
+// entry from one of its folders into another): said of what stands at `path` now, the folder
+// that could not be moved aside, the file that could not be replaced (the user may remove it),
+// else the place itself.
+std::string MoveRefusedCause(const std::string& path);
 
 // A disk refused the name `name`: "le disque refuse ce nom", with the characters of it that
 // FAT, exFAT and NTFS disks do not accept (" * : < > ? \ | and control characters), or else the

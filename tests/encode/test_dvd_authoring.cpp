@@ -574,6 +574,40 @@ TEST_F(DvdTest, AKeyPulledOutDuringTheRunIsSaid) {
   EXPECT_FALSE(Bar().Visible());
 }
 
+// A DVD over one that lies in the lower layer of fuse-overlayfs, which cannot move that folder
+// (EXDEV): the old DVD stays, the new one is kept beside it, the cause and what the user can do
+// are said; done as said, the new DVD takes its place.
+TEST_F(DvdTest, ADvdOverOneTheDiskCannotMoveIsKeptBesideIt) {
+  Slideshow();
+  testdisk::FuseOverlayView overlay(Scratch() / "couches", [](const std::string& lower, const std::string&) {
+    std::filesystem::create_directories(lower + "/dvd_video/VIDEO_TS");
+    testmw::WriteFile(lower + "/dvd_video/ancien.txt", "à garder");
+  });
+  if (!overlay.Mounted()) GTEST_SKIP() << overlay.Why();
+  const std::string target = overlay / "dvd_video";
+  const std::string made = overlay / "dvd_video (en cours)";
+  DialogScript::Queue(DialogAnswer::ChoosePath(overlay.Folder()));
+  DialogScript::Queue(DialogAnswer::Ok());
+  DialogScript::Queue(WatchToTheEnd());
+  DialogScript::Queue(DialogAnswer::Ok());
+  Window().BevelButton10_Action();
+
+  EXPECT_EQ(Shown("message"),
+            std::vector<std::string>{"La création du DVD a échoué : « " + target +
+                                     " » n'a pas pu être remplacé : le disque ne permet pas de déplacer ce dossier à "
+                                     "cet endroit.\n\nLe nouveau DVD est resté dans « " + made +
+                                     "/dvd_video ». Vous pouvez supprimer l'ancien, puis mettre le nouveau à sa "
+                                     "place."});
+  EXPECT_EQ(testmw::ReadFile(target + "/ancien.txt"), "à garder");
+  EXPECT_EQ(Entries(target), (std::vector<std::string>{"VIDEO_TS", "ancien.txt"}));
+  EXPECT_EQ(Entries(overlay.Folder()), (std::vector<std::string>{"dvd_video", "dvd_video (en cours)"}));
+  EXPECT_TRUE(encode::DvdVideoComplete(made + "/dvd_video"));
+  EXPECT_TRUE(TemporaryMoviesGone());
+  ASSERT_TRUE(fw::RemoveTree(target));
+  std::filesystem::rename(made + "/dvd_video", target);
+  EXPECT_TRUE(encode::DvdVideoComplete(target));
+}
+
 }  // namespace
 
 namespace {

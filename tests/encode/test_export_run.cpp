@@ -347,28 +347,60 @@ TEST_F(ExportRunTest, ASecondPressDuringARunDoesNothing) {
 TEST_F(ExportRunTest, AnFfmpegThatSucceedsWithoutAMovieLeavesThePreviousFile) {
   Slideshow();
   // The output is ffmpeg's last argument.
+  const std::string made = "L'exportation a échoué : ffmpeg s'est terminé sans erreur, mais ";
   const struct {
     const char* body;
-    const char* problem;
+    std::string message;
   } cases[] = {
-      {"exit 0", "il n'a écrit aucun fichier"},
-      {"for a; do out=$a; done; : > \"$out\"; exit 0", "le fichier qu'il a écrit est vide"},
+      {"exit 0", made + "il n'a écrit aucun fichier."},
+      {"for a; do out=$a; done; : > \"$out\"; exit 0", made + "le fichier qu'il a écrit est vide."},
       {"for a; do out=$a; done; echo 'pas un film' > \"$out\"; exit 0",
-       "le fichier qu'il a écrit n'est pas un film lisible (aucune image)"},
+       made + "le fichier qu'il a écrit n'est pas un film lisible (aucune image)."},
+      // As ffmpeg ends on a disk that takes a file only in order (rclone without its cache): its
+      // words tell why the file is not whole.
+      {"for a; do out=$a; done; echo 'pas un film' > \"$out\"\n"
+       "echo \"Error writing trailer of $out: Illegal seek\" >&2; exit 0",
+       "L'exportation a échoué : le film « " + Scratch() / "film.MOV" +
+           " » n'a pas pu être écrit : le disque n'accepte que les fichiers écrits d'un seul trait (enregistrez-le "
+           "sur un autre disque, puis copiez-le).\n\nLe fichier qui portait déjà ce nom est resté tel quel."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
     DialogScript::Reset();
     FakeTool("ffmpeg", c.body);
     FailingExportOverAnEarlierFile();
-    EXPECT_EQ(Shown("message"),
-              std::vector<std::string>{std::string("L'exportation a échoué : ffmpeg s'est terminé sans erreur, mais ") +
-                                       c.problem + "."});
+    EXPECT_EQ(Shown("message"), std::vector<std::string>{c.message});
     EXPECT_EQ(testmw::ReadFile(Scratch() / "film.MOV"), "ancien");
     EXPECT_EQ(Entries(Scratch().path()), (std::vector<std::string>{"film.MOV", "son.wav"}));
     EXPECT_TRUE(TemporaryMoviesGone());
     ExpectWindowRestored();
   }
+}
+
+// On a disk that takes a file only written in order (an rclone mount without its cache), where
+// ffmpeg goes back into the movie it wrote: ffmpeg writes it in the temporary folder, and the
+// whole movie is copied in and put over the old one; nothing is left on either side.
+TEST_F(ExportRunTest, ADiskThatTakesFilesOnlyInOrderGetsTheWholeMovie) {
+  Slideshow();
+  const std::string folder = Scratch() / "nuage";
+  std::filesystem::create_directories(folder);
+  testmw::WriteFile(folder + "/film.MOV", "ancien");
+  testdisk::RcloneView view(folder, Scratch() / "vue", Scratch() / "rclone");
+  if (!view.Mounted()) GTEST_SKIP() << view.Why();
+  DialogScript::Queue(DialogAnswer::ChoosePath(view / "film"));
+  DialogScript::Queue(DialogAnswer::Ok());  // replace "film.MOV"
+  DialogScript::Queue(WatchToTheEnd());
+  Window().BevelButton11_Action();
+  EXPECT_TRUE(Shown("message").empty()) << Shown("message").front();
+  const enctest::Probe p = ProbeFile(folder + "/film.MOV");
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.codec, "h264");
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"film.MOV"});
+  EXPECT_TRUE(TemporaryMoviesGone());
+  const std::optional<fw::FolderItem> temporary = fw::RunTemporaryFolder();
+  ASSERT_TRUE(temporary);
+  for (const std::string& name : Entries(temporary->NativePath())) EXPECT_NE(name.rfind(".maravel-", 0), 0u) << name;
+  ExpectWindowRestored();
 }
 
 // The hidden name an encode writes under may already be taken (a folder, a file of the

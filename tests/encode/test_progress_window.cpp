@@ -60,6 +60,35 @@ TEST(ProgressFigures, TakenAtTheFirstReport) {
   EXPECT_EQ(encode::LastLines("a\r\nb\rframe= 1\r\n\n  \nErreur : x\n", 2), (std::vector<std::string>{"frame= 1", "Erreur : x"}));
 }
 
+// Why a tool could not be started is said in words; the system's own text, English or in the
+// user's language, goes to the log only.
+TEST(ToolNotStarted, TheSystemsReasonInWords) {
+  const struct {
+    std::string error;
+    std::string cause;
+  } cases[] = {
+      {"execve: No such file or directory", "il est introuvable"},
+      {"/opt/outils/ffmpeg: No such file or directory", "il est introuvable"},
+      {"execve: Permission denied", "vous n'avez pas le droit de le lancer"},
+      {"execve: Operation not permitted", "vous n'avez pas le droit de le lancer"},
+      {"execve: Exec format error", "ce n'est pas un programme que ce système peut lancer"},
+      {"fork: Cannot allocate memory", "la mémoire a manqué"},
+      {"fork: Resource temporarily unavailable", "la mémoire a manqué"},
+      {"no program given", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(encode::NotStartedCause(c.error), c.cause) << c.error;
+  encode::RunOutcome outcome;
+  outcome.status = encode::RunOutcome::Status::NotStarted;
+  outcome.error = "execve: Exec format error";
+  EXPECT_EQ(encode::FailureMessage("La création du DVD", "dvdauthor", outcome),
+            "La création du DVD a échoué : dvdauthor n'a pas pu être lancé : ce n'est pas un programme que ce "
+            "système peut lancer.");
+  outcome.error = "still going: 12";
+  EXPECT_EQ(encode::FailureMessage("La création du DVD", "dvdauthor", outcome),
+            "La création du DVD a échoué : dvdauthor n'a pas pu être lancé.");
+}
+
 TEST(ProgressFigures, FromTheInstalledFfmpegsOwnReports) {
   if (!std::filesystem::exists("/usr/bin/ffmpeg")) GTEST_SKIP() << "no ffmpeg installed";
   movietest::ScratchDir scratch;
@@ -207,7 +236,8 @@ TEST_F(ProgressWindowTest, TheOutcomeOfAWatchedRun) {
     // A program that does not start shows no window.
     const encode::RunOutcome r = encode::RunWithProgress("essai", Root() + "/bin/absent", {}, "commande");
     EXPECT_EQ(r.status, Status::NotStarted);
-    EXPECT_EQ(encode::FailureMessage("L'exportation", "ffmpeg", r).rfind("L'exportation a échoué : ffmpeg n'a pas pu être lancé", 0), 0u);
+    EXPECT_EQ(encode::FailureMessage("L'exportation", "ffmpeg", r),
+              "L'exportation a échoué : ffmpeg n'a pas pu être lancé : il est introuvable.");
   }
   EXPECT_EQ(Shown(), (std::vector<std::string>{"essai", "essai", "essai"}));
   const std::string log = testmw::ReadFile(Root() + "/config/Maraveldbg.txt");

@@ -83,6 +83,9 @@ TEST(SystemErrors, AFailuresCauseIsReadFromItsWords) {
       {"Error writing trailer: No such device or address", ENXIO, false},
       {"genisoimage: Stale file handle. cannot fwrite 32768*1", ESTALE, false},
       {"Error closing file: Input/output error", EIO, false},
+      // ffmpeg on a disk that takes a file only in order (rclone without its cache) ends with 0.
+      {"Error writing trailer of /media/nuage/film.mp4: Illegal seek\nError closing file /media/nuage/film.mp4: Illegal seek",
+       ESPIPE, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fw::FailureCauseNamedIn(c.text), c.code) << c.text;

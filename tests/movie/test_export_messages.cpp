@@ -4,12 +4,17 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "framework/movie_testing.h"
 #include "movie/ExportMessages.h"
 
 namespace {
+
+const std::string kInOrderOnly =
+    "le disque n'accepte que les fichiers écrits d'un seul trait (enregistrez-le sur un autre disque, puis "
+    "copiez-le)";
 
 TEST(ExportMessages, EachErrorNumberHasItsCause) {
   const struct {
@@ -31,8 +36,19 @@ TEST(ExportMessages, EachErrorNumberHasItsCause) {
       {ENODEV, "le disque n'est plus accessible"},
       {ENXIO, "le disque n'est plus accessible"},
       {ESTALE, "le disque n'est plus accessible"},
+      // What layers over a disk refuse: a move between the folders of a union, a write out of
+      // order on a mount that sends each file on as it comes.
+      {EXDEV, "le disque ne permet pas de le placer dans ce dossier"},
+      {ESPIPE, kInOrderOnly},
+      {ETIMEDOUT, "le partage réseau ne répond pas"},
+      {ECONNRESET, "le partage réseau ne répond pas"},
+      {EHOSTUNREACH, "le partage réseau ne répond pas"},
+      {EOPNOTSUPP, "le disque ne permet pas cette opération"},
+      {ENOSYS, "le disque ne permet pas cette opération"},
+      // Numbers that tell the user nothing give no cause, and the caller its generic words.
       {0, ""},
       {EINTR, ""},
+      {EBADF, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(movie::WriteFailureCause(c.code), c.cause) << c.code;
 }
@@ -80,6 +96,33 @@ TEST(ExportMessages, AnItemsCauseIsJudgedWithItsFolder) {
       {0, here, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(movie::ItemFailureCause(c.code, c.path), c.cause) << c.code << " " << c.path;
+}
+
+// A move the disk refuses (EXDEV: unionfs-fuse, fuse-overlayfs) is said of what stands at the
+// name: the file the user may remove before trying again, the folder that could not be moved
+// aside, or the place itself.
+TEST(ExportMessages, AMoveTheDiskRefusesIsSaidOfWhatStandsThere) {
+  movietest::ScratchDir dir;
+  std::filesystem::create_directories(dir / "dvd_video");
+  { std::ofstream(dir / "film.mov") << "ancien"; }
+  std::filesystem::create_symlink("film.mov", dir / "lien.mov");
+  const struct {
+    std::string path;
+    std::string cause;
+  } cases[] = {
+      {dir / "film.mov",
+       "le disque ne permet pas de remplacer le fichier qui porte ce nom (supprimez-le, puis recommencez)"},
+      {dir / "lien.mov",
+       "le disque ne permet pas de remplacer le fichier qui porte ce nom (supprimez-le, puis recommencez)"},
+      {dir / "dvd_video", "le disque ne permet pas de déplacer ce dossier à cet endroit"},
+      {dir / "nouveau.mov", "le disque ne permet pas de le placer dans ce dossier"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(movie::ItemFailureCause(EXDEV, c.path), c.cause) << c.path;
+    EXPECT_EQ(movie::MovieNotWrittenMessage("L'exportation", c.path, EXDEV, true),
+              "L'exportation a échoué : le film « " + c.path + " » n'a pas pu être écrit : " + c.cause +
+                  ".\n\nLe fichier qui portait déjà ce nom est resté tel quel.");
+  }
 }
 
 // A cause named with the item it concerns, as every export says it.

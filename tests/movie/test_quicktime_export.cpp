@@ -294,6 +294,30 @@ TEST_F(QuickTimeExportTest, AMovieTheDiskRefusesIsSaidWithItsCauseAndTheOldOneKe
   }
 }
 
+// A disk that takes a file only written in order from its start (an rclone mount without its
+// cache), where the movie's writer goes back to its start: the movie is written whole in the
+// temporary folder first, then copied in order and put over the old one, which stayed whole
+// until then; nothing is left on either side.
+TEST_F(QuickTimeExportTest, ADiskThatTakesFilesOnlyInOrderGetsTheWholeMovie) {
+  TwoSlides();
+  const std::string folder = Scratch() / "nuage";
+  std::filesystem::create_directories(folder);
+  testmw::WriteFile(folder + "/film.mov", "ancien film");
+  testdisk::RcloneView view(folder, Scratch() / "vue", Scratch() / "rclone");
+  if (!view.Mounted()) GTEST_SKIP() << view.Why();
+  const std::string temporary = fw::FolderItem(TemporaryMoviePath()).Parent()->NativePath();
+  DialogScript::Queue(DialogAnswer::ChoosePath(view / "film.mov"));
+  Window().BevelButton4_Action();
+  ASSERT_EQ(DialogScript::History().size(), 1u) << DialogScript::History().back().text;
+  const auto m = movietest::ReadMovie(folder + "/film.mov");
+  EXPECT_TRUE(m.opened);
+  EXPECT_EQ(m.decodedFrames, 16);
+  EXPECT_EQ(EntriesOf(folder), std::vector<std::string>{"film.mov"});
+  for (const std::string& name : EntriesOf(temporary)) EXPECT_NE(name.rfind(".maravel-", 0), 0u) << name;
+  EXPECT_FALSE(movietest::Exists(TemporaryMoviePath()));
+  ExpectWindowRestored();
+}
+
 // A file name as long as its folder allows is written like any other; one byte more is refused
 // with its reason before anything is rendered.
 TEST_F(QuickTimeExportTest, NamesAsLongAsTheFolderAllowsAndOneByteMore) {

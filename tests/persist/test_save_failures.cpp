@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The entries of a folder, hidden ones included, in order.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 using fw::DialogAnswer;
 using fw::DialogScript;
 
@@ -33,6 +42,8 @@ const std::string kKept = "Un fichier qui portait déjà ce nom n'a pas été mo
 const std::string kCheck =
     "Vérifiez que le dossier existe, que vous pouvez y écrire et que le disque n'est pas plein.";
 const std::string kRefused = "le disque refuse ce nom (caractère qu'il n'accepte pas : ?)";
+const std::string kUnionRefused =
+    "le disque ne permet pas de remplacer le fichier qui porte ce nom (supprimez-le, puis recommencez)";
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -54,6 +65,8 @@ TEST(SaveFailedMessage, SaysTheExportsCauseOrWhatToCheck) {
   const std::string refused = t / "projet?.xml";
   const std::string plain = t / "projet.xml";
   const std::string gone = t / "parti/projet.xml";
+  const std::string existing = t / "ancien.xml";
+  testmw::WriteFile(existing, "ancien");
   const struct {
     int code;
     std::string path;
@@ -70,6 +83,9 @@ TEST(SaveFailedMessage, SaysTheExportsCauseOrWhatToCheck) {
       {ENOSPC, plain, true, "le disque est plein"},
       {EFBIG, plain, true, "le fichier dépasse la taille permise sur ce disque"},
       {EISDIR, plain, false, "un dossier porte ce nom"},
+      // A union of folders that cannot move the new file onto the old one.
+      {EXDEV, existing, true, kUnionRefused},
+      {EXDEV, plain, false, "le disque ne permet pas de le placer dans ce dossier"},
       {EINTR, plain, true, ""},
       {0, plain, false, ""},
   };
@@ -126,6 +142,7 @@ TEST_F(SaveFailures, EachDiskSaysWhyInTheExportsWords) {
   Window();
   std::vector<std::unique_ptr<testdisk::FuseDisk>> keys;
   std::vector<std::unique_ptr<testdisk::ReadOnlyDisk>> readOnly;
+  std::unique_ptr<testdisk::UnionfsView> unionfs;
   // Makes a key of `kind` at `name` under the test's folder: its folder, "" when none can be
   // mounted here (`why` then says why).
   auto key = [&](testdisk::FuseDisk::Kind kind, const std::string& name, const std::string& options,
@@ -183,6 +200,17 @@ TEST_F(SaveFailures, EachDiskSaysWhyInTheExportsWords) {
        },
        // Nothing tells any more that a file was there.
        "le disque n'est plus accessible", false, false},
+      {"unionfs-fuse, the old project in the second folder",
+       [&](std::string& why) {
+         unionfs = std::make_unique<testdisk::UnionfsView>(File("union"));
+         if (!unionfs->Mounted()) {
+           why = unionfs->Why();
+           return std::string();
+         }
+         testmw::WriteFile(unionfs->Branch(1) + "/projet.xml", "ancien");
+         return *unionfs / "projet.xml";
+       },
+       kUnionRefused, true, false},
       {"a folder of that name",
        [&](std::string&) {
          fs::create_directories(File("projet.xml"));
@@ -216,6 +244,19 @@ TEST_F(SaveFailures, EachDiskSaysWhyInTheExportsWords) {
     EXPECT_EQ(said.substr(line + 1), Expected(said.substr(0, line), c.cause, c.kept));
     EXPECT_EQ(testmw::ReadFile(place + "/projet.xml"), "ancien");
     fs::permissions(place, fs::perms::owner_all);
+  }
+  if (unionfs && unionfs->Mounted()) {
+    // The old project stays whole in its folder, nothing is left in either; once the user has
+    // removed it, as the message says, the project is saved.
+    EXPECT_EQ(testmw::ReadFile(unionfs->Branch(1) + "/projet.xml"), "ancien");
+    EXPECT_EQ(Entries(unionfs->Branch(0)), std::vector<std::string>{});
+    EXPECT_EQ(Entries(unionfs->Branch(1)), std::vector<std::string>{"projet.xml"});
+    ASSERT_EQ(::unlink((*unionfs / "projet.xml").c_str()), 0);
+    const std::size_t before = DialogScript::History().size();
+    DialogScript::Queue(DialogAnswer::ChoosePath(*unionfs / "projet.xml"));
+    EXPECT_TRUE(TheApp().FichierSauver_Action());
+    EXPECT_EQ(DialogScript::History().size(), before + 1) << "no message";
+    EXPECT_NE(testmw::ReadFile(*unionfs / "projet.xml").find("<root>"), std::string::npos);
   }
   EXPECT_EQ(List().ListCount(), 1) << "the project is as it was";
   if (!skipped.empty()) GTEST_SKIP() << "not tried here: " << skipped;

@@ -160,6 +160,17 @@ int WriteAll(int fd, const void* data, std::size_t size) {
   return 0;
 }
 
+int TryWriteAnywhere(int fd) {
+  // One byte past the start of the empty file: out of order for a disk that takes the bytes only
+  // as they come.
+  const char byte = 0;
+  ssize_t n = -1;
+  do n = ::pwrite(fd, &byte, 1, 1);
+  while (n < 0 && errno == EINTR);
+  if (n != 1) return n < 0 ? errno : EIO;
+  return ::ftruncate(fd, 0) == 0 ? 0 : errno;
+}
+
 int SetFileMode(int fd, unsigned mode) {
   if (::fchmod(fd, static_cast<mode_t>(mode)) == 0) return 0;
   const int error = errno;

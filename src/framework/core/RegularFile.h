@@ -70,6 +70,14 @@ std::optional<std::string> DescriptorPath(int fd);
 // takes at a time: 0, or the system's error number (EIO when it takes none).
 int WriteAll(int fd, const void* data, std::size_t size);
 
+// Whether the disk of the empty file open for writing at `fd` takes bytes anywhere in it, as a
+// movie's writer needs (it goes back to the start once the rest is written), tried by writing one
+// byte past its start and emptying it again: 0 when it does (the file is empty again, its
+// position unchanged); ESPIPE when the disk takes a file only written in order from its start
+// (an rclone mount without its cache: the file is still empty and can be written in order);
+// else the error number of the write or of the emptying (the file may then hold that byte).
+int TryWriteAnywhere(int fd);
+
 // Gives the file open at `fd` the permissions `mode`: 0, or the system's error number. On a disk
 // that sets one owner and mode for everything (FAT, exFAT mounted for everyone), a file the user
 // has just made is not the user's and its mode cannot change (EPERM, or EACCES through a share

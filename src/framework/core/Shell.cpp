@@ -257,7 +257,18 @@ bool Shell::Execute(const std::string& program, const std::vector<std::string>& 
   // program does), so that it never piles up in the process's buffer.
   QObject::connect(&p, &QProcess::readyReadStandardOutput, &p, [this] { drain(); });
   p.start(QString::fromStdString(program), qargs, QIODevice::ReadWrite);
-  if (!p.waitForStarted(-1)) return refuse(p.errorString().toStdString());
+  if (!p.waitForStarted(-1)) {
+    // The C library's words where the program itself tells why (ErrorNamedIn reads them in any
+    // language); Qt's, in its own translation, only for the rest.
+    std::string path = program;
+    if (program.find('/') == std::string::npos) {
+      const QString found = QStandardPaths::findExecutable(QString::fromStdString(program));
+      if (found.isEmpty()) return refuse(program + ": " + std::strerror(ENOENT));
+      path = found.toStdString();
+    }
+    if (std::string why = cannotStart(path, workingDirectory_); !why.empty()) return refuse(std::move(why));
+    return refuse(p.errorString().toStdString());
+  }
   p.closeWriteChannel();  // the programs we run read nothing from us
   impl_->started = true;
   tell(ShellRun::Kind::Started);

@@ -81,7 +81,7 @@ bool SaysMemoryRanShort(const std::string& text) {
 
 int FailureCauseNamedIn(const std::string& text) {
   // ENXIO's message begins with ENODEV's: the longer one is looked for first.
-  if (const int code = ErrorNamedIn(text, {ENOSPC, EDQUOT, EFBIG, EROFS, ENOTCONN, ENXIO, ENODEV, ESTALE, EIO});
+  if (const int code = ErrorNamedIn(text, {ENOSPC, EDQUOT, EFBIG, EROFS, ENOTCONN, ENXIO, ENODEV, ESTALE, EIO, ESPIPE});
       code != 0)
     return code;
   return SaysMemoryRanShort(text) ? ENOMEM : 0;

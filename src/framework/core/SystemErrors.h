@@ -40,8 +40,8 @@ bool SaysMemoryRanShort(const std::string& text);
 // Why a write or a program failed, as `text` (a program's output, the layer's words for a
 // failed call) names it: the first of a full disk, a full quota, a file-size limit, a read-only
 // disk, a disk that went away (ENOSPC, EDQUOT, EFBIG, EROFS, ENOTCONN, ENXIO, ENODEV, ESTALE), a
-// disk error (EIO), else ENOMEM when it tells of memory that ran short (SaysMemoryRanShort); 0
-// when it names none of these.
+// disk error (EIO), a disk that takes a file only written in order (ESPIPE), else ENOMEM when it
+// tells of memory that ran short (SaysMemoryRanShort); 0 when it names none of these.
 int FailureCauseNamedIn(const std::string& text);
 
 // Whether the error number `code` tells of a disk that can no longer be reached: a FUSE disk

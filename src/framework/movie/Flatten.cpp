@@ -8,8 +8,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "framework/core/RegularFile.h"
 #include "framework/core/ReservedName.h"
+#include "framework/core/StandardFolders.h"
 #include "framework/movie/FFmpeg.h"
 
 namespace fw::moviedetail {
@@ -408,6 +412,43 @@ class Flattener {
   std::int64_t startPts_ = 0, lastPts_ = -1;
 };
 
+// FlattenFile for a destination whose disk takes a file only written in order: the movie is
+// written into the temporary folder, then copied into `part` (empty, in the destination's
+// folder) and moved over `dest`. A failure of the temporary folder is told as the destination's
+// refusal (ESPIPE), which is why the movie went there; the log gets what it was.
+bool FlattenInOrder(const std::string& source, const std::string& dest, ReservedName& part, const std::string& type,
+                    double quality, bool fastStart, Progress& progress, std::string& error, int& errorCode) {
+  const std::optional<FolderItem> temporary = RunTemporaryFolder();
+  ReservedName staged = ReservedName::Make(temporary ? temporary->NativePath() : TemporaryFolder().NativePath(),
+                                           ReservedName::Kind::File, ".part");
+  if (!staged) {
+    error = "the disk takes files only in order, and the temporary folder refused the movie: " +
+            std::string(std::strerror(staged.ErrorCode()));
+    errorCode = staged.ErrorCode() == ENOMEM ? ENOMEM : ESPIPE;
+    return false;
+  }
+  bool ok = RunLongWork(&progress, true, [&](LongWork& work) {
+    Flattener f(source, staged.HeldPath(), fastStart, work, error, errorCode);
+    return f.Run(type, quality);
+  });
+  if (!ok) {
+    if (errorCode != 0 && errorCode != ENOMEM) {
+      error = "the disk takes files only in order, and the movie could not be written in the temporary folder: " + error;
+      errorCode = ESPIPE;
+    }
+    return false;
+  }
+  int e = CopyFileContent(staged.HeldPath(), part.Descriptor());
+  if (e == 0 && ::fsync(part.Descriptor()) != 0) e = errno;
+  if (e == 0) e = part.RenameTo(dest);
+  if (e != 0) {
+    errorCode = e;
+    error = std::string("cannot put the movie in place: ") + std::strerror(e);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool FlattenFile(const std::string& source, const std::string& dest, const std::string& type,
@@ -426,6 +467,17 @@ bool FlattenFile(const std::string& source, const std::string& dest, const std::
     errorCode = part.ErrorCode();
     error = "cannot write in " + folderOf(dest) + ": " + std::strerror(errorCode);
     return false;
+  }
+  // The writer goes back to the start of the movie once the rest is written. A disk that takes
+  // a file only in order (an rclone mount without its cache) gets the movie written whole in the
+  // temporary folder first, then copied in order into the part: the destination still sees only
+  // a whole movie come under its name, or nothing.
+  if (const int tried = TryWriteAnywhere(part.Descriptor()); tried != 0 && tried != ESPIPE) {
+    errorCode = tried;
+    error = "cannot write in " + folderOf(dest) + ": " + std::strerror(errorCode);
+    return false;
+  } else if (tried == ESPIPE) {
+    return FlattenInOrder(source, dest, part, type, quality, fastStart, progress, error, errorCode);
   }
   // The encoder may take minutes (Cinepak); the caller's thread waits through the wait hook.
   bool ok = RunLongWork(&progress, true, [&](LongWork& work) {
