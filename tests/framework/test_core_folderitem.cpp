@@ -214,7 +214,14 @@ TEST(CoreFolderItem, VolumeZeroIsTheRoot) {
   ASSERT_GE(VolumeCount(), 1);
   EXPECT_EQ(Volume(0)->NativePath(), "/");
   EXPECT_FALSE(Volume(-1).has_value());
-  EXPECT_FALSE(Volume(VolumeCount()).has_value());
+  // Other tests mount and unmount disks meanwhile: the count is read until it holds.
+  for (int attempt = 0;; ++attempt) {
+    const int count = VolumeCount();
+    const bool beyond = Volume(count).has_value();
+    if (VolumeCount() != count && attempt < 20) continue;
+    EXPECT_FALSE(beyond);
+    break;
+  }
 }
 
 }  // namespace
