@@ -222,15 +222,25 @@ bool Shell::Execute(const std::string& program, const std::vector<std::string>& 
   bool text = isUtf8(program) && isUtf8(workingDirectory_);
   for (const std::string& a : args) text = text && isUtf8(a);
   const ByteStart* bytes = nullptr;
-  if (!text) {
-    // Found the way Qt finds a program: a name without a slash is looked for on the PATH.
+  // The program found the way Qt finds it (a name without a slash is looked for on the PATH);
+  // "" with `why` said when it is not there or cannot be started.
+  auto startable = [&](std::string& why) -> std::string {
     std::string path = program;
     if (program.find('/') == std::string::npos) {
       const QString found = QStandardPaths::findExecutable(QString::fromStdString(program));
-      if (found.isEmpty()) return refuse(program + ": " + std::strerror(ENOENT));
+      if (found.isEmpty()) {
+        why = program + ": " + std::strerror(ENOENT);
+        return {};
+      }
       path = found.toStdString();
     }
-    if (std::string why = cannotStart(path, workingDirectory_); !why.empty()) return refuse(std::move(why));
+    why = cannotStart(path, workingDirectory_);
+    return why.empty() ? path : std::string();
+  };
+  if (!text) {
+    std::string why;
+    const std::string path = startable(why);
+    if (!why.empty()) return refuse(std::move(why));
     ByteStart& b = impl_->bytes;
     b.program = path;
     b.folder = workingDirectory_;
@@ -260,14 +270,9 @@ bool Shell::Execute(const std::string& program, const std::vector<std::string>& 
   if (!p.waitForStarted(-1)) {
     // The C library's words where the program itself tells why (ErrorNamedIn reads them in any
     // language); Qt's, in its own translation, only for the rest.
-    std::string path = program;
-    if (program.find('/') == std::string::npos) {
-      const QString found = QStandardPaths::findExecutable(QString::fromStdString(program));
-      if (found.isEmpty()) return refuse(program + ": " + std::strerror(ENOENT));
-      path = found.toStdString();
-    }
-    if (std::string why = cannotStart(path, workingDirectory_); !why.empty()) return refuse(std::move(why));
-    return refuse(p.errorString().toStdString());
+    std::string why;
+    startable(why);
+    return refuse(why.empty() ? p.errorString().toStdString() : std::move(why));
   }
   p.closeWriteChannel();  // the programs we run read nothing from us
   impl_->started = true;
