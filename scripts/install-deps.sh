@@ -18,6 +18,8 @@ packages=(
   # One folder reached by a second road: a bindfs view, and a share served back to the machine
   # by a private ssh server and mounted with sshfs.
   bindfs sshfs openssh-server openssh-client
+  # Pools, unions and caching mounts people put over their photos, mounted by the tests.
+  mergerfs rclone fuse-overlayfs unionfs-fuse
   clang
 )
 
