@@ -385,7 +385,8 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
        [&](Record&, LeftoverFacts& f) { item(f).modified = item(f).changed = Stamp{kRun + 128, 0}; }, Verdict::Drop},
       {"the old DVD swapped in, not read whole", SwappedIn(KilledDvdRun(KilledRun())),
        [](Record&, LeftoverFacts& f) { f.itemTree.whole = false; }, Verdict::Drop},
-      {"the old DVD swapped in, its change time the swap's", SwappedIn(KilledDvdRun(KilledRun())), nullptr, Verdict::Remove},
+      {"the old DVD swapped in, its change time the swap's", SwappedIn(KilledDvdRun(KilledRun())), nullptr,
+       Verdict::Remove},
       // A DVD folder moved aside: back to its place, or gone once the new one stands there.
       {"moved aside, its place empty", MovedAside(KilledRun()), [](Record&, LeftoverFacts& f) { f.placeTaken = false; },
        Verdict::PutBack},
@@ -497,7 +498,8 @@ TEST(LeftoverSweep, TellsADiskFromAnother) {
       {"an NTFS key of that UUID on a key's device", key,
        with(key, [](DiskSignature& d) { d.mountType = "ntfs3"; d.type = 0x7366746e; }), false},
       {"no UUID told: the device", with(key, [](DiskSignature& d) { d.uuid.clear(); }), Key("", "/dev/sdc1"), false},
-      {"no UUID told, the same device", with(key, [](DiskSignature& d) { d.uuid.clear(); }), Key("", "/dev/sdb1"), true},
+      {"no UUID told, the same device", with(key, [](DiskSignature& d) { d.uuid.clear(); }), Key("", "/dev/sdb1"),
+       true},
       {"the UUID told on one side only", key, Key("", "/dev/sdb1"), true},
       {"an image on another loop device", image, with(image, [](DiskSignature& d) { d.source = "/dev/loop3"; }), true},
       {"another image on its loop device", image, with(image, [](DiskSignature& d) { d.backing = "/tmp/autre.img"; }),
@@ -989,9 +991,11 @@ TEST(LeftoverSweep, ARecordWaitsForTheKeyItWasWrittenFor) {
 TEST(LeftoverSweep, InAPoolWhatWasMovedAsideGoesBackWhateverElseItsHolderHolds) {
   TempFolder place, config;
   ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  // The folder lies on the first disk: the pool puts what is made in it there (a new entry goes
+  // where its folder is), so that the replacement's moves stay on one disk.
   const std::string one = place / "disque1", two = place / "disque2";
   fs::create_directories(one + "/films");
-  fs::create_directories(two + "/films");
+  fs::create_directories(two);
   testdisk::MergerfsPool pool({one, two}, place / "pool");
   if (!pool.Mounted()) GTEST_SKIP() << pool.Why();
   const std::string films = pool / "films";
@@ -999,19 +1003,21 @@ TEST(LeftoverSweep, InAPoolWhatWasMovedAsideGoesBackWhateverElseItsHolderHolds) 
   writeFile(films + "/dvd_video/VIDEO_TS/VIDEO_TS.IFO", "ancien");
   const std::string export_ = LeftBy(films, "caché");
   ASSERT_FALSE(export_.empty());
+  const std::string said = place / "enfant.txt";
   testchild::TestChild child("LeftoverSweepChild.DISABLED_ReplacesADvdUntilKilled",
                              {{"MARAVEL_TEST_REPLACE_IN", films},
                               {"MARAVEL_TEST_REPLACE_STEP", "pris"},
-                              {"MARAVEL_TEST_REPLACE_HOLDER", ".maravel-"}});
+                              {"MARAVEL_TEST_REPLACE_HOLDER", ".maravel-"}},
+                             said);
   ASSERT_TRUE(child.Started());
-  EXPECT_EQ(child.Wait(), -1) << "killed";
+  ASSERT_EQ(child.Wait(), -1) << "killed; it said: " << readFile(said);
   std::string aside;
   for (const std::string& name : EntriesOf(films))
     if (name.starts_with(".maravel-") && name != fs::path(export_).filename().string()) aside = name;
   ASSERT_FALSE(aside.empty());
-  const std::string otherDisk = fs::exists(one + "/films/" + aside) ? two : one;
-  fs::create_directories(otherDisk + "/films/" + aside);
-  writeFile(otherDisk + "/films/" + aside + "/plage.jpg", "plage");
+  ASSERT_TRUE(fs::exists(one + "/films/" + aside));
+  fs::create_directories(two + "/films/" + aside);
+  writeFile(two + "/films/" + aside + "/plage.jpg", "plage");
   ASSERT_EQ(EntriesOf(films + "/" + aside), (std::set<std::string>{"contenu", "plage.jpg"}));
 
   pool.Unmount();

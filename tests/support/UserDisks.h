@@ -391,7 +391,8 @@ class MergerfsPool : public FuseView {
     std::filesystem::create_directories(folder_, ec);
   }
   bool MountAgain() {
-    if (!mounted_) Serve({"mergerfs", "-f", "-o", "allow_other", branches_, folder_}, "mergerfs could not mount " + branches_);
+    if (!mounted_)
+      Serve({"mergerfs", "-f", "-o", "allow_other", branches_, folder_}, "mergerfs could not mount " + branches_);
     return mounted_;
   }
 

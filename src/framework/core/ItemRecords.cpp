@@ -332,7 +332,8 @@ bool ReadDisk(std::string_view line, DiskSignature& d) {
 std::string RecordText(const Record& r) {
   // A record is written in the form of its version: the third tells no disk.
   const bool third = r.version == 3;
-  std::string text = std::string(third ? kHeadV3 : kHead) + "\n" + (r.hasIdentity ? "1 " : "0 ") + IdentityText(r.holder) + "\n" +
+  const std::string_view head = third ? kHeadV3 : kHead;
+  std::string text = std::string(head) + "\n" + (r.hasIdentity ? "1 " : "0 ") + IdentityText(r.holder) + "\n" +
                      IdentityText(r.itemId) + (r.itemIsFolder ? " 1" : " 0") + "\n" + (r.ownersTold ? "1 " : "0 ") +
                      (r.stableIdentity ? "1 " : "0 ") + std::to_string(r.madeAfter.seconds) + " " +
                      std::to_string(r.madeAfter.nanoseconds) + "\n" +

@@ -100,7 +100,8 @@ Verdict Judge(const Record& r, const LeftoverFacts& f) {
   // disk proves it: it is judged by what it holds now, like any leftover. Its contents are older
   // than the run, as expected of it; anything in it changed after the run died is the user's,
   // and keeps it whole.
-  if (r.swapIn && lasting && ProvenSame(*r.swapIn, item.id)) return untouchedSince(item) ? Verdict::Remove : Verdict::Drop;
+  if (r.swapIn && lasting && ProvenSame(*r.swapIn, item.id))
+    return untouchedSince(item) ? Verdict::Remove : Verdict::Drop;
   return runsOwn ? Verdict::Remove : Verdict::Drop;
 }
 
