@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -335,6 +336,15 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
          f.folderThere = false;
          f.diskNow = SystemDisk();
        }, Verdict::Keep},
+      {"its folder in a temporary folder held in memory, made anew since (a restart)", KilledRun(),
+       [](Record& r, LeftoverFacts& f) {
+         r.disk.type = 0x01021994;
+         r.disk.mountType = r.disk.source = "tmpfs";
+         r.disk.uuid.clear();
+         f.diskNow = r.disk;
+         f.diskNow.fsid = "945f0fc531abf26d";
+         f.folderThere = false;
+       }, Verdict::Drop},
       {"its folder removed from its key, which is there", KilledRunOnAKey(),
        [](Record&, LeftoverFacts& f) { f.folderThere = false; }, Verdict::Drop},
       {"moved aside on a key that is away", MovedAside(KilledRunOnAKey()), [](Record&, LeftoverFacts& f) {
@@ -1061,6 +1071,23 @@ TEST(LeftoverSweep, WhatTheUserWroteIntoTheSwappedOutDvdKeepsIt) {
   EXPECT_EQ(readFile(note), "à graver");
   EXPECT_EQ(readFile(work + "/dvd_video/VIDEO_TS/VIDEO_TS.IFO"), "ancien");
   EXPECT_TRUE(EntriesOf(config / "maravel-items").empty()) << "the user's from now on";
+}
+
+// A temporary folder held in memory (tmpfs) is a new, empty disk after each restart of the system:
+// the record of what a killed run left in the old one goes, rather than wait for it for ever.
+TEST(LeftoverSweep, ARecordOfADiskHeldInMemoryGoesWithIt) {
+  TempFolder place, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  const std::string tmp = place / "tmp";
+  fs::create_directories(tmp);
+  if (::geteuid() != 0 || ::mount("tmpfs", tmp.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "a disk held in memory cannot be mounted here (needs the superuser)";
+  ASSERT_FALSE(LeftBy(tmp, "caché").empty());
+  ::umount2(tmp.c_str(), MNT_DETACH);
+  ASSERT_EQ(::mount("tmpfs", tmp.c_str(), "tmpfs", 0, "size=1m"), 0);
+  fw::SweepLeftovers();
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
+  ::umount2(tmp.c_str(), MNT_DETACH);
 }
 
 }  // namespace

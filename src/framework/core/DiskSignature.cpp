@@ -233,6 +233,11 @@ bool SameDisk(const DiskSignature& then, const DiskSignature& now) {
   return !differ(then.source, now.source) && !differ(then.fsid, now.fsid);
 }
 
+bool HeldInMemory(const DiskSignature& disk) {
+  constexpr long long kTmpfs = 0x01021994, kRamfs = 0x858458f6;
+  return disk.known && (disk.type == kTmpfs || disk.type == kRamfs);
+}
+
 void SimulateUuidFolder(const std::string& folder) {
   {
     std::lock_guard lock(g_uuidFolderMutex);

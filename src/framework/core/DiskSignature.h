@@ -37,6 +37,10 @@ DiskSignature SignatureOf(int fd);
 // a key comes back on may be another); an image, for the loop device that serves it.
 bool SameDisk(const DiskSignature& then, const DiskSignature& now);
 
+// Whether the disk is held in memory (tmpfs, ramfs): what it held is gone with its mount, and
+// never comes back (a temporary folder after a restart).
+bool HeldInMemory(const DiskSignature& disk);
+
 // For tests: where volumes are named by their UUID ("" for the system's own place).
 void SimulateUuidFolder(const std::string& folder);
 

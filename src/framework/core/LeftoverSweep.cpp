@@ -18,8 +18,9 @@ Verdict Judge(const Record& r, const LeftoverFacts& f) {
   if (!OwnHolderName(r.name) || (!r.item.empty() && !OwnItemName(r.item))) return Verdict::Drop;
   // And only on the disk it was written for: while its folder lies on another (a fixed mount
   // point with nothing mounted, another disk mounted there), or is missing because the disk it
-  // lay on is away, it waits for that disk.
-  if (r.disk.known && !SameDisk(r.disk, f.diskNow)) return Verdict::Keep;
+  // lay on is away, it waits for that disk; unless that disk was held in memory, and is gone
+  // for good with what it held.
+  if (r.disk.known && !SameDisk(r.disk, f.diskNow)) return HeldInMemory(r.disk) ? Verdict::Drop : Verdict::Keep;
   // A folder removed from its disk leaves nothing to remove. What was moved aside is the user's:
   // its record waits for the folder all the same (an earlier record tells no disk, and the folder
   // may be on a key that is not there).
