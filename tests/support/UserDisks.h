@@ -9,10 +9,13 @@
 // - a folder reached by a second road: a bindfs view of it, or the folder shared back to the
 //   same machine by a private ssh server and mounted with sshfs. Each road has a device number
 //   of its own; bindfs keeps the folder's inode numbers, sshfs makes up its own, and sshfs may
-//   show a folder's listing as it was a moment ago.
+//   show a folder's listing as it was a moment ago;
+// - a pool of folders merged by mergerfs, as on home media servers.
+// A key can be taken out and plugged in again at its folder, and a pool taken down and up again.
 // Mounting needs the superuser, /dev/fuse, a free loop device (exFAT) and the tools of the
-// packages ntfs-3g, exfat-fuse, exfatprogs, bindfs, sshfs, openssh-server and openssh-client;
-// where one is missing, Mounted() is false and Why() says why, for the test to say it skips.
+// packages ntfs-3g, exfat-fuse, exfatprogs, bindfs, sshfs, openssh-server, openssh-client and
+// mergerfs; where one is missing, Mounted() is false and Why() says why, for the test to say it
+// skips.
 #pragma once
 
 #include <arpa/inet.h>
