@@ -225,12 +225,15 @@ DiskSignature SignatureOf(int fd) {
 
 bool SameDisk(const DiskSignature& then, const DiskSignature& now) {
   if (!then.known || !now.known) return true;
-  if (then.type != now.type) return false;
   const auto differ = [](const std::string& a, const std::string& b) { return !a.empty() && !b.empty() && a != b; };
-  if (differ(then.mountType, now.mountType) || differ(then.root, now.root)) return false;
+  // Another folder of a disk mounted in its place (a bind mount) is not the folder it was.
+  if (differ(then.root, now.root)) return false;
+  // The volume's UUID, or the image a loop device serves, names the disk whatever reads it: the
+  // device it comes back on, and the driver, may be others.
   if (!then.uuid.empty() && !now.uuid.empty()) return then.uuid == now.uuid;
   if (!then.backing.empty() && !now.backing.empty()) return then.backing == now.backing;
-  return !differ(then.source, now.source) && !differ(then.fsid, now.fsid);
+  return then.type == now.type && !differ(then.mountType, now.mountType) && !differ(then.source, now.source) &&
+         !differ(then.fsid, now.fsid);
 }
 
 bool HeldInMemory(const DiskSignature& disk) {

@@ -32,9 +32,10 @@ struct DiskSignature {
 // table changes; safe from any thread.
 DiskSignature SignatureOf(int fd);
 
-// Whether `now` may be the disk `then` was read from: their types agree, and so does every other
-// part both tell. A volume's UUID, where both tell one, stands for its source and id (the device
-// a key comes back on may be another); an image, for the loop device that serves it.
+// Whether `now` may be the disk `then` was read from: the root of the mount agrees, and then the
+// volume's UUID where both tell one, else the image a loop device serves where both tell one
+// (the device a key comes back on, and the driver that reads it, may be others); else the type
+// and every other part both tell.
 bool SameDisk(const DiskSignature& then, const DiskSignature& now);
 
 // Whether the disk is held in memory (tmpfs, ramfs): what it held is gone with its mount, and
