@@ -904,8 +904,9 @@ TEST(LeftoverSweep, AReplacementKilledAtAnyStepLeavesADvd) {
   if (!skipped.empty()) std::printf("[  SKIPPED ] some disks could not be mounted: %s\n", skipped.c_str());
 }
 
-// A replacement killed once the old DVD was moved aside, on a key that is not there at the next
-// start: what was moved aside waits for the key, and goes back to its place once it is there.
+// A replacement killed once the old DVD was moved aside, its folder not there at the next start
+// (renamed away on its disk): what was moved aside is the user's and waits for its folder, and
+// goes back to its place once the folder is back.
 TEST(LeftoverSweep, WhatWasMovedAsideWaitsForItsKey) {
   TempFolder place, config;
   ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
