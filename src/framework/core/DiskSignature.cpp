@@ -121,10 +121,12 @@ std::optional<MountFacts> ReadMount(int id) {
     m.source = Unescaped(fields[dash + 2]);
     // The block device the file system lies on: its source where that is one (btrfs shows
     // another number), else the number the mount table gives (a FUSE disk on a device, too).
+    // Only the system's devices are looked at: a source elsewhere may lie on a disk that does
+    // not answer.
     unsigned major = 0, minor = 0;
     dev_t device = 0;
     struct stat st {};
-    if (!m.source.empty() && m.source.front() == '/' && ::stat(m.source.c_str(), &st) == 0 && S_ISBLK(st.st_mode))
+    if (m.source.starts_with("/dev/") && ::stat(m.source.c_str(), &st) == 0 && S_ISBLK(st.st_mode))
       device = st.st_rdev;
     else if (std::sscanf(std::string(fields[2]).c_str(), "%u:%u", &major, &minor) == 2 && major != 0)
       device = makedev(major, minor);
