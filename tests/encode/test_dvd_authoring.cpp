@@ -646,8 +646,9 @@ TEST_F(DvdInstance, DISABLED_ReplacesTheDvdUntilKilled) {
 }
 
 // A second DVD over the first, the run killed as the old one is moved aside or as the new one
-// takes its place, on the user's disk and on an exFAT key: after the next start a DVD stands at
-// dvd_video, the old one whole or the new one, and nothing else.
+// takes its place, on the user's disk and on an exFAT key (away at a first next start): after
+// the next start with the key there, a DVD stands at dvd_video, the old one whole or the new
+// one, and nothing else.
 TEST_F(DvdTest, ARunKilledDuringTheReplacementLeavesADvd) {
   struct Kill {
     const char* step;
@@ -682,6 +683,14 @@ TEST_F(DvdTest, ARunKilledDuringTheReplacementLeavesADvd) {
       EXPECT_EQ(child.Wait(), -1) << "killed";
       for (const std::string& folder : fw::Split(testmw::ReadFile(Root() + "/dossiers"), "\n"))
         if (folder.rfind(fw::TemporaryFolder().NativePath() + "/maravel-", 0) == 0) std::filesystem::remove_all(folder);
+      if (disk && !kill.newOne) {
+        // The next start comes while the key is away, its mount point empty: nothing is made
+        // there, and what the run left on the key waits for it.
+        disk->Unmount();
+        fw::RemoveLeftoversOfKilledRuns();
+        EXPECT_TRUE(Entries(in).empty());
+        ASSERT_TRUE(disk->MountAgain()) << disk->Why();
+      }
       fw::RemoveLeftoversOfKilledRuns();
       EXPECT_EQ(Entries(in), std::vector<std::string>{"dvd_video"});
       if (kill.newOne) {

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,41 @@ Entry Unborn(Entry e) {
   return e;
 }
 
+// Disks as the system tells them: the user's own, a key (exFAT through FUSE, as the system
+// mounts it), a pool of two disks.
+fw::items::DiskSignature SystemDisk() {
+  fw::items::DiskSignature d;
+  d.known = true;
+  d.type = 0xef53;
+  d.fsid = "7554dbf7840ffecb";
+  d.mountType = "ext4";
+  d.source = "/dev/sda2";
+  d.root = "/";
+  d.uuid = "0b5c2f4e-79a1-4c55-9e3c-1f0b8e0b6a11";
+  return d;
+}
+
+fw::items::DiskSignature Key(const std::string& uuid, const std::string& device) {
+  fw::items::DiskSignature d;
+  d.known = true;
+  d.type = 0x65735546;
+  d.mountType = "fuseblk";
+  d.source = device;
+  d.root = "/";
+  d.uuid = uuid;
+  return d;
+}
+
+fw::items::DiskSignature Pool() {
+  fw::items::DiskSignature d;
+  d.known = true;
+  d.type = 0x65735546;
+  d.mountType = "fuse.mergerfs";
+  d.source = "disque1:disque2";
+  d.root = "/";
+  return d;
+}
+
 // A hidden holder of a run killed while it wrote its movie, on the user's own disk (a birth time
 // and numbers that last), as the sweep finds it.
 struct Case {
@@ -87,7 +123,9 @@ Case KilledRun() {
   r.folder = "/home/marie/Vidéos";
   r.name = ".maravel-Xy12Za";
   r.item = "contenu.part";
+  r.disk = SystemDisk();
   LeftoverFacts& f = c.facts;
+  f.diskNow = SystemDisk();
   f.user = 1000;
   f.holder = Made(kRun);
   f.recordWritten = Stamp{kRun + 120, 0};  // marked while the run lived, till it was killed
@@ -104,6 +142,8 @@ Case KilledRunOnAKey() {
   Case c = KilledRun();
   c.record.stableIdentity = false;
   c.record.ownersTold = false;
+  c.record.folder = "/media/cle";
+  c.record.disk = c.facts.diskNow = Key("4A1B-22C3", "/dev/sdb1");
   c.facts.disk.stableIdentity = false;
   c.facts.disk.ownersTold = false;
   c.facts.holder = Unborn(*c.facts.holder);
@@ -139,6 +179,17 @@ Case MovedAside(Case c) {
   item.entry.id.inode = 99;
   c.facts.itemTree.oldest = c.facts.itemTree.newest = Stamp{kRun - 86400, 0};
   c.facts.partner = LeftoverFacts::Partner::Holds;
+  return c;
+}
+
+// The old DVD folder the run swapped into its work folder in one step, agreed to be lost.
+Case SwappedIn(Case c) {
+  Entry& old = c.facts.inside->front().entry;
+  old = Made(kRun - 86400);
+  old.id.inode = 99;
+  old.changed = Stamp{kRun + 100, 0};  // the swap
+  c.facts.itemTree.oldest = c.facts.itemTree.newest = Stamp{kRun - 86400, 0};
+  c.record.swapIn = old.id;
   return c;
 }
 
@@ -266,6 +317,60 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
        [](Record&, LeftoverFacts& f) { f.itemTree.whole = false; }, Verdict::Drop},
       {"a holder that could not be read", KilledRun(), [](Record&, LeftoverFacts& f) { f.inside.reset(); },
        Verdict::Keep},
+      // Which disk: a record acts only on the disk it was written for, and waits for it.
+      {"its key away: the empty mount point on the system disk", KilledRunOnAKey(), [](Record&, LeftoverFacts& f) {
+         f.diskNow = SystemDisk();
+         f.holder.reset();
+         f.inside.reset();
+       }, Verdict::Keep},
+      {"another key mounted in its place, a folder of that name on it", KilledRunOnAKey(),
+       [](Record&, LeftoverFacts& f) { f.diskNow = Key("5C2D-0011", "/dev/sdb1"); }, Verdict::Keep},
+      {"its key back, on another device", KilledRunOnAKey(),
+       [](Record&, LeftoverFacts& f) { f.diskNow.source = "/dev/sdc1"; }, Verdict::Remove},
+      {"its folder missing, the key it lay on away", KilledRunOnAKey(), [](Record&, LeftoverFacts& f) {
+         f.folderThere = false;
+         f.diskNow = SystemDisk();
+       }, Verdict::Keep},
+      {"its folder missing, the pool it lay on not mounted", KilledRunOnAKey(), [](Record& r, LeftoverFacts& f) {
+         r.disk = Pool();
+         f.folderThere = false;
+         f.diskNow = SystemDisk();
+       }, Verdict::Keep},
+      {"its folder in a temporary folder held in memory, made anew since (a restart)", KilledRun(),
+       [](Record& r, LeftoverFacts& f) {
+         r.disk.type = 0x01021994;
+         r.disk.mountType = r.disk.source = "tmpfs";
+         r.disk.uuid.clear();
+         f.diskNow = r.disk;
+         f.diskNow.fsid = "945f0fc531abf26d";
+         f.folderThere = false;
+       }, Verdict::Drop},
+      {"its folder removed from its key, which is there", KilledRunOnAKey(),
+       [](Record&, LeftoverFacts& f) { f.folderThere = false; }, Verdict::Drop},
+      {"moved aside on a key that is away", MovedAside(KilledRunOnAKey()), [](Record&, LeftoverFacts& f) {
+         f.diskNow = SystemDisk();
+         f.holder.reset();
+         f.inside.reset();
+       }, Verdict::Keep},
+      {"a record of the third version tells no disk: its folder missing", KilledRunOnAKey(),
+       [](Record& r, LeftoverFacts& f) {
+         r.version = 3;
+         r.disk = {};
+         f.folderThere = false;
+         f.diskNow = SystemDisk();
+       }, Verdict::Drop},
+      {"a record of the third version on an empty mount point", KilledRunOnAKey(), [](Record& r, LeftoverFacts& f) {
+         r.version = 3;
+         r.disk = {};
+         f.diskNow = SystemDisk();
+         f.holder.reset();
+       }, Verdict::Drop},
+      {"an aside of the third version, its folder missing", MovedAside(KilledRunOnAKey()),
+       [](Record& r, LeftoverFacts& f) {
+         r.version = 3;
+         r.disk = {};
+         f.folderThere = false;
+       }, Verdict::Keep},
       // A DVD folder swapped into the holder, agreed to be lost.
       {"the old DVD swapped into the work folder", KilledDvdRun(KilledRun()),
        [&](Record& r, LeftoverFacts& f) {
@@ -283,6 +388,15 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
          f.itemTree.oldest = f.itemTree.newest = Stamp{kRun - 86400, 0};
        },
        Verdict::Drop},
+      // ...judged by what it holds now.
+      {"the old DVD swapped in, a file the user wrote into it after the run died", SwappedIn(KilledDvdRun(KilledRun())),
+       [](Record&, LeftoverFacts& f) { f.itemTree.newest = Stamp{kRun + 128, 0}; }, Verdict::Drop},
+      {"the old DVD swapped in, a file the user removed from it after", SwappedIn(KilledDvdRun(KilledRun())),
+       [&](Record&, LeftoverFacts& f) { item(f).modified = item(f).changed = Stamp{kRun + 128, 0}; }, Verdict::Drop},
+      {"the old DVD swapped in, not read whole", SwappedIn(KilledDvdRun(KilledRun())),
+       [](Record&, LeftoverFacts& f) { f.itemTree.whole = false; }, Verdict::Drop},
+      {"the old DVD swapped in, its change time the swap's", SwappedIn(KilledDvdRun(KilledRun())), nullptr,
+       Verdict::Remove},
       // A DVD folder moved aside: back to its place, or gone once the new one stands there.
       {"moved aside, its place empty", MovedAside(KilledRun()), [](Record&, LeftoverFacts& f) { f.placeTaken = false; },
        Verdict::PutBack},
@@ -334,6 +448,33 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
          f.itemTree.oldest = f.itemTree.newest = Stamp{kRun, 0};
        },
        Verdict::Remove},
+      // Back to its empty place whatever else its holder holds: that stays.
+      {"moved aside, its place empty, a file of the user's beside it", MovedAside(KilledRun()),
+       [](Record&, LeftoverFacts& f) {
+         f.placeTaken = false;
+         f.inside->push_back({"plage.jpg", Made(kRun + 3600, Entry::Type::File)});
+       },
+       Verdict::PutBack},
+      {"the same in a pool, the holder showing the times of the user's folder on the other disk",
+       MovedAside(KilledRunOnAKey()), [](Record&, LeftoverFacts& f) {
+         f.placeTaken = false;
+         f.holder->modified = f.holder->changed = Stamp{kRun + 3600, 0};
+         f.inside->push_back({"plage.jpg", Unborn(Made(kRun + 3600, Entry::Type::File))});
+       },
+       Verdict::PutBack},
+      {"moved aside, the new one in place, a file of the user's beside it", MovedAside(KilledRun()),
+       [](Record&, LeftoverFacts& f) {
+         f.placeTaken = true;
+         f.partner = LeftoverFacts::Partner::Left;
+         f.inside->push_back({"plage.jpg", Made(kRun + 3600, Entry::Type::File)});
+       },
+       Verdict::Drop},
+      {"moved aside, its place empty, only a file of the user's in the holder", MovedAside(KilledRun()),
+       [](Record&, LeftoverFacts& f) {
+         f.placeTaken = false;
+         f.inside = std::vector<LeftoverFacts::Named>{{"plage.jpg", Made(kRun + 3600, Entry::Type::File)}};
+       },
+       Verdict::Drop},
       {"moved aside into a holder that is not its run's", MovedAside(KilledRunOnAKey()),
        [](Record&, LeftoverFacts& f) { f.holder->modified = Stamp{kRun - 86400 * 300, 0}; }, Verdict::Drop},
   };
@@ -342,6 +483,67 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
     if (row.change) row.change(c.record, c.facts);
     EXPECT_EQ(fw::items::Judge(c.record, c.facts), row.expected) << row.what;
   }
+}
+
+// Which disk a folder lies on, across remounts: the parts both sides tell must agree, a volume's
+// UUID standing for the device it comes back on, an image for the loop device that serves it.
+TEST(LeftoverSweep, TellsADiskFromAnother) {
+  using fw::items::DiskSignature;
+  auto with = [](DiskSignature d, const std::function<void(DiskSignature&)>& change) {
+    change(d);
+    return d;
+  };
+  const DiskSignature key = Key("4A1B-22C3", "/dev/sdb1");
+  const DiskSignature image = with(Key("", "/dev/loop0"), [](DiskSignature& d) { d.backing = "/home/marie/cle.img"; });
+  struct Row {
+    const char* what;
+    DiskSignature then, now;
+    bool same;
+  };
+  const std::vector<Row> rows = {
+      {"the same key", key, key, true},
+      {"the key back on another device", key, with(key, [](DiskSignature& d) { d.source = "/dev/sdc1"; }), true},
+      {"another key on its device", key, Key("5C2D-0011", "/dev/sdb1"), false},
+      {"the system disk under its empty mount point", key, SystemDisk(), false},
+      {"the key read by the system's own driver now", key,
+       with(key, [](DiskSignature& d) { d.mountType = "exfat"; d.type = 0x2011BAB0; d.fsid = "0000080100000000"; }),
+       true},
+      {"another file system on the key's device, no UUID told", with(key, [](DiskSignature& d) { d.uuid.clear(); }),
+       with(Key("", "/dev/sdb1"), [](DiskSignature& d) { d.mountType = "ntfs3"; d.type = 0x7366746e; }), false},
+      {"no UUID told: the device", with(key, [](DiskSignature& d) { d.uuid.clear(); }), Key("", "/dev/sdc1"), false},
+      {"no UUID told, the same device", with(key, [](DiskSignature& d) { d.uuid.clear(); }), Key("", "/dev/sdb1"),
+       true},
+      {"the UUID told on one side only", key, Key("", "/dev/sdb1"), true},
+      {"an image on another loop device", image, with(image, [](DiskSignature& d) { d.source = "/dev/loop3"; }), true},
+      {"another image on its loop device", image, with(image, [](DiskSignature& d) { d.backing = "/tmp/autre.img"; }),
+       false},
+      {"a pool", Pool(), Pool(), true},
+      {"another pool", Pool(), with(Pool(), [](DiskSignature& d) { d.source = "disque3:disque4"; }), false},
+      {"a bind mount of another folder of the disk", SystemDisk(),
+       with(SystemDisk(), [](DiskSignature& d) { d.root = "/srv/photos"; }), false},
+      {"a disk of another id, no UUID told", with(SystemDisk(), [](DiskSignature& d) { d.uuid.clear(); }),
+       with(SystemDisk(), [](DiskSignature& d) { d.uuid.clear(); d.fsid = "0011223344556677"; }), false},
+      {"a record that told nothing", DiskSignature{}, key, true},
+  };
+  for (const Row& row : rows) EXPECT_EQ(fw::items::SameDisk(row.then, row.now), row.same) << row.what;
+
+  // Written down with the record and read back as it was, whatever its names hold; a record of
+  // the third version, which tells no disk, is still read.
+  Record r = KilledRunOnAKey().record;
+  r.disk.source = "//nas/photos de marie";
+  r.disk.root = "/";
+  r.disk.backing = "/home/marie/clé 2.img";
+  const auto back = fw::items::ParseRecord(fw::items::RecordText(r));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->version, 4);
+  EXPECT_EQ(back->disk, r.disk);
+  EXPECT_EQ(back->folder, r.folder);
+  r.version = 3;
+  const auto third = fw::items::ParseRecord(fw::items::RecordText(r));
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->version, 3);
+  EXPECT_FALSE(third->disk.known);
+  EXPECT_EQ(third->name, r.name);
 }
 
 // ---- Real disks -------------------------------------------------------------------------------
@@ -702,8 +904,9 @@ TEST(LeftoverSweep, AReplacementKilledAtAnyStepLeavesADvd) {
   if (!skipped.empty()) std::printf("[  SKIPPED ] some disks could not be mounted: %s\n", skipped.c_str());
 }
 
-// A replacement killed once the old DVD was moved aside, on a key that is not there at the next
-// start: what was moved aside waits for the key, and goes back to its place once it is there.
+// A replacement killed once the old DVD was moved aside, its folder not there at the next start
+// (renamed away on its disk): what was moved aside is the user's and waits for its folder, and
+// goes back to its place once the folder is back.
 TEST(LeftoverSweep, WhatWasMovedAsideWaitsForItsKey) {
   TempFolder place, config;
   ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
@@ -726,6 +929,168 @@ TEST(LeftoverSweep, WhatWasMovedAsideWaitsForItsKey) {
   EXPECT_EQ(EntriesOf(key), std::set<std::string>{"dvd_video"});
   EXPECT_EQ(readFile(key + "/dvd_video/VIDEO_TS/VIDEO_TS.IFO"), "ancien");
   EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
+}
+
+// The replacement killed between its two moves on an exFAT key that has a fixed mount point. The
+// next start comes while the key is away, its mount point empty on the system disk; then another
+// key is at its place, holding folders of the very names: nothing is touched on either, and the
+// records wait. Once the key is back at its place, its old DVD is back at dvd_video and nothing
+// else is left.
+TEST(LeftoverSweep, ARecordWaitsForTheKeyItWasWrittenFor) {
+  TempFolder place, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  const std::string at = place / "cle";
+  testdisk::FuseDisk key(testdisk::FuseDisk::Kind::Exfat, at, "umask=000");
+  if (!key.Mounted()) GTEST_SKIP() << key.Why();
+  {
+    // The system names the volume by its UUID, where it does: that is what is written down.
+    fs::create_directories(place / "par-uuid");
+    fs::create_symlink(key.Device(), place / "par-uuid/4A1B-22C3");
+    fw::items::SimulateUuidFolder(place / "par-uuid");
+    const int fd = ::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const fw::items::DiskSignature disk = fw::items::SignatureOf(fd);
+    ::close(fd);
+    fw::items::SimulateUuidFolder("");
+    EXPECT_EQ(disk.uuid, "4A1B-22C3");
+    EXPECT_EQ(disk.backing, at + ".img");
+    EXPECT_EQ(disk.mountType, "fuseblk");
+  }
+  fs::create_directories(key / "dvd_video/VIDEO_TS");
+  writeFile(key / "dvd_video/VIDEO_TS/VIDEO_TS.IFO", "ancien");
+  testchild::TestChild child("LeftoverSweepChild.DISABLED_ReplacesADvdUntilKilled",
+                             {{"MARAVEL_TEST_REPLACE_IN", at},
+                              {"MARAVEL_TEST_REPLACE_STEP", "pris"},
+                              {"MARAVEL_TEST_REPLACE_HOLDER", ".maravel-"}});
+  ASSERT_TRUE(child.Started());
+  EXPECT_EQ(child.Wait(), -1) << "killed";
+  const std::set<std::string> left = EntriesOf(at);
+  ASSERT_EQ(left.size(), 2u) << "the old DVD aside, the new one in its work folder";
+  ASSERT_FALSE(left.contains("dvd_video"));
+
+  key.Unmount();
+  ASSERT_TRUE(EntriesOf(at).empty());
+  fw::SweepLeftovers();
+  EXPECT_TRUE(EntriesOf(at).empty()) << "nothing made at the mount point";
+  EXPECT_EQ(EntriesOf(config / "maravel-items").size(), 2u) << "both records wait for their key";
+
+  testdisk::FuseDisk other(testdisk::FuseDisk::Kind::Exfat, at, "umask=000", place / "autre.img");
+  if (other.Mounted()) {
+    for (const std::string& name : left) {
+      const std::string item = name.starts_with(".maravel-") ? "contenu" : "dvd_video";
+      fs::create_directories(other / (name + "/" + item + "/VIDEO_TS"));
+      writeFile(other / (name + "/" + item + "/VIDEO_TS/VIDEO_TS.IFO"), "autre");
+    }
+    fw::SweepLeftovers();
+    EXPECT_EQ(EntriesOf(at), left) << "nothing put back or removed on another key";
+    EXPECT_EQ(EntriesOf(config / "maravel-items").size(), 2u);
+    other.Unmount();
+  } else {
+    std::printf("[  SKIPPED ] a second key could not be mounted: %s\n", other.Why().c_str());
+  }
+
+  ASSERT_TRUE(key.MountAgain()) << key.Why();
+  fw::SweepLeftovers();
+  EXPECT_EQ(EntriesOf(at), std::set<std::string>{"dvd_video"});
+  EXPECT_EQ(readFile(key / "dvd_video/VIDEO_TS/VIDEO_TS.IFO"), "ancien");
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
+}
+
+// A pool of two disks (mergerfs), where nothing swaps in one step: a DVD replaced in a folder of
+// the pool, killed once the old DVD was moved aside; a file of the user's at that holder's path
+// on the other disk shows in the holder. A killed export left its hidden folder there too. While
+// the pool is not mounted, the folder is missing and every record waits; once the pool is back,
+// the old DVD goes back to its place, the user's file stays in its holder, and the rest of what
+// the killed runs left goes.
+TEST(LeftoverSweep, InAPoolWhatWasMovedAsideGoesBackWhateverElseItsHolderHolds) {
+  TempFolder place, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  // The folder lies on the first disk: the pool puts what is made in it there (a new entry goes
+  // where its folder is), so that the replacement's moves stay on one disk.
+  testdisk::MergerfsPool pool(place / "disques");
+  if (!pool.Mounted()) GTEST_SKIP() << pool.Why();
+  const std::string one = pool.Branch(0), two = pool.Branch(1);
+  fs::create_directories(one + "/films");
+  const std::string films = pool / "films";
+  fs::create_directories(films + "/dvd_video/VIDEO_TS");
+  writeFile(films + "/dvd_video/VIDEO_TS/VIDEO_TS.IFO", "ancien");
+  const std::string export_ = LeftBy(films, "caché");
+  ASSERT_FALSE(export_.empty());
+  const std::string said = place / "enfant.txt";
+  testchild::TestChild child("LeftoverSweepChild.DISABLED_ReplacesADvdUntilKilled",
+                             {{"MARAVEL_TEST_REPLACE_IN", films},
+                              {"MARAVEL_TEST_REPLACE_STEP", "pris"},
+                              {"MARAVEL_TEST_REPLACE_HOLDER", ".maravel-"}},
+                             said);
+  ASSERT_TRUE(child.Started());
+  ASSERT_EQ(child.Wait(), -1) << "killed; it said: " << readFile(said);
+  std::string aside;
+  for (const std::string& name : EntriesOf(films))
+    if (name.starts_with(".maravel-") && name != fs::path(export_).filename().string()) aside = name;
+  ASSERT_FALSE(aside.empty());
+  ASSERT_TRUE(fs::exists(one + "/films/" + aside));
+  fs::create_directories(two + "/films/" + aside);
+  writeFile(two + "/films/" + aside + "/plage.jpg", "plage");
+  ASSERT_EQ(EntriesOf(films + "/" + aside), (std::set<std::string>{"contenu", "plage.jpg"}));
+
+  pool.Unmount();
+  fw::SweepLeftovers();
+  EXPECT_EQ(EntriesOf(config / "maravel-items").size(), 3u) << "every record waits for the pool";
+
+  ASSERT_TRUE(pool.MountAgain()) << pool.Why();
+  fw::SweepLeftovers();
+  EXPECT_EQ(EntriesOf(films), (std::set<std::string>{"dvd_video", aside}));
+  EXPECT_EQ(readFile(films + "/dvd_video/VIDEO_TS/VIDEO_TS.IFO"), "ancien");
+  EXPECT_EQ(EntriesOf(films + "/" + aside), std::set<std::string>{"plage.jpg"});
+  EXPECT_EQ(readFile(films + "/" + aside + "/plage.jpg"), "plage");
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
+}
+
+// On the user's own disk the two DVD folders change places in one step; killed just after, the
+// old DVD waits in the work folder, to go with it. A file the user writes into it after the run
+// died keeps it whole, and the new DVD stays at dvd_video.
+TEST(LeftoverSweep, WhatTheUserWroteIntoTheSwappedOutDvdKeepsIt) {
+  TempFolder in, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  fs::create_directories(in / "dvd_video/VIDEO_TS");
+  writeFile(in / "dvd_video/VIDEO_TS/VIDEO_TS.IFO", "ancien");
+  AgeTree(in / "dvd_video", 1);
+  testchild::TestChild child("LeftoverSweepChild.DISABLED_ReplacesADvdUntilKilled",
+                             {{"MARAVEL_TEST_REPLACE_IN", in.path()},
+                              {"MARAVEL_TEST_REPLACE_STEP", "échangé"},
+                              {"MARAVEL_TEST_REPLACE_HOLDER", "dvd_video"}});
+  ASSERT_TRUE(child.Started());
+  if (child.Wait() != -1) GTEST_SKIP() << "the disk of the temporary folder cannot swap two folders in one step";
+  const std::string work = in / "dvd_video (en cours)";
+  ASSERT_EQ(readFile(work + "/dvd_video/VIDEO_TS/VIDEO_TS.IFO"), "ancien");
+  // Written 8 s after the run died, as its time shows (set so, rather than waited for).
+  const std::string note = work + "/dvd_video/à graver.txt";
+  writeFile(note, "à graver");
+  const timespec later{static_cast<time_t>(std::time(nullptr) + 8), 0};
+  const timespec times[2] = {later, later};
+  ASSERT_EQ(::utimensat(AT_FDCWD, note.c_str(), times, 0), 0);
+  fw::SweepLeftovers();
+  EXPECT_EQ(readFile(in / "dvd_video/VIDEO_TS/VIDEO_TS.IFO"), "nouveau");
+  EXPECT_EQ(readFile(note), "à graver");
+  EXPECT_EQ(readFile(work + "/dvd_video/VIDEO_TS/VIDEO_TS.IFO"), "ancien");
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty()) << "the user's from now on";
+}
+
+// A temporary folder held in memory (tmpfs) is a new, empty disk after each restart of the system:
+// the record of what a killed run left in the old one goes, rather than wait for it for ever.
+TEST(LeftoverSweep, ARecordOfADiskHeldInMemoryGoesWithIt) {
+  TempFolder place, config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+  const std::string tmp = place / "tmp";
+  fs::create_directories(tmp);
+  if (::geteuid() != 0 || ::mount("tmpfs", tmp.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "a disk held in memory cannot be mounted here (needs the superuser)";
+  ASSERT_FALSE(LeftBy(tmp, "caché").empty());
+  ::umount2(tmp.c_str(), MNT_DETACH);
+  ASSERT_EQ(::mount("tmpfs", tmp.c_str(), "tmpfs", 0, "size=1m"), 0);
+  fw::SweepLeftovers();
+  EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
+  ::umount2(tmp.c_str(), MNT_DETACH);
 }
 
 }  // namespace

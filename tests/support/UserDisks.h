@@ -13,6 +13,7 @@
 // - the layers people put over their folders: a mergerfs pool of two disks' folders, unionfs-fuse
 //   over two writable folders, fuse-overlayfs (a lower layer read through, an upper one written),
 //   an rclone mount (its local backend, or its sftp backend against the test's own ssh server).
+// A key can be taken out and plugged in again at its folder, and a pool taken down and up again.
 // Mounting needs the superuser, /dev/fuse, a free loop device (exFAT) and the tools of the
 // packages ntfs-3g, exfat-fuse, exfatprogs, bindfs, sshfs, openssh-server, openssh-client,
 // mergerfs, unionfs-fuse, fuse-overlayfs and rclone;
@@ -127,7 +128,9 @@ class Mount {
 // A disk mounted at a folder from an image beside it, both removed with it.
 class ImageDisk : public Mount {
  protected:
-  explicit ImageDisk(const std::string& folder) : Mount(folder), image_(folder + ".img") {}
+  // The image lies beside the folder, unless another is given.
+  explicit ImageDisk(const std::string& folder, const std::string& image = "")
+      : Mount(folder), image_(image.empty() ? folder + ".img" : image) {}
   // Once the disk is no longer mounted.
   ~ImageDisk() {
     std::error_code ec;
@@ -153,9 +156,10 @@ class FuseDisk : public ImageDisk {
  public:
   enum class Kind { Ntfs, Exfat };
 
-  // Mounts a new disk of `kind` at `folder` (made if need be), from an image beside it, with
-  // `options` (the FUSE program's, after "allow_other").
-  FuseDisk(Kind kind, const std::string& folder, const std::string& options = "") : ImageDisk(folder) {
+  // Mounts a new disk of `kind` at `folder` (made if need be), from an image beside it (or at
+  // `image`), with `options` (the FUSE program's, after "allow_other").
+  FuseDisk(Kind kind, const std::string& folder, const std::string& options = "", const std::string& image = "")
+      : ImageDisk(folder, image) {
     if (::geteuid() != 0) {
       why_ = "mounting a disk image needs the superuser";
       return;
@@ -175,25 +179,41 @@ class FuseDisk : public ImageDisk {
     if (!MakeImage(ntfs ? std::vector<std::string>{"mkntfs", "-F", "-f", "-q", image_}
                         : std::vector<std::string>{"mkfs.exfat", image_}))
       return;
-    const std::string all = "allow_other" + (options.empty() ? std::string() : "," + options);
-    if (ntfs) {
-      program_ = Start({"ntfs-3g", "-o", "no_detach," + all, image_, folder_});
-    } else {
+    ntfs_ = ntfs;
+    options_ = "allow_other" + (options.empty() ? std::string() : "," + options);
+    if (!ntfs) {
       loop_ = LoopDevice();
       if (loop_.empty()) {
         why_ = "no free loop device";
         return;
       }
-      // In the foreground ("-d"), so that the key can be pulled out.
-      program_ = Start({"mount.exfat-fuse", "-d", "-o", all, loop_, folder_});
     }
+    MountAgain();
+  }
+
+  // The key taken out as the system does it: unmounted, its program ended; its folder stays,
+  // empty, on the disk it lies on (as a fixed mount point does), and so do its image and loop
+  // device, for MountAgain.
+  void Unmount() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    mounted_ = false;
+    Pull();
+  }
+
+  // The key plugged in again at its folder: true once it is mounted.
+  bool MountAgain() {
+    if (mounted_) return true;
+    // In the foreground, so that the key can be pulled out.
+    program_ = ntfs_ ? Start({"ntfs-3g", "-o", "no_detach," + options_, image_, folder_})
+                     : Start({"mount.exfat-fuse", "-d", "-o", options_, loop_, folder_});
     for (int i = 0; program_ > 0 && i < 200 && !IsMountPoint(folder_); ++i) {
       int status = 0;
       if (::waitpid(program_, &status, WNOHANG) == program_) program_ = -1;
       else std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     mounted_ = program_ > 0 && IsMountPoint(folder_);
-    if (!mounted_) why_ = ntfs ? "ntfs-3g could not mount the image" : "exfat-fuse could not mount " + loop_;
+    if (!mounted_) why_ = ntfs_ ? "ntfs-3g could not mount the image" : "exfat-fuse could not mount " + loop_;
+    return mounted_;
   }
 
   ~FuseDisk() {
@@ -216,6 +236,8 @@ class FuseDisk : public ImageDisk {
   }
   // The program serving the disk (-1 once pulled).
   pid_t Pid() const { return program_; }
+  // The loop device it is served from ("" for NTFS, served from its image).
+  const std::string& Device() const { return loop_; }
 
  private:
   // Attaches the image to a free loop device: its path, "" when none.
@@ -234,6 +256,8 @@ class FuseDisk : public ImageDisk {
     return device;
   }
 
+  bool ntfs_ = false;
+  std::string options_;
   std::string loop_;
   pid_t program_ = -1;
 };
@@ -528,12 +552,26 @@ class UnionOfBranches : public FuseView {
 class MergerfsPool : public UnionOfBranches {
  public:
   explicit MergerfsPool(const std::string& scratch, const std::string& options = "")
-      : UnionOfBranches(scratch, "pool") {
+      : UnionOfBranches(scratch, "pool"), options_(options) {
     if (!CanMount({"mergerfs", "fusermount"}, "package mergerfs") || !MakeBranches()) return;
-    Serve({"mergerfs", "-f", "-o", "allow_other,fsname=pool" + (options.empty() ? "" : "," + options),
-           Branch(0) + ":" + Branch(1), folder_},
-          "mergerfs could not pool " + Branch(0) + " and " + Branch(1));
+    MountAgain();
   }
+  // The pool taken down, its folder left there empty, as a fixed mount point is; and up again.
+  void Unmount() {
+    FuseView::Unmount();
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+  }
+  bool MountAgain() {
+    if (!mounted_)
+      Serve({"mergerfs", "-f", "-o", "allow_other,fsname=pool" + (options_.empty() ? "" : "," + options_),
+             Branch(0) + ":" + Branch(1), folder_},
+            "mergerfs could not pool " + Branch(0) + " and " + Branch(1));
+    return mounted_;
+  }
+
+ private:
+  std::string options_;
 };
 
 // unionfs-fuse over two writable branches at `scratch`/union (Branch(0) first), with its

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -36,7 +37,8 @@ constexpr std::string_view kRecordPrefix = "r-";
 constexpr std::string_view kUnfinished = ".new";
 constexpr std::string_view kHeadV1 = "maravel-item 1";
 constexpr std::string_view kHeadV2 = "maravel-item 2";
-constexpr std::string_view kHead = "maravel-item 3";
+constexpr std::string_view kHeadV3 = "maravel-item 3";
+constexpr std::string_view kHead = "maravel-item 4";
 constexpr std::string_view kEnd = "fin";
 constexpr std::size_t kLongestRecord = 64 * 1024;
 constexpr std::size_t kLongestHandle = 128;
@@ -291,13 +293,53 @@ bool OwnItemName(std::string_view name) {
   return false;
 }
 
+namespace {
+
+// "0" for a disk that told nothing, else "1", its type, then its id, mount type, source, root,
+// volume UUID and image, each a field.
+std::string DiskText(const DiskSignature& d) {
+  if (!d.known) return "0";
+  return "1 " + std::to_string(d.type) + " " + Field(d.fsid) + " " + Field(d.mountType) + " " + Field(d.source) + " " +
+         Field(d.root) + " " + Field(d.uuid) + " " + Field(d.backing);
+}
+
+bool ReadDisk(std::string_view line, DiskSignature& d) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at <= line.size();) {
+    const std::size_t space = std::min(line.find(' ', at), line.size());
+    words.push_back(line.substr(at, space - at));
+    at = space + 1;
+  }
+  if (words.size() == 1 && words[0] == "0") return true;
+  if (words.size() != 8 || words[0] != "1") return false;
+  const std::string type(words[1]);
+  char* end = nullptr;
+  errno = 0;
+  d.type = std::strtoll(type.c_str(), &end, 10);
+  if (type.empty() || *end != '\0' || errno != 0) return false;
+  std::string* parts[] = {&d.fsid, &d.mountType, &d.source, &d.root, &d.uuid, &d.backing};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const auto field = FromField(words[i + 2]);
+    if (!field) return false;
+    *parts[i] = *field;
+  }
+  d.known = true;
+  return true;
+}
+
+}  // namespace
+
 std::string RecordText(const Record& r) {
-  std::string text = std::string(kHead) + "\n" + (r.hasIdentity ? "1 " : "0 ") + IdentityText(r.holder) + "\n" +
+  // A record is written in the form of its version: the third tells no disk.
+  const bool third = r.version == 3;
+  const std::string_view head = third ? kHeadV3 : kHead;
+  std::string text = std::string(head) + "\n" + (r.hasIdentity ? "1 " : "0 ") + IdentityText(r.holder) + "\n" +
                      IdentityText(r.itemId) + (r.itemIsFolder ? " 1" : " 0") + "\n" + (r.ownersTold ? "1 " : "0 ") +
                      (r.stableIdentity ? "1 " : "0 ") + std::to_string(r.madeAfter.seconds) + " " +
                      std::to_string(r.madeAfter.nanoseconds) + "\n" +
                      (r.swapIn ? "1 " + IdentityText(*r.swapIn) : std::string("0")) + "\n" + Field(r.folder) + "\n" +
-                     Field(r.name) + "\n" + Field(r.item) + "\n" + Field(r.place) + "\n" + Field(r.partner) + "\n";
+                     Field(r.name) + "\n" + Field(r.item) + "\n" + Field(r.place) + "\n" + Field(r.partner) + "\n" +
+                     (third ? std::string() : DiskText(r.disk) + "\n");
   return text + std::string(kEnd) + " " + Sum(text) + "\n";
 }
 
@@ -363,8 +405,11 @@ std::optional<Record> ParseRecord(std::string_view text) {
     folder = FromHex((*lines)[at]);
     name = FromHex((*lines)[at + 1]);
     if (!first) item = FromHex((*lines)[at + 2]);
-  } else if (head == kHead) {
-    if (lines->size() != 11 || (*lines)[10] != std::string(kEnd) + " " + Sum(text.substr(0, endAt)))
+  } else if (head == kHeadV3 || head == kHead) {
+    r.version = head == kHead ? 4 : 3;
+    const std::size_t count = r.version == 4 ? 12 : 11;
+    if (lines->size() != count || lines->back() != std::string(kEnd) + " " + Sum(text.substr(0, endAt)) ||
+        (r.version == 4 && !ReadDisk((*lines)[10], r.disk)))
       return std::nullopt;
     int has = 0, isFolder = 0, told = 1, stable = 1, swap = 0;
     if (std::sscanf((*lines)[1].c_str(), "%d", &has) != 1 || (*lines)[1].size() < 2 ||

@@ -3,6 +3,7 @@
 // what it reads of the disk to judge.
 #pragma once
 
+#include "framework/core/DiskSignature.h"
 #include "framework/core/ReservedName.h"
 
 #include <sys/types.h>
@@ -103,7 +104,7 @@ bool IsUnfinishedRecordName(std::string_view name);
 // holder will lie and when are known (`hasIdentity` false), and written again, whole, once the
 // holder and its item are made and checked, and at each step that changes what the holder holds.
 struct Record {
-  int version = 3;
+  int version = 4;
   bool hasIdentity = false;
   ItemIdentity holder;
   ItemIdentity itemId;  // the run's own item, as made
@@ -122,6 +123,9 @@ struct Record {
   // in the same folder): the record of that new one (its name in the folder of records).
   std::string place;
   std::string partner;
+  // The disk `folder` lay on when the record was first written (unknown in records of earlier
+  // versions): the record acts on no other.
+  DiskSignature disk;
 };
 
 std::string RecordText(const Record& r);

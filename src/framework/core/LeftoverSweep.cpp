@@ -16,6 +16,15 @@ namespace fw::items {
 Verdict Judge(const Record& r, const LeftoverFacts& f) {
   // A record acts only on names the program gives: whatever else it may name is not its own.
   if (!OwnHolderName(r.name) || (!r.item.empty() && !OwnItemName(r.item))) return Verdict::Drop;
+  // And only on the disk it was written for: while its folder lies on another (a fixed mount
+  // point with nothing mounted, another disk mounted there), or is missing because the disk it
+  // lay on is away, it waits for that disk; unless that disk was held in memory, and is gone
+  // for good with what it held.
+  if (r.disk.known && !SameDisk(r.disk, f.diskNow)) return HeldInMemory(r.disk) ? Verdict::Drop : Verdict::Keep;
+  // A folder removed from its disk leaves nothing to remove. What was moved aside is the user's:
+  // its record waits for the folder all the same (an earlier record tells no disk, and the folder
+  // may be on a key that is not there).
+  if (!f.folderThere) return r.place.empty() ? Verdict::Drop : Verdict::Keep;
   if (!f.holder || f.holder->type != Entry::Type::Folder) return Verdict::Drop;
   if ((r.ownersTold || f.disk.ownersTold) && f.holder->owner != f.user) return Verdict::Drop;
 
@@ -36,16 +45,34 @@ Verdict Judge(const Record& r, const LeftoverFacts& f) {
   const auto duringTheRun = [&](const Stamp& oldest, const Stamp& newest) {
     return !(oldest < from) && !(marked && until < newest);
   };
+  // Whether nothing in the run's item, whatever its age, was changed after the run died.
+  const auto untouchedSince = [&](const Entry& item) {
+    return !(until < item.Newest()) &&
+           (item.type != Entry::Type::Folder ||
+            (f.itemTree.whole && (!f.itemTree.newest || !(until < *f.itemTree.newest))));
+  };
+  // Whether the holder was changed after its run died, where the disk knows it by its times only.
+  bool changedSince = false;
   if (lasting) {
     if (!ProvenSame(r.holder, f.holder->id)) return Verdict::Drop;
   } else {
     // Without an identity that lasts, the holder is known by the times it was made and last
     // changed by its run, while its record was written and marked. A folder renamed into its
     // place keeps older times, and one made or changed since shows later ones.
-    if (f.holder->Oldest() < from || until < f.holder->Newest()) return Verdict::Drop;
+    if (f.holder->Oldest() < from) return Verdict::Drop;
+    changedSince = until < f.holder->Newest();
   }
 
+  // What the run moved aside goes back to its place while that is empty, whatever else its
+  // holder holds by now: that stays, and so does the holder then. Any other holder made at its
+  // name since, or changed since, is the user's from then on.
+  const bool putBack = !r.place.empty() && !f.placeTaken;
+  if (changedSince && !putBack) return Verdict::Drop;
   if (!f.inside) return Verdict::Keep;
+  if (putBack)
+    for (const auto& entry : *f.inside)
+      if (entry.name == r.item) return Verdict::PutBack;
+  if (changedSince) return Verdict::Drop;
   if (f.inside->empty()) return Verdict::Remove;
   // Anything beside the run's item is not the run's: the holder is the user's from now on.
   if (f.inside->size() != 1) return Verdict::Drop;
@@ -64,16 +91,18 @@ Verdict Judge(const Record& r, const LeftoverFacts& f) {
   const bool runsOwn = kindMade && sameItem && duringTheRun(item.Oldest(), item.Newest()) && treeMade;
 
   if (!r.place.empty()) {
-    // What it moved aside goes back where nothing took its place.
-    if (!f.placeTaken) return Verdict::PutBack;
     // Its own empty item: nothing was moved aside yet.
     if (runsOwn && item.type == Entry::Type::Folder && !f.itemTree.oldest) return Verdict::Remove;
     // What it moved aside goes once the new item stands in its place (its holder left empty, or
     // gone with its record); else it waits.
     return f.partner == LeftoverFacts::Partner::Holds ? Verdict::Keep : Verdict::Remove;
   }
-  // The user's item the run swapped into its holder, agreed to be lost, as the disk proves it.
-  if (r.swapIn && lasting && ProvenSame(*r.swapIn, item.id)) return Verdict::Remove;
+  // The user's item the run swapped into its holder, agreed to be lost as it was then, as the
+  // disk proves it: it is judged by what it holds now, like any leftover. Its contents are older
+  // than the run, as expected of it; anything in it changed after the run died is the user's,
+  // and keeps it whole.
+  if (r.swapIn && lasting && ProvenSame(*r.swapIn, item.id))
+    return untouchedSince(item) ? Verdict::Remove : Verdict::Drop;
   return runsOwn ? Verdict::Remove : Verdict::Drop;
 }
 
@@ -120,6 +149,9 @@ LeftoverFacts::Partner PartnerState(int recordFolder, const std::string& partner
 // open on the holder when it is a folder.
 LeftoverFacts Gather(const Record& r, int parent, int recordFolder, const Stamp& written, int& holderFd) {
   LeftoverFacts f;
+  // Nothing is read of a disk the record was not written for.
+  f.diskNow = SignatureOf(parent);
+  if (r.disk.known && !SameDisk(r.disk, f.diskNow)) return f;
   f.disk = FactsOf(parent);
   f.user = ::geteuid();
   f.recordWritten = written;
@@ -159,11 +191,39 @@ LeftoverFacts Gather(const Record& r, int parent, int recordFolder, const Stamp&
 
 enum class Outcome { Removed, Gone, Kept };
 
+// The disk the nearest folder of `path` that is there lies on; none when the way up cannot be
+// followed (a folder that may not be entered, a disk that no longer answers).
+std::optional<DiskSignature> NearestDisk(const std::string& path) {
+  std::string at = path;
+  for (;;) {
+    const std::string up = SplitPath(at).first;
+    if (up == at || up == ".") return std::nullopt;
+    const int fd = ::open(up.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      const DiskSignature disk = SignatureOf(fd);
+      ::close(fd);
+      return disk;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+    at = up;
+  }
+}
+
 Outcome Carry(const Record& r, int recordFolder, const Stamp& written) {
   const int parent = ::open(r.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A folder that is not there any more leaves nothing to remove; but what was moved aside is the
-  // user's, and waits for its key to come back.
-  if (parent < 0) return (errno == ENOENT || errno == ENOTDIR) && r.place.empty() ? Outcome::Gone : Outcome::Kept;
+  if (parent < 0) {
+    // A folder that cannot be reached now (a disk that no longer answers): its record waits.
+    if (errno != ENOENT && errno != ENOTDIR) return Outcome::Kept;
+    // Not there: removed from its disk, or on a disk that is away.
+    LeftoverFacts facts;
+    facts.folderThere = false;
+    if (r.disk.known) {
+      const auto nearest = NearestDisk(r.folder);
+      if (!nearest) return Outcome::Kept;
+      facts.diskNow = *nearest;
+    }
+    return Judge(r, facts) == Verdict::Drop ? Outcome::Gone : Outcome::Kept;
+  }
   int holder = -1;
   const LeftoverFacts facts = Gather(r, parent, recordFolder, written, holder);
   Outcome outcome = Outcome::Gone;
@@ -171,11 +231,18 @@ Outcome Carry(const Record& r, int recordFolder, const Stamp& written) {
     case Verdict::Drop: break;
     case Verdict::Keep: outcome = Outcome::Kept; break;
     case Verdict::PutBack: {
-      if (RenameNoReplace(holder, facts.inside->front().name.c_str(), parent, r.place.c_str()) != 0) {
+      if (RenameNoReplace(holder, r.item.c_str(), parent, r.place.c_str()) != 0) {
         outcome = Outcome::Kept;
         break;
       }
-      [[fallthrough]];
+      // The holder goes once empty; whatever else it holds stays, with it, the user's.
+      if (UnlinkIfSame(parent, r.name, facts.holder->id, AT_REMOVEDIR)) {
+        outcome = Outcome::Removed;
+      } else {
+        const auto left = ListNames(holder);
+        outcome = left && left->empty() ? Outcome::Kept : Outcome::Gone;
+      }
+      break;
     }
     case Verdict::Remove:
       if (RemoveFolderAt(parent, r.name, facts.holder->id)) {

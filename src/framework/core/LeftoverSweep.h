@@ -13,6 +13,10 @@ namespace fw::items {
 
 // What the sweep read of the disk for one record.
 struct LeftoverFacts {
+  // Whether the record's folder is there; and the disk it lies on now, or, when it is missing,
+  // the disk its nearest folder that is there lies on.
+  bool folderThere = true;
+  DiskSignature diskNow;
   DiskFacts disk;  // of the folder the holder lies in, now
   uid_t user = 0;  // who sweeps
   // What bears the holder's name (its owner as the disk reports it); none when nothing does.

@@ -82,6 +82,7 @@ struct ReservedNameMaker {
     record.itemIsFolder = kind == ReservedName::Kind::Folder;
     record.ownersTold = facts.ownersTold;
     record.stableIdentity = facts.stableIdentity;
+    record.disk = SignatureOf(parent);
     std::string recordName;
     int recordFd = -1;
     // A record that names nothing of the program's may not stay.

@@ -124,9 +124,10 @@ class ReservedName {
   // Swaps the item with what is at `target` (of any kind) in one step, so that `target` never
   // goes missing: afterwards `target` holds the program's item and the holder holds the item
   // that was at `target` (Held() tells which); Remove() then removes it, and so would the next
-  // sweep after a kill. 0, or the errno of the failure, nothing moved: EINVAL or EOPNOTSUPP on a
-  // file system that cannot swap, EOPNOTSUPP also on one that cannot tell the item swapped in
-  // from another for good (then TakeIn and RenameTo do the replacement in two steps).
+  // sweep after a kill, unless something in it was changed after the run died. 0, or the errno
+  // of the failure, nothing moved: EINVAL or EOPNOTSUPP on a file system that cannot swap,
+  // EOPNOTSUPP also on one that cannot tell the item swapped in from another for good (then
+  // TakeIn and RenameTo do the replacement in two steps).
   int SwapWith(const std::string& target);
   // Moves what is at `target` (of any kind) into the holder in place of its own empty item,
   // which goes: 0, or the errno of the failure, nothing moved. With `replacement`, what is taken
@@ -179,11 +180,17 @@ std::vector<std::string> VisibleWorkNames(std::string_view base, std::string_vie
 // system's handle, where the disk keeps them for good; else by having been made, and last
 // changed, while its record was written and marked as its run lived), holding nothing but its
 // run's item, with nothing in it older than the run or changed after the run died (a record is
-// marked every few seconds while its run lives, and the tools a run starts die with it). What
-// the run had moved aside to make way for a new item goes back to its place when that place is
-// empty, and goes once the new item stands there; it waits while its folder cannot be reached.
-// Anything else stays as it is: a record that shows nothing is dropped; one that cannot be
-// settled yet stays for a later sweep. Gives how many holders were removed whole.
+// marked every few seconds while its run lives, and the tools a run starts die with it). The
+// user's item a run swapped into its holder (SwapWith) goes with it only while nothing in it was
+// changed after the run died. What the run had moved aside to make way for a new item goes back
+// to its place when that place is empty, whatever else its holder holds by then (that stays, and
+// the holder with it), and goes once the new item stands there; it waits while its folder cannot
+// be reached. A record acts only on the disk it was written for: while its folder lies on
+// another file system (a mount point with nothing mounted, another disk mounted there), or is
+// missing while the disk it lay on is away, it waits for that disk; a folder removed from a disk
+// that is there lets it go. Anything else stays as it is: a record that shows nothing is
+// dropped; one that cannot be settled yet stays for a later sweep. Gives how many holders were
+// removed whole.
 int SweepLeftovers();
 
 // Removes the item at `path` (a folder with everything in it): links are removed, never
