@@ -7,6 +7,7 @@
 
 #include "framework/CoreTestUtil.h"
 #include "framework/Watchdog.h"
+#include "support/UserDisks.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,31 @@ TEST(CopyQueue, ANameTakenMeanwhileIsKept) {
     }
   }
   ExpectNothingLeft(t.path(), records);
+}
+
+// On a share that cannot rename without replacing (sshfs), a name taken meanwhile is still kept,
+// the first time as once the share's refusal is known; a copy to replace replaces.
+TEST(CopyQueue, OnAShareThatCannotRenameWithoutReplacing) {
+  TempFolder t("copyqueue");
+  const std::set<std::string> records = Records();
+  fs::create_directories(t / "servi");
+  writeFile(t / "source", "photo");
+  const testdisk::SshfsView share(t / "servi", t / "partage", t / "ssh");
+  if (!share.Mounted()) GTEST_SKIP() << "no share here: " << share.Why();
+  for (int round = 0; round < 2; ++round) {
+    for (const bool replace : {false, true}) {
+      SCOPED_TRACE(std::to_string(round) + (replace ? " replace" : " only where nothing is"));
+      const std::string name = "c" + std::to_string(round) + (replace ? "r" : "n");
+      fw::SimulateCopyWritten([](const std::string& copy) { writeFile(copy, "theirs"); });
+      const fw::FileCopyResult r = fw::CopyWhole({t / "source", share / name, replace, std::nullopt});
+      fw::SimulateCopyWritten(nullptr);
+      EXPECT_EQ(r.nameTaken, !replace);
+      EXPECT_EQ(readFile(t / ("servi/" + name)), replace ? "photo" : "theirs");
+      EXPECT_EQ(fw::CopyWhole({t / "source", share / (name + "-neuf"), false, std::nullopt}).error, 0);
+      EXPECT_EQ(readFile(t / ("servi/" + name + "-neuf")), "photo");
+    }
+  }
+  ExpectNothingLeft(t / "servi", records);
 }
 
 // A cancel drops the copies not begun; the copies being written end, whole at their names.
