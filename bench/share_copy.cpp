@@ -319,7 +319,8 @@ int main(int argc, char** argv) {
     for (int i = kDistinct; i < kPhotos; ++i)
       fs::copy_file(g_photos / ("IMG_" + std::to_string(1000 + i % kDistinct) + ".JPG"),
                     g_photos / ("IMG_" + std::to_string(1000 + i) + ".JPG"));
-    for (int i = 0; i < kPhotos; ++i) g_files.push_back((g_photos / ("IMG_" + std::to_string(1000 + i) + ".JPG")).string());
+    for (int i = 0; i < kPhotos; ++i)
+      g_files.push_back((g_photos / ("IMG_" + std::to_string(1000 + i) + ".JPG")).string());
     fw::ListBox& list = W().Control<fw::ListBox>("Listbox1");
     for (const std::string& file : g_files) Module1::add_picture(list, file, 0);
   });

@@ -7,7 +7,7 @@
 // copy waits for the server, and copies side by side wait together. The run itself keeps, in
 // photo order, everything that must keep it: the names, the folders, what stands at a name and
 // whether it may be replaced, the questions, the progress bar and the end message. A name that a
-// copy still being written may take is looked at only once that copy is in place.
+// copy still being written may take (or still reads) is looked at only once that copy is done.
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -124,8 +124,8 @@ fw::DialogButton AskOverwrite(const fw::FolderItem& target) {
 // How many copies as they are are written at once, and how many the run hands over ahead.
 constexpr int kCopiesAtOnce = 4;
 constexpr int kCopiesAhead = 2 * kCopiesAtOnce;
-// How many times a photo whose name something else took while its copy was written is looked
-// at again before it is left out.
+// How many times a photo's name may be found taken by something else once its copy is written
+// (the photo then looked at again) before the photo is left out.
 constexpr int kLooksAtATakenName = 3;
 
 // One run: its destination, its exporter, its overwrite answer, the copies being written and
@@ -215,8 +215,10 @@ void CopyRun::Photo(int row) {
 
 void CopyRun::Look(Planned planned) {
   const std::string path = planned.target.NativePath();
-  // A copy being written to that name (or to one the disk may take for it) is in place first.
-  while (copies_.Writes(path))
+  // The photos' order holds as if each were copied in turn: a copy being written to that name
+  // (or to one the disk may take for it) is in place first, one reading from it has read it,
+  // and the photo's own file is read once a copy written there is in place.
+  while (copies_.Writes(path) || copies_.Reads(path) || copies_.Writes(planned.source.NativePath()))
     if (const auto done = copies_.Next(true)) Take(*done);
   int folderError = 0;
   std::string folder;
@@ -287,7 +289,8 @@ void CopyRun::CopyStep(Planned planned, bool replace) {
   const PhotoCopy::CopyStatus status =
       w_.Copymode(planned.source, target, planned.p, exporter_.get(), &error, &dateError);
   if (status == PhotoCopy::CopyStatus::WriteFailed)
-    left_.Add(planned.row, planned.name, PhotoCopy::NotWrittenReason(Shown(target.NativePath()), target.NativePath(), error));
+    left_.Add(planned.row, planned.name,
+              PhotoCopy::NotWrittenReason(Shown(target.NativePath()), target.NativePath(), error));
   else if (status != PhotoCopy::CopyStatus::Copied)
     left_.Add(planned.row, planned.name, PhotoCopy::Describe(status));
   else if (dateError)

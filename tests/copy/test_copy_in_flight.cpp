@@ -1,6 +1,6 @@
 // The copy run while copies as they are are written several at once: what stands at a name is
-// looked at only once no copy being written may take it, so the questions keep the photos'
-// order; a name taken while its copy was written is looked at again; the end message tells in
+// looked at (and a photo read) only once no copy being written may take it, so the questions and
+// the copies keep the photos' order; a name taken while its copy was written is looked at again; the end message tells in
 // photo order; Escape lets the copies being written end whole; a run killed meanwhile leaves
 // nothing after the next run.
 #include <gtest/gtest.h>
@@ -105,6 +105,21 @@ TEST_F(CopyInFlight, NamesWrittenTwiceAreAskedAboutInPhotoOrder) {
   const testdisk::FuseDisk key(testdisk::FuseDisk::Kind::Exfat, Root() + "/cle");
   if (!key.Mounted()) GTEST_SKIP() << "cannot mount an exFAT disk here: " << key.Why();
   run(key.Folder(), "Meme", "meme");
+}
+
+// A photo whose file an earlier photo's copy replaces (after "Ecraser") is read once that copy
+// is in place, as when the photos were copied in turn.
+TEST_F(CopyInFlight, APhotoIsReadOnceACopyWrittenOverItIsInPlace) {
+  Mask("%E");
+  Options(0, false, false);
+  const std::string a = EventPhoto("a.JPG", "b", fw::RGB(200, 0, 0));
+  EventPhoto("b.JPG", "c", fw::RGB(0, 200, 0));
+  SlowCopies();
+  Press(Photos(), {DialogAnswer::Press(DialogButton::Action)});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", Question("b.JPG")}));
+  EXPECT_EQ(testmw::ReadFile(Photos() + "/b.JPG"), testmw::ReadFile(a));
+  EXPECT_EQ(testmw::ReadFile(Photos() + "/c.JPG"), testmw::ReadFile(a)) << "b.JPG read before a.JPG's copy was in place";
+  ExpectNothingLeft(Photos());
 }
 
 // Something that takes a photo's name while its copy is written (another program) is not

@@ -149,9 +149,9 @@ TEST(CopyQueue, ManyCopiesAtOnceComeBackInOrderWhole) {
   }
 }
 
-// A name is being written until its copy is finished; a disk that ignores case and composition
-// takes other spellings for it, so they are being written too. A path that is not UTF-8 is only
-// itself.
+// A name is being written (and a source read) until its copy is finished; a disk that ignores
+// case and composition takes other spellings for it, so they are being written too. A path that
+// is not UTF-8 is only itself.
 TEST(CopyQueue, WhatIsBeingWrittenIsToldByItsFoldedName) {
   Watchdog guard(std::chrono::seconds(120), "copy queue");
   TempFolder t("copyqueue");
@@ -177,11 +177,14 @@ TEST(CopyQueue, WhatIsBeingWrittenIsToldByItsFoldedName) {
       {t / "BAD\xff.jpg", false},
   };
   for (const auto& c : cases) EXPECT_EQ(queue.Writes(c.path), c.writes) << c.path;
+  EXPECT_TRUE(queue.Reads(t / "SOURCE")) << "the source is read";
+  EXPECT_FALSE(queue.Reads(t / ("Vacances " + composed + ".JPG"))) << "a target is not read";
   EXPECT_FALSE(queue.Next(false)) << "nothing finished yet";
   gate.Open();
   ASSERT_TRUE(queue.Next(true));
   ASSERT_TRUE(queue.Next(true));
   for (const auto& c : cases) EXPECT_FALSE(queue.Writes(c.path)) << c.path;
+  EXPECT_FALSE(queue.Reads(t / "source"));
   EXPECT_EQ(readFile(t / ("Vacances " + composed + ".JPG")), "photo");
 }
 

@@ -66,7 +66,8 @@ struct CopyQueue::Entry {
   enum class State { Waiting, Writing, Finished };
   std::uint64_t number = 0;
   FileCopy copy;
-  std::string key;
+  std::string key;  // the target, folded
+  std::string sourceKey;
   State state = State::Waiting;
   FileCopyResult result;
 };
@@ -95,6 +96,7 @@ CopyQueue::~CopyQueue() {
 std::uint64_t CopyQueue::Add(FileCopy copy) {
   auto entry = std::make_shared<Entry>();
   entry->key = Folded(copy.target);
+  entry->sourceKey = Folded(copy.source);
   entry->copy = std::move(copy);
   std::unique_lock lock(mutex_);
   entry->number = ++added_;
@@ -127,6 +129,14 @@ bool CopyQueue::Writes(const std::string& target) const {
   std::lock_guard lock(mutex_);
   return std::any_of(held_.begin(), held_.end(), [&](const std::shared_ptr<Entry>& e) {
     return e->state != Entry::State::Finished && e->key == key;
+  });
+}
+
+bool CopyQueue::Reads(const std::string& source) const {
+  const std::string key = Folded(source);
+  std::lock_guard lock(mutex_);
+  return std::any_of(held_.begin(), held_.end(), [&](const std::shared_ptr<Entry>& e) {
+    return e->state != Entry::State::Finished && e->sourceKey == key;
   });
 }
 

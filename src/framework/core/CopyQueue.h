@@ -67,8 +67,10 @@ class CopyQueue {
   std::size_t Held() const;
   // Whether a copy held and not finished writes to a path that may name `target` on a disk that
   // takes names as equal ignoring case and Unicode composition (the path folded so; a path that
-  // is not UTF-8 only as it stands). What is looked up at that name must wait for it.
+  // is not UTF-8 only as it stands). What is looked up or read at that name must wait for it.
   bool Writes(const std::string& target) const;
+  // The same for a copy that reads `source`: what is written at that name must wait for it.
+  bool Reads(const std::string& source) const;
   // The first copy held, in the order added, and how it went, once it is finished; none when
   // none is held, or, unless `wait`, when that one is not finished yet.
   struct Finished {
