@@ -21,7 +21,6 @@
 #include <map>
 #include <mutex>
 #include <random>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,22 +34,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The records of items the program keeps now (other tests of this program may have left some).
-std::set<std::string> Records() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::set<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(std::string(config ? config : "") + "/maravel-items", ec))
-    names.insert(e.path().filename().string());
-  return names;
-}
+// Each test keeps the records of its items in a settings folder of its own (tests of other
+// programs run at the same time keep theirs in the shared one).
+class CopyQueue : public testing::Test {
+ protected:
+  // Nothing of the program's in `folder` (no holder), and no record of an item left.
+  void ExpectNothingLeft(const std::string& folder) {
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      EXPECT_NE(e.path().filename().string().rfind(".maravel-", 0), 0u) << e.path();
+    const std::string records = config_ / "maravel-items";
+    EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << "a record is left";
+  }
 
-// Nothing of the program's in `folder` (no holder), and no record kept since `before`.
-void ExpectNothingLeft(const std::string& folder, const std::set<std::string>& before) {
-  for (const auto& e : fs::recursive_directory_iterator(folder))
-    EXPECT_NE(e.path().filename().string().rfind(".maravel-", 0), 0u) << e.path();
-  for (const std::string& record : Records()) EXPECT_TRUE(before.count(record)) << "record left: " << record;
-}
+  TempFolder config_{"copyqueue-config"};
+  coretest::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.path()};
+};
 
 // Holds every copy once written, before it takes its name, until released.
 class Gate {
@@ -88,10 +86,9 @@ class Gate {
 // Many copies, some to one name, added while others are taken back, with and without waiting:
 // each comes back in its order, with its result; the files hold exactly what the copies that
 // took their names wrote.
-TEST(CopyQueue, ManyCopiesAtOnceComeBackInOrderWhole) {
+TEST_F(CopyQueue, ManyCopiesAtOnceComeBackInOrderWhole) {
   Watchdog guard(std::chrono::seconds(240), "copy queue");
   TempFolder t("copyqueue");
-  const std::set<std::string> records = Records();
   fs::create_directories(t / "sources");
   fs::create_directories(t / "copies");
   std::mt19937 random(42);
@@ -145,17 +142,16 @@ TEST(CopyQueue, ManyCopiesAtOnceComeBackInOrderWhole) {
     EXPECT_EQ(next, wanted.size() + 1);
     EXPECT_EQ(queue.Held(), 0u);
     for (const auto& [target, bytes] : expected) EXPECT_TRUE(readFile(target) == bytes) << target;
-    ExpectNothingLeft(t.path(), records);
+    ExpectNothingLeft(t.path());
   }
 }
 
 // A name is being written (and a source read) until its copy is finished; a disk that ignores
 // case and composition takes other spellings for it, so they are being written too. A path that
 // is not UTF-8 is only itself.
-TEST(CopyQueue, WhatIsBeingWrittenIsToldByItsFoldedName) {
+TEST_F(CopyQueue, WhatIsBeingWrittenIsToldByItsFoldedName) {
   Watchdog guard(std::chrono::seconds(120), "copy queue");
   TempFolder t("copyqueue");
-  const std::set<std::string> records = Records();
   writeFile(t / "source", "photo");
   Gate gate;
   fw::CopyQueue queue(2, 4);
@@ -191,9 +187,8 @@ TEST(CopyQueue, WhatIsBeingWrittenIsToldByItsFoldedName) {
 // A file that takes the name while the copy is written stays, and the copy is not put; a copy
 // that is to replace replaces it. The copy's date is given before it takes its name. Nothing of
 // the program's is left either way.
-TEST(CopyQueue, ANameTakenMeanwhileIsKept) {
+TEST_F(CopyQueue, ANameTakenMeanwhileIsKept) {
   TempFolder t("copyqueue");
-  const std::set<std::string> records = Records();
   writeFile(t / "source", "photo");
   for (const bool replace : {false, true}) {
     SCOPED_TRACE(replace);
@@ -211,14 +206,13 @@ TEST(CopyQueue, ANameTakenMeanwhileIsKept) {
       EXPECT_EQ(st.st_mtim.tv_sec, static_cast<time_t>(fw::Date(2007, 3, 5, 10, 0, 0).TotalSeconds()));
     }
   }
-  ExpectNothingLeft(t.path(), records);
+  ExpectNothingLeft(t.path());
 }
 
 // On a share that cannot rename without replacing (sshfs), a name taken meanwhile is still kept,
 // the first time as once the share's refusal is known; a copy to replace replaces.
-TEST(CopyQueue, OnAShareThatCannotRenameWithoutReplacing) {
+TEST_F(CopyQueue, OnAShareThatCannotRenameWithoutReplacing) {
   TempFolder t("copyqueue");
-  const std::set<std::string> records = Records();
   fs::create_directories(t / "servi");
   writeFile(t / "source", "photo");
   const testdisk::SshfsView share(t / "servi", t / "partage", t / "ssh");
@@ -236,16 +230,15 @@ TEST(CopyQueue, OnAShareThatCannotRenameWithoutReplacing) {
       EXPECT_EQ(readFile(t / ("servi/" + name + "-neuf")), "photo");
     }
   }
-  ExpectNothingLeft(t / "servi", records);
+  ExpectNothingLeft(t / "servi");
 }
 
 // A cancel drops the copies not begun; the copies being written end, whole at their names.
 // Repeated with cancels at random moments, from a thread of their own while copies are added
 // and taken back.
-TEST(CopyQueue, ACancelLetsTheCopiesBeingWrittenEndWhole) {
+TEST_F(CopyQueue, ACancelLetsTheCopiesBeingWrittenEndWhole) {
   Watchdog guard(std::chrono::seconds(240), "copy queue");
   TempFolder t("copyqueue");
-  const std::set<std::string> records = Records();
   const std::string bytes(256 * 1024, 'p');
   writeFile(t / "source", bytes);
   {
@@ -291,7 +284,7 @@ TEST(CopyQueue, ACancelLetsTheCopiesBeingWrittenEndWhole) {
       }
     }
   }
-  ExpectNothingLeft(t.path(), records);
+  ExpectNothingLeft(t.path());
 }
 
 }  // namespace
