@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CopyFixture.h"
@@ -223,32 +224,40 @@ TEST_F(CopyInFlight, EscapeLetsTheCopiesBeingWrittenEndWhole) {
 }
 
 // A run killed while several copies are in flight (one written whole in its holder, others
-// being written or taken their names): the next run into that folder removes what it left,
-// and every copy that took its name is whole.
+// being written or taken their names), on the own disk and on a share: the next run into that
+// folder removes what it left, and every copy that took its name is whole.
 TEST_F(CopyInFlight, ARunKilledWhileCopiesAreInFlightLeavesNothingAfterTheNextRun) {
   std::vector<std::string> photos;
   for (int i = 1; i <= 8; ++i)
     photos.push_back(Photo("IMG_" + std::to_string(i) + ".JPG", 1600, 1200, std::nullopt, fw::RGB(25 * i, 90, 0)));
-  ASSERT_TRUE(testkilled::KilledCopies(Dest(), 3, photos)) << "the run was not killed with copies in flight";
-  int holders = 0;
-  for (const auto& e : fs::directory_iterator(Dest()))
-    if (e.path().filename().string().rfind(".maravel-", 0) == 0) ++holders;
-  EXPECT_GE(holders, 1) << "the kill left no copy in flight";
-
   const std::string other = DatedPhoto("AUTRE.JPG", 64, 48, fw::Date(2009, 1, 1));
   Row(other);
   Mask("%S");
   Options(0, false, false);
-  Press(Dest());
-  EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "});
-  EXPECT_EQ(testmw::ReadFile(Dest() + "/AUTRE.JPG"), testmw::ReadFile(other));
-  for (const std::string& p : photos) {
-    const std::string copy = Dest() + "/" + fs::path(p).filename().string();
-    if (fs::exists(copy)) {
-      EXPECT_TRUE(testmw::ReadFile(copy) == testmw::ReadFile(p)) << copy << " is not whole";
+  fs::create_directories(Root() + "/servi");
+  const testdisk::SshfsView share(Root() + "/servi", Root() + "/partage", Root() + "/ssh");
+  // Where the copies go, and where what is left there is seen (a share's own disk, not its cache).
+  std::vector<std::pair<std::string, std::string>> folders = {{Dest(), Dest()}};
+  if (share.Mounted()) folders.push_back({share.Folder(), Root() + "/servi"});
+  for (const auto& [folder, seen] : folders) {
+    SCOPED_TRACE(folder);
+    ASSERT_TRUE(testkilled::KilledCopies(folder, 3, photos)) << "the run was not killed with copies in flight";
+    int holders = 0;
+    for (const auto& e : fs::directory_iterator(seen))
+      if (e.path().filename().string().rfind(".maravel-", 0) == 0) ++holders;
+    EXPECT_GE(holders, 1) << "the kill left no copy in flight";
+    Press(folder);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "});
+    EXPECT_EQ(testmw::ReadFile(seen + "/AUTRE.JPG"), testmw::ReadFile(other));
+    for (const std::string& p : photos) {
+      const std::string copy = seen + "/" + fs::path(p).filename().string();
+      if (fs::exists(copy)) {
+        EXPECT_TRUE(testmw::ReadFile(copy) == testmw::ReadFile(p)) << copy << " is not whole";
+      }
     }
+    ExpectNothingLeft(seen);
   }
-  ExpectNothingLeft(Dest());
+  if (!share.Mounted()) GTEST_SKIP() << "no share here: " << share.Why();
 }
 
 }  // namespace
