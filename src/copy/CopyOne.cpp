@@ -7,7 +7,7 @@
 
 #include "copy/PhotoCopy.h"
 #include "effects/ImageEffects.h"
-#include "framework/core/AtomicFile.h"
+#include "framework/core/CopyQueue.h"
 #include "framework/core/Picture.h"
 #include "framework/core/SystemErrors.h"
 #include "framework/core/Text.h"
@@ -130,10 +130,16 @@ CopyStatus Window1::Copymode(const fw::FolderItem& source, const fw::FolderItem&
   };
   const bool settings = Control<fw::CheckBox>("CheckBox9").Value();
   const bool resize = Control<fw::CheckBox>("CheckBox10").Value();
+  const bool dated = Control<fw::CheckBox>("CheckBox8").Value();
   if (!settings && !resize && !exporter) {
-    // The file's bytes, never decoded.
-    fw::AtomicFile out(target);
-    if (!out.CopyFrom(source) || !out.Commit()) return failed(out.LastErrorCode());
+    // The file's bytes, never decoded, with the source's date given before the copy takes its
+    // name (the copy run hands the same copy to the layer's queue).
+    fw::FileCopy copy{source.NativePath(), target.NativePath(), true, std::nullopt};
+    if (dated) copy.date = source.CreationDate();
+    const fw::FileCopyResult done = fw::CopyWhole(copy);
+    if (done.error != 0) return failed(done.error);
+    if (dated && (!copy.date || done.dateError) && dateError) *dateError = done.dateError.value_or(0);
+    return CopyStatus::Copied;
   } else {
     if (!exporter) return CopyStatus::NoExporter;
     // With the slideshow settings the picture is shown turned by the photo's angle; without
@@ -154,7 +160,7 @@ CopyStatus Window1::Copymode(const fw::FolderItem& source, const fw::FolderItem&
   }
   // Only a file that was written takes the source's date. A disk that gives every file to
   // another owner (a key mounted for everyone) lets the user write a file but not date it.
-  if (Control<fw::CheckBox>("CheckBox8").Value()) {
+  if (dated) {
     const std::optional<fw::Date> created = source.CreationDate();
     if (!created || !target.SetCreationDate(*created)) {
       if (dateError) *dateError = created ? target.LastErrorCode() : 0;

@@ -1,8 +1,17 @@
 // The copy run: the "Copier" button copies every ticked photo into a chosen folder, under the
 // names of the naming mask, asking before it writes over a file, and tells at the end which
 // photos it could not copy and which copies could not take their photo's date.
+//
+// Photos copied as they are (their bytes, nothing converted) are written by the layer's copy
+// queue, a few at once, while the run goes on to the next photos: on a share every step of a
+// copy waits for the server, and copies side by side wait together. The run itself keeps, in
+// photo order, everything that must keep it: the names, the folders, what stands at a name and
+// whether it may be replaced, the questions, the progress bar and the end message. A name that a
+// copy still being written may take (or still reads) is looked at only once that copy is done.
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +20,7 @@
 #include <vector>
 
 #include "copy/PhotoCopy.h"
+#include "framework/core/CopyQueue.h"
 #include "framework/core/Errors.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/ReservedName.h"
@@ -25,34 +35,43 @@
 namespace {
 
 // Photos the run left out, with the reason, and copies that could not take their source's
-// date, with the cause when known, told once at the end.
+// date, with the cause when known, told once at the end in the order of the photos (`row`):
+// a copy written meanwhile may be told after the photos that follow it.
 class Omissions {
  public:
-  void Add(const std::string& name, const std::string& reason) {
+  void Add(int row, const std::string& name, const std::string& reason) {
     Module1::trace("Copie non faite : " + name + " : " + reason);
-    lines_.push_back(name + " : " + reason);
+    lines_.push_back({row, name + " : " + reason});
   }
   // `copy`: the copy's name as the user finds it, under the destination.
-  void AddUndated(const std::string& copy, const std::string& cause) {
+  void AddUndated(int row, const std::string& copy, const std::string& cause) {
     const std::string line = cause.empty() ? copy : copy + " : " + cause;
     Module1::trace("Date de création non reportée : " + line);
-    undated_.push_back(line);
+    undated_.push_back({row, line});
   }
 
   // The one message of a run that left photos out or copies undated; a clean run shows nothing.
   void Report() const {
-    const std::size_t undated = undated_.size();
+    const std::vector<std::string> lines = InOrder(lines_), undated = InOrder(undated_);
     Module1::TellAtEnd(
-        {{Module1::CountedTitle(lines_.size(), "1 photo n'a pas été copiée :", " photos n'ont pas été copiées :"),
-          lines_},
-         {"La date de création n'a pas pu être reportée sur " + std::to_string(undated) +
-              (undated == 1 ? " copie :" : " copies :"),
-          undated_}});
+        {{Module1::CountedTitle(lines.size(), "1 photo n'a pas été copiée :", " photos n'ont pas été copiées :"),
+          lines},
+         {"La date de création n'a pas pu être reportée sur " + std::to_string(undated.size()) +
+              (undated.size() == 1 ? " copie :" : " copies :"),
+          undated}});
   }
 
  private:
-  std::vector<std::string> lines_;
-  std::vector<std::string> undated_;
+  using Line = std::pair<int, std::string>;
+  static std::vector<std::string> InOrder(std::vector<Line> lines) {
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    for (Line& l : lines) out.push_back(std::move(l.second));
+    return out;
+  }
+
+  std::vector<Line> lines_;
+  std::vector<Line> undated_;
 };
 
 std::string PhotoName(const Module1::photo& p) {
@@ -102,18 +121,51 @@ fw::DialogButton AskOverwrite(const fw::FolderItem& target) {
   return fw::Dialogs::Question(d);
 }
 
-// One run: its destination, its exporter, its overwrite answer and what it left out.
+// How many copies as they are are written at once, and how many the run hands over ahead.
+constexpr int kCopiesAtOnce = 4;
+constexpr int kCopiesAhead = 2 * kCopiesAtOnce;
+// How many times a photo's name may be found taken by something else once its copy is written
+// (the photo then looked at again) before the photo is left out.
+constexpr int kLooksAtATakenName = 3;
+
+// One run: its destination, its exporter, its overwrite answer, the copies being written and
+// what it left out.
 class CopyRun {
  public:
   CopyRun(Window1& w, fw::FolderItem destination, std::unique_ptr<fw::QTGraphicsExporter> exporter)
       : w_(w), destination_(std::move(destination)), exporter_(std::move(exporter)) {}
 
   void Photo(int row);
+  // Tells how the copies written meanwhile went, without waiting for the others.
+  void TakeFinished();
+  // Waits for every copy and tells how each went.
+  void Finish();
+  // The run stops: the copies not begun are dropped, those being written end whole (before the
+  // run object goes), and nothing more is told.
+  void Stop();
   const Omissions& Left() const { return left_; }
 
  private:
-  void CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
-                const std::string& name);
+  // A photo to copy to `target`.
+  struct Planned {
+    int row = 0;
+    std::string name;
+    fw::FolderItem source;
+    fw::FolderItem target;
+    Module1::photo p;
+    // Times its name was found taken once its copy was written.
+    int taken = 0;
+    // The copy was to take the source's date, which could not be read.
+    bool dateUnread = false;
+  };
+  // Looks at what stands at the photo's name (once no copy being written may take it) and
+  // copies it there, or asks, or leaves it out.
+  void Look(Planned planned);
+  void Place(Planned planned, bool exists);
+  void CopyStep(Planned planned, bool replace);
+  void Take(const fw::CopyQueue::Finished& done);
+  void LookAgainAtTakenNames();
+  void Advance();
   // A path under the destination as the user knows it from the mask: from the destination on.
   std::string Shown(const std::string& path) const;
 
@@ -121,7 +173,12 @@ class CopyRun {
   fw::FolderItem destination_;
   std::unique_ptr<fw::QTGraphicsExporter> exporter_;
   bool askOverwrite_ = true;
+  bool stopped_ = false;
   Omissions left_;
+  // Declared last: goes first, waiting for the copies being written while the rest still stands.
+  std::deque<Planned> writing_;  // in the order of the queue
+  std::vector<Planned> takenNames_;
+  fw::CopyQueue copies_{kCopiesAtOnce, kCopiesAhead};
 };
 
 void CopyRun::Photo(int row) {
@@ -130,18 +187,18 @@ void CopyRun::Photo(int row) {
   try {
     p = PhotoList::Record(list, row);
   } catch (const fw::TypeMismatchException&) {
-    left_.Add("ligne " + std::to_string(row + 1), "aucune photo");
+    left_.Add(row, "ligne " + std::to_string(row + 1), "aucune photo");
     return;
   }
   const std::string name = PhotoName(p);
   const std::string shellpath = p.shellpath.Get();
   if (p.slidekind == 1 || shellpath.empty()) {
-    left_.Add(name, "fond de couleur, sans fichier à copier");
+    left_.Add(row, name, "fond de couleur, sans fichier à copier");
     return;
   }
   const std::optional<fw::FolderItem> source = fw::GetFolderItem(shellpath, true);
   if (!source || !IsPlainFile(source->NativePath())) {
-    left_.Add(name, "fichier introuvable");
+    left_.Add(row, name, "fichier introuvable");
     return;
   }
 
@@ -150,48 +207,57 @@ void CopyRun::Photo(int row) {
       w_.Control<fw::CheckBox>("CheckBox9").Value() || format.ListIndex() > 0 ? format.ListIndex() : 0;
   const std::string path = Module1::Make_filename(shellpath, "", destination_.AbsolutePath(), p, formatRow);
   if (path.empty()) {
-    left_.Add(name, source->CreationDate() ? "nom de copie vide" : "date de création illisible");
+    left_.Add(row, name, source->CreationDate() ? "nom de copie vide" : "date de création illisible");
     return;
   }
+  Look(Planned{row, name, *source, fw::FolderItem(path), std::move(p)});
+}
+
+void CopyRun::Look(Planned planned) {
+  const std::string path = planned.target.NativePath();
+  // The photos' order holds as if each were copied in turn: a copy being written to that name
+  // (or to one the disk may take for it) is in place first, one reading from it has read it,
+  // and the photo's own file is read once a copy written there is in place.
+  while (copies_.Writes(path) || copies_.Reads(path) || copies_.Writes(planned.source.NativePath()))
+    if (const auto done = copies_.Next(true)) Take(*done);
   int folderError = 0;
   std::string folder;
-  const std::optional<fw::FolderItem> target =
-      PhotoCopy::MakeTargetFolders(destination_.AbsolutePath(), path, &folderError, &folder)
-          ? fw::GetFolderItem(path, false)
-          : std::nullopt;
-  if (!target) {
+  bool exists = false;
+  if (!PhotoCopy::MakeTargetFolders(destination_.AbsolutePath(), path, &folderError, &folder, &exists)) {
     if (folderError != 0 && !folder.empty())
-      left_.Add(name, PhotoCopy::FolderNotMadeReason(Shown(folder), folder, folderError));
+      left_.Add(planned.row, planned.name, PhotoCopy::FolderNotMadeReason(Shown(folder), folder, folderError));
     else if (folderError != 0 || fw::DiskUnreachable(destination_.NativePath()) != 0)
-      left_.Add(name, PhotoCopy::NotWrittenReason(Shown(path), path, folderError));
+      left_.Add(planned.row, planned.name, PhotoCopy::NotWrittenReason(Shown(path), path, folderError));
     else
-      left_.Add(name, "dossier de destination impossible à créer");
+      left_.Add(planned.row, planned.name, "dossier de destination impossible à créer");
     return;
   }
+  Place(std::move(planned), exists);
+}
 
-  if (target->Exists()) {
+void CopyRun::Place(Planned planned, bool exists) {
+  const fw::FolderItem& target = planned.target;
+  if (exists) {
     // A folder (or a pipe, a device...) of that name is never replaced; a link is, itself.
-    if (target->Directory() || (!target->IsAlias() && !IsPlainFile(target->NativePath()))) {
-      left_.Add(name, target->Name() + " n'est pas un fichier");
+    if (target.Directory() || (!target.IsAlias() && !IsPlainFile(target.NativePath()))) {
+      left_.Add(planned.row, planned.name, target.Name() + " n'est pas un fichier");
       return;
     }
-    if (const std::string why = ReplacesSource(*target, source->NativePath(), Shown(target->NativePath()));
+    if (const std::string why = ReplacesSource(target, planned.source.NativePath(), Shown(target.NativePath()));
         !why.empty()) {
-      left_.Add(name, why);
+      left_.Add(planned.row, planned.name, why);
       return;
     }
     if (askOverwrite_) {
-      switch (AskOverwrite(*target)) {
-        case fw::DialogButton::Action: CopyStep(*source, *target, p, name); return;
-        case fw::DialogButton::Alternate:
-          CopyStep(*source, *target, p, name);
-          askOverwrite_ = false;
-          return;
+      switch (AskOverwrite(target)) {
+        case fw::DialogButton::Action: break;
+        case fw::DialogButton::Alternate: askOverwrite_ = false; break;
         case fw::DialogButton::Cancel: return;
       }
     }
   }
-  CopyStep(*source, *target, p, name);
+  // Where nothing stood, the copy takes the name only if nothing has taken it meanwhile.
+  CopyStep(std::move(planned), exists);
 }
 
 std::string CopyRun::Shown(const std::string& path) const {
@@ -201,17 +267,89 @@ std::string CopyRun::Shown(const std::string& path) const {
   return fw::FolderItem(path).Name();
 }
 
-void CopyRun::CopyStep(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
-                       const std::string& name) {
+void CopyRun::CopyStep(Planned planned, bool replace) {
+  const fw::FolderItem& target = planned.target;
+  // The options as Copymode reads them: a photo copied as it is goes to the queue, with what it
+  // needs read now (no other thread reads a control).
+  if (!w_.Control<fw::CheckBox>("CheckBox9").Value() && !w_.Control<fw::CheckBox>("CheckBox10").Value() &&
+      !exporter_) {
+    fw::FileCopy copy{planned.source.NativePath(), target.NativePath(), replace, std::nullopt};
+    if (w_.Control<fw::CheckBox>("CheckBox8").Value()) {
+      copy.date = planned.source.CreationDate();
+      planned.dateUnread = !copy.date;
+    }
+    while (copies_.Full())
+      if (const auto done = copies_.Next(true)) Take(*done);
+    copies_.Add(std::move(copy));
+    writing_.push_back(std::move(planned));
+    return;
+  }
   int error = 0;
   std::optional<int> dateError;
-  const PhotoCopy::CopyStatus status = w_.Copymode(source, target, p, exporter_.get(), &error, &dateError);
+  const PhotoCopy::CopyStatus status =
+      w_.Copymode(planned.source, target, planned.p, exporter_.get(), &error, &dateError);
   if (status == PhotoCopy::CopyStatus::WriteFailed)
-    left_.Add(name, PhotoCopy::NotWrittenReason(Shown(target.NativePath()), target.NativePath(), error));
+    left_.Add(planned.row, planned.name,
+              PhotoCopy::NotWrittenReason(Shown(target.NativePath()), target.NativePath(), error));
   else if (status != PhotoCopy::CopyStatus::Copied)
-    left_.Add(name, PhotoCopy::Describe(status));
+    left_.Add(planned.row, planned.name, PhotoCopy::Describe(status));
   else if (dateError)
-    left_.AddUndated(Shown(target.NativePath()), PhotoCopy::DateNotCarriedCause(*dateError, target.NativePath()));
+    left_.AddUndated(planned.row, Shown(target.NativePath()),
+                     PhotoCopy::DateNotCarriedCause(*dateError, target.NativePath()));
+  Advance();
+}
+
+void CopyRun::Take(const fw::CopyQueue::Finished& done) {
+  Planned planned = std::move(writing_.front());
+  writing_.pop_front();
+  if (stopped_) return;
+  const fw::FileCopyResult& r = done.result;
+  const std::string& target = planned.target.NativePath();
+  if (r.nameTaken) {
+    // Something else took the name while the copy was written: it is looked at, judged and
+    // asked about as any file found there.
+    if (++planned.taken < kLooksAtATakenName) {
+      takenNames_.push_back(std::move(planned));
+      return;
+    }
+    left_.Add(planned.row, planned.name,
+              "« " + Shown(target) + " » n'a pas pu être écrit : un autre fichier a pris ce nom pendant la copie");
+  } else if (r.error != 0) {
+    left_.Add(planned.row, planned.name, PhotoCopy::NotWrittenReason(Shown(target), target, r.error));
+  } else if (planned.dateUnread || r.dateError) {
+    left_.AddUndated(planned.row, Shown(target), PhotoCopy::DateNotCarriedCause(r.dateError.value_or(0), target));
+  }
+  Advance();
+}
+
+void CopyRun::LookAgainAtTakenNames() {
+  while (!takenNames_.empty()) {
+    Planned planned = std::move(takenNames_.front());
+    takenNames_.erase(takenNames_.begin());
+    Look(std::move(planned));
+  }
+}
+
+void CopyRun::TakeFinished() {
+  while (const auto done = copies_.Next(false)) Take(*done);
+  LookAgainAtTakenNames();
+}
+
+void CopyRun::Finish() {
+  for (;;) {
+    while (const auto done = copies_.Next(true)) Take(*done);
+    if (takenNames_.empty()) return;
+    LookAgainAtTakenNames();
+  }
+}
+
+void CopyRun::Stop() {
+  stopped_ = true;
+  takenNames_.clear();
+  copies_.Cancel();
+}
+
+void CopyRun::Advance() {
   auto& bar = w_.Control<fw::ProgressBar>("ProgressBar1");
   bar.SetValue(bar.Value() + 1);
 }
@@ -268,8 +406,11 @@ void Window1::BevelButton12_Action() {
       break;
     }
     if (row >= list.ListCount()) break;
+    run.TakeFinished();
     run.Photo(row);
   }
+  if (stopped) run.Stop();
+  else run.Finish();
 
   bar.SetVisible(false);
   app->SetMouseCursor(fw::Cursor::Arrow);

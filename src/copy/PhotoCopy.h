@@ -50,11 +50,13 @@ std::string PlaceUnder(const std::string& destination, const std::string& name);
 // be made, when a folder on the way cannot be looked into (the user may not enter it, its disk
 // is gone...), or when a level on the way is not a real folder (a link or a file), so nothing is
 // ever written through a link out of the destination. When given, `error` gets the system's
-// error number of the failure (0 for a level that is not a folder), and `folder` the path of the
+// error number of the failure (0 for a level that is not a folder), `folder` the path of the
 // folder that was not there and could not be made ("" for any other failure: a folder that
-// may be there but could not be looked into was not one to make).
+// may be there but could not be looked into was not one to make), and `exists` whether
+// something (a file, a folder, a link...) bears the name `target`. Each level is looked at once,
+// the target once (on a share each look is a round trip); a folder just made is not looked at.
 bool MakeTargetFolders(const std::string& destination, const std::string& target, int* error = nullptr,
-                       std::string* folder = nullptr);
+                       std::string* folder = nullptr, bool* exists = nullptr);
 
 // The exporter's type code for a format row ("JPEG", "JPEG", "BMPf", "PNTG", "PNGf", "8BPS",
 // "TPIC", ".SGI" for rows 0 to 7); "" for any other row.

@@ -38,12 +38,14 @@ std::string CleanLevel(std::string level, bool last) {
 }
 
 // What the system answers when the item at `path` itself (a link is not followed) is looked
-// up: 0 when something is there, ENOENT when nothing is (nor, ENOTDIR, can be), else the error
-// that kept it from looking (EACCES in a folder the user may not enter, a disk gone...).
-int LookUp(const std::string& path) {
+// up: 0 when something is there (`folder` then says whether it is a real folder), ENOENT when
+// nothing is (nor, ENOTDIR, can be), else the error that kept it from looking (EACCES in a folder
+// the user may not enter, a disk gone...). One look: on a share each is a round trip.
+int LookUp(const std::string& path, bool* folder = nullptr) {
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
   if (status.type() == std::filesystem::file_type::not_found) return ENOENT;
+  if (folder) *folder = status.type() == std::filesystem::file_type::directory;
   return ec ? ec.value() : 0;
 }
 
@@ -107,9 +109,10 @@ std::string PlaceUnder(const std::string& destination, const std::string& name) 
 }
 
 bool MakeTargetFolders(const std::string& destination, const std::string& target, int* error,
-                       std::string* failed) {
+                       std::string* failed, bool* exists) {
   if (error) *error = 0;
   if (failed) failed->clear();
+  if (exists) *exists = false;
   const fw::FolderItem base(destination);
   const fw::FolderItem file(target);
   const std::string& root = base.NativePath();
@@ -122,24 +125,30 @@ bool MakeTargetFolders(const std::string& destination, const std::string& target
     folder = folder.Child(levels[i]);
     // Only a folder the system says is not there is made: one in a folder the user may not
     // enter may well be there, and is not said to be missing.
-    if (const int lookup = LookUp(folder.NativePath()); lookup == ENOENT) {
-      if (!folder.CreateAsFolder() && folder.LastErrorCode() != EEXIST) {
+    bool isFolder = false;
+    if (const int lookup = LookUp(folder.NativePath(), &isFolder); lookup == ENOENT) {
+      if (folder.CreateAsFolder()) continue;
+      if (folder.LastErrorCode() != EEXIST) {
         if (error) *error = folder.LastErrorCode();
         if (failed) *failed = folder.NativePath();
         return false;
       }
+      // Made by someone else meanwhile: looked at as it is.
+      if (LookUp(folder.NativePath(), &isFolder) != 0) return false;
     } else if (lookup != 0) {
       if (error) *error = lookup;
       return false;
     }
-    // Directory looks at the item itself: a link, even to a folder, is not taken.
-    if (!folder.Directory()) return false;
+    // The item itself: a link, even to a folder, is not taken.
+    if (!isFolder) return false;
   }
   // The target may be missing, but its folder must let the user look into it.
-  if (const int lookup = LookUp(path); lookup != 0 && lookup != ENOENT) {
+  const int lookup = LookUp(path);
+  if (lookup != 0 && lookup != ENOENT) {
     if (error) *error = lookup;
     return false;
   }
+  if (exists) *exists = lookup == 0;
   return true;
 }
 

@@ -165,6 +165,16 @@ TEST(ReservedNames, RenamedSwappedTakenInReleasedOrRemoved) {
   }
   EXPECT_EQ(readFile(t / "film.mov"), "neuf");
   EXPECT_EQ(EntriesOf(t.path()), std::set<std::string>{"film.mov"});
+  // Moved out, its holder goes at once; one that is not empty by then is emptied and goes too.
+  for (const bool beside : {false, true}) {
+    fw::SimulateAtStep([&](const std::string& step, const std::string& holder) {
+      if (beside && step == "sorti") writeFile(t / (holder + "/reste.tmp"), "reste");
+    });
+    ReservedName r = ReservedName::Make(t.path(), ReservedName::Kind::File);
+    EXPECT_EQ(r.RenameTo(t / "film.mov"), 0);
+    fw::SimulateAtStep(nullptr);
+    EXPECT_EQ(EntriesOf(t.path()), std::set<std::string>{"film.mov"}) << beside;
+  }
   // A move that fails keeps the item.
   fs::create_directories(t / "dossier/plein");
   {

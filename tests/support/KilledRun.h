@@ -3,6 +3,7 @@
 // process's environment, so with the same settings folder).
 #pragma once
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,5 +43,22 @@ inline std::string Leftover(const std::string& folder, bool isFolder, const std:
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
+
+#ifdef MARAVEL_TEST_KILLED_COPIES
+// A copy run of `sources` into `folder` with the layer's copy queue (tests/support/tools/
+// killed_copies.cpp, in a process of its own with this process's environment), killed once
+// `written` copies are written in their holders: whether it was killed so.
+inline bool KilledCopies(const std::string& folder, int written, const std::vector<std::string>& sources) {
+  std::vector<std::string> args = {MARAVEL_TEST_KILLED_COPIES, folder, std::to_string(written)};
+  args.insert(args.end(), sources.begin(), sources.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+#endif
 
 }  // namespace testkilled

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 
 namespace fw {
 
@@ -32,7 +33,12 @@ AtomicFile::AtomicFile(const FolderItem& target) : target_(target) {
   if (fd_ < 0) {
     error_ = errno;
     temp_.Remove();
+    return;
   }
+  // As the disk told when the file was made: not asked again (a share would answer over the wire).
+  struct statx sx {};
+  if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MODE, &sx) == 0 && (sx.stx_mask & STATX_MODE))
+    madeMode_ = sx.stx_mode & 07777;
 }
 
 AtomicFile::~AtomicFile() {
@@ -63,22 +69,36 @@ bool AtomicFile::CopyFrom(const FolderItem& source) {
   return true;
 }
 
-bool AtomicFile::Commit() {
+int AtomicFile::SetModificationDate(const Date& date) {
+  if (fd_ < 0 || error_ != 0) return error_ != 0 ? error_ : EBADF;
+  const double seconds = date.TotalSeconds();
+  const double whole = std::floor(seconds);
+  struct timespec times[2] {};
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(whole);
+  times[1].tv_nsec = static_cast<long>(std::lround((seconds - whole) * 1e9));
+  if (times[1].tv_nsec >= 1000000000L) times[1].tv_sec += 1, times[1].tv_nsec -= 1000000000L;
+  return ::futimens(fd_, times) == 0 ? 0 : errno;
+}
+
+bool AtomicFile::Commit(bool replace) {
   if (fd_ < 0 || error_ != 0 || committed_) return false;
   mode_t mode = DefaultFileMode();
   struct stat st {};
-  if (::lstat(target_.NativePath().c_str(), &st) == 0) {
+  // Only where nothing bears the name, the new file's mode is the one to give.
+  if (replace && ::lstat(target_.NativePath().c_str(), &st) == 0) {
     if (S_ISREG(st.st_mode))
       mode = st.st_mode & 07777;
     else if (!S_ISLNK(st.st_mode))
       return Fail(S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
   }
-  if (const int e = SetFileMode(fd_, mode); e != 0) return Fail(e);
+  if (madeMode_ != static_cast<int>(mode))
+    if (const int e = SetFileMode(fd_, mode); e != 0) return Fail(e);
   if (::fsync(fd_) != 0) return Fail(errno);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail(errno);
-  if (const int e = temp_.RenameTo(target_.NativePath()); e != 0) return Fail(e);
+  if (const int e = temp_.RenameTo(target_.NativePath(), replace); e != 0) return Fail(e);
   committed_ = true;
   return true;
 }

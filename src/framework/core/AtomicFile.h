@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/core/Date.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/ReservedName.h"
 
@@ -22,6 +23,10 @@ namespace fw {
 //
 // Permissions: a regular file that is replaced keeps its permission bits; a new file gets the
 // user's default ones (0666 less the umask).
+//
+// Commit(false) puts the file only where nothing bears the target's name (on a disk that does
+// not say, nothing as far as one look just before can tell): a file that took the name while
+// this one was written stays, and Commit fails with EEXIST.
 class AtomicFile {
  public:
   explicit AtomicFile(const FolderItem& target);
@@ -36,8 +41,12 @@ class AtomicFile {
   bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
   // Appends the whole content of a regular file (links followed), without decoding anything.
   bool CopyFrom(const FolderItem& source);
-  // Puts the file in place; false (and the target unchanged) when anything failed.
-  bool Commit();
+  // Gives the file `date` as its modification date, through its descriptor, once everything is
+  // written: 0, or the system's error number (the file itself is not failed by it).
+  int SetModificationDate(const Date& date);
+  // Puts the file in place, over what bears the name when `replace`, else only where nothing
+  // does; false (and the target unchanged) when anything failed.
+  bool Commit(bool replace = true);
 
   // The errno of the first failure (0 when none).
   int LastErrorCode() const { return error_; }
@@ -52,6 +61,9 @@ class AtomicFile {
   // of a late write error) does not let the name go before the rename.
   int fd_ = -1;
   int error_ = 0;
+  // The permission bits the disk gave the file when it was made (-1: unknown); a mode it
+  // already has is not set again (on a share each change is a round trip).
+  int madeMode_ = -1;
   bool committed_ = false;
 };
 

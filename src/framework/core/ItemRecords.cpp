@@ -158,6 +158,7 @@ std::optional<Entry> EntryAt(int dirfd, const std::string& name, bool handle) {
     e.birth = StampOf(sx.stx_btime);
   }
   e.owner = sx.stx_uid;
+  e.permissions = sx.stx_mode & 07777;
   e.modified = StampOf(sx.stx_mtime);
   e.changed = StampOf(sx.stx_ctime);
   // Without the time it was made, only the file system's handle tells this item from one that

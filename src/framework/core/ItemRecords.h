@@ -41,6 +41,7 @@ struct Entry {
   Type type = Type::Other;
   ItemIdentity id;
   uid_t owner = 0;
+  mode_t permissions = 0;  // the 07777 bits
   std::optional<Stamp> birth;
   Stamp modified;
   Stamp changed;

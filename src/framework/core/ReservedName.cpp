@@ -129,7 +129,9 @@ struct ReservedNameMaker {
     const auto made = EntryAt(holder, "", facts.stableIdentity);
     const auto names = ListNames(holder);
     if (!made || made->type != Entry::Type::Folder || !names || !names->empty()) return fail(EBUSY, holder);
-    ::fchmod(holder, 0700);
+    // Private whatever the umask left of it; a mode it has already is not set again (on a share
+    // each change is a round trip).
+    if (made->permissions != 0700) ::fchmod(holder, 0700);
     // Earlier versions of the program told a live run's items by a lock on them: their sweeps,
     // in an instance that still runs one, leave this holder alone too.
     ::flock(holder, LOCK_EX | LOCK_NB);
@@ -273,7 +275,7 @@ int ReservedName::RenameTo(const std::string& target, bool replace) {
   AtStep("sorti", holderName_);
   // The item is the user's now; the empty holder goes.
   CloseFd(item_);
-  Remove();
+  RemoveHolder(true);
   return 0;
 }
 
@@ -349,7 +351,9 @@ void ReservedName::Release() {
   Close();
 }
 
-void ReservedName::Remove() {
+void ReservedName::Remove() { RemoveHolder(false); }
+
+void ReservedName::RemoveHolder(bool emptied) {
   if (holder_ < 0) {
     Close();
     return;
@@ -357,13 +361,23 @@ void ReservedName::Remove() {
   CloseFd(item_);
   MarkChange();
   AtStep("retrait", holderName_);
-  bool whole = EmptyFolder(holder_);
-  if (whole) {
-    AtStep("vidé", holderName_);
-    // Only from its own place: moved by someone else, it stays where it was put, empty.
+  // Only from its own place: moved by someone else, it stays where it was put, empty.
+  const auto removeFromItsPlace = [&] {
     const auto here = IdentityAt(parent_, holderName_);
     const auto mine = IdentityAt(holder_, "");
-    if (here && mine && *here == *mine) whole = ::unlinkat(parent_, holderName_.c_str(), AT_REMOVEDIR) == 0;
+    return here && mine && *here == *mine && ::unlinkat(parent_, holderName_.c_str(), AT_REMOVEDIR) == 0;
+  };
+  // Once its item has moved out, the holder is empty as a rule: removed at once, it is not read
+  // (on a share, reading a folder costs several round trips). One that is not empty stays, and
+  // is emptied as any other.
+  bool whole = false;
+  if (emptied) {
+    AtStep("vidé", holderName_);
+    whole = removeFromItsPlace();
+  }
+  if (!whole && EmptyFolder(holder_)) {
+    if (!emptied) AtStep("vidé", holderName_);
+    whole = removeFromItsPlace();
   }
   // What could not be removed whole keeps its record, for a sweep to try again.
   if (whole) Forget();

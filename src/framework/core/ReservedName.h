@@ -162,6 +162,9 @@ class ReservedName {
   friend struct ReservedNameMaker;
   void Close();
   void Forget();
+  // Remove, for a holder its item has just left (`emptied`): tried at once, emptied only if
+  // something is still there.
+  void RemoveHolder(bool emptied);
   // Where the disk keeps no identity that proves an item for good, the sweep knows the holder by
   // the times it was made and last changed by its run: the record is marked before each change.
   bool KnownByItsTimes() const;

@@ -5,9 +5,12 @@
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace fw::items {
@@ -49,9 +52,38 @@ int OpenChildFolder(int dirfd, const std::string& name) {
   return fd2;
 }
 
+namespace {
+
+// The disks (by device number) that refused a rename without replacing: asked again, they would
+// look both names up first and refuse again, which on a share costs round trips to the server
+// for nothing. Another disk given such a number later takes the way of those that cannot say.
+std::mutex g_refusingMutex;
+std::set<dev_t> g_refusing;
+
+std::optional<dev_t> DeviceOf(int dirfd) {
+  struct statx sx {};
+  // What the system knows of the folder already: nothing is asked of the disk.
+  if (::statx(dirfd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &sx) != 0) return std::nullopt;
+  return makedev(sx.stx_dev_major, sx.stx_dev_minor);
+}
+
+}  // namespace
+
 int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
-  if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+  const std::optional<dev_t> device = DeviceOf(toDir);
+  bool refuses = false;
+  if (device) {
+    std::lock_guard lock(g_refusingMutex);
+    refuses = g_refusing.count(*device) != 0;
+  }
+  if (!refuses) {
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (device) {
+      std::lock_guard lock(g_refusingMutex);
+      g_refusing.insert(*device);
+    }
+  }
   // A file system that cannot say: only where nothing is.
   struct stat st {};
   if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
