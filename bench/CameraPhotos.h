@@ -97,4 +97,18 @@ inline void WriteCameraPhotos(const std::filesystem::path& dir, int count, int t
   for (std::thread& w : writers) w.join();
 }
 
+// `count` camera photos in `dir` as IMG_1000.JPG, IMG_1001.JPG ...: `distinct` of them made by
+// WriteCameraJpeg (orientation 1), the rest copies of those in turn, as a card holds several
+// shots of one scene. Their paths, in order.
+inline std::vector<std::string> WriteRepeatedPhotos(const std::filesystem::path& dir, int count, int distinct) {
+  const auto name = [&](int i) { return dir / ("IMG_" + std::to_string(1000 + i) + ".JPG"); };
+  const std::string temp = (dir / "writing.jpg").string();
+  for (int i = 0; i < distinct; ++i) WriteCameraJpeg(i, 1, name(i).string(), temp);
+  std::filesystem::remove(temp);
+  for (int i = distinct; i < count; ++i) std::filesystem::copy_file(name(i % distinct), name(i));
+  std::vector<std::string> files;
+  for (int i = 0; i < count; ++i) files.push_back(name(i).string());
+  return files;
+}
+
 }  // namespace benchphotos

@@ -39,17 +39,8 @@ std::vector<std::string> g_files;
 double g_bytes = 0;
 
 void WritePhotos() {
-  const std::string temp = (g_photos / "writing.jpg").string();
-  for (int i = 0; i < kDistinct; ++i)
-    benchphotos::WriteCameraJpeg(i, 1, (g_photos / ("IMG_" + std::to_string(1000 + i) + ".JPG")).string(), temp);
-  fs::remove(temp);
-  for (int i = kDistinct; i < kPhotos; ++i)
-    fs::copy_file(g_photos / ("IMG_" + std::to_string(1000 + i % kDistinct) + ".JPG"),
-                  g_photos / ("IMG_" + std::to_string(1000 + i) + ".JPG"));
-  for (int i = 0; i < kPhotos; ++i) {
-    g_files.push_back((g_photos / ("IMG_" + std::to_string(1000 + i) + ".JPG")).string());
-    g_bytes += static_cast<double>(fs::file_size(g_files.back()));
-  }
+  g_files = benchphotos::WriteRepeatedPhotos(g_photos, kPhotos, kDistinct);
+  for (const std::string& file : g_files) g_bytes += static_cast<double>(fs::file_size(file));
 }
 
 void EmptyDestination() {

@@ -312,15 +312,7 @@ int main(int argc, char** argv) {
   setenv("PATH", (root / "bin").c_str(), 1);
   g_share = std::make_unique<Share>();
   const int status = benchmain::RunWithMainWindow(argc, argv, root, [] {
-    const std::string temp = (g_photos / "writing.jpg").string();
-    for (int i = 0; i < kDistinct; ++i)
-      benchphotos::WriteCameraJpeg(i, 1, (g_photos / ("IMG_" + std::to_string(1000 + i) + ".JPG")).string(), temp);
-    fs::remove(temp);
-    for (int i = kDistinct; i < kPhotos; ++i)
-      fs::copy_file(g_photos / ("IMG_" + std::to_string(1000 + i % kDistinct) + ".JPG"),
-                    g_photos / ("IMG_" + std::to_string(1000 + i) + ".JPG"));
-    for (int i = 0; i < kPhotos; ++i)
-      g_files.push_back((g_photos / ("IMG_" + std::to_string(1000 + i) + ".JPG")).string());
+    g_files = benchphotos::WriteRepeatedPhotos(g_photos, kPhotos, kDistinct);
     fw::ListBox& list = W().Control<fw::ListBox>("Listbox1");
     for (const std::string& file : g_files) Module1::add_picture(list, file, 0);
   });

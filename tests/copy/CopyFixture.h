@@ -11,10 +11,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "copy/PhotoCopy.h"
 #include "framework/core/Date.h"
 #include "framework/core/FolderItem.h"
+#include "framework/ui/BevelButton.h"
+#include "framework/ui/DialogScript.h"
 #include "framework/IndependentReader.h"
 #include "photolist/PhotoListFixture.h"
 
@@ -69,6 +72,23 @@ class CopyTest : public pltest::PhotoListTest {
     return row;
   }
 
+  // Presses "Copier", answers the folder dialog with `folder` ("" cancels it) and the dialogs
+  // that follow with `then`.
+  void Press(const std::string& folder, const std::vector<fw::DialogAnswer>& then = {}) {
+    fw::DialogScript::Queue(folder.empty() ? fw::DialogAnswer::Cancel() : fw::DialogAnswer::ChoosePath(folder));
+    for (const fw::DialogAnswer& a : then) fw::DialogScript::Queue(a);
+    C<fw::BevelButton>("BevelButton12").Push();
+  }
+
+  // The dialogs shown since the last call, as "kind: text".
+  std::vector<std::string> Shown() {
+    std::vector<std::string> out;
+    const auto& history = fw::DialogScript::History();
+    for (std::size_t i = seen_; i < history.size(); ++i) out.push_back(history[i].kind + ": " + history[i].text);
+    seen_ = history.size();
+    return out;
+  }
+
   void Mask(const std::string& text) { Field("Change_name").SetText(text); }
   fw::EditField& MaskField() { return Field("Change_name"); }
 
@@ -85,6 +105,7 @@ class CopyTest : public pltest::PhotoListTest {
 
  private:
   std::optional<std::string> oldTz_;
+  std::size_t seen_ = 0;
 };
 
 }  // namespace copytest

@@ -36,23 +36,6 @@ class CopyInFlight : public CopyTest {
     CopyTest::TearDown();
   }
 
-  // Presses "Copier", answers the folder dialog with `folder` and the dialogs that follow with
-  // `then`.
-  void Press(const std::string& folder, const std::vector<DialogAnswer>& then = {}) {
-    DialogScript::Queue(DialogAnswer::ChoosePath(folder));
-    for (const DialogAnswer& a : then) DialogScript::Queue(a);
-    C<fw::BevelButton>("BevelButton12").Push();
-  }
-
-  // The dialogs shown since the last call, as "kind: text".
-  std::vector<std::string> Shown() {
-    std::vector<std::string> out;
-    const auto& history = DialogScript::History();
-    for (std::size_t i = seen_; i < history.size(); ++i) out.push_back(history[i].kind + ": " + history[i].text);
-    seen_ = history.size();
-    return out;
-  }
-
   // A ticked photo named `name`, whose event is `event`.
   std::string EventPhoto(const std::string& name, const std::string& event, fw::Color colour) {
     const std::string path = DatedPhoto(name, 64, 48, fw::Date(2007, 3, 5, 10, 0, 0), colour);
@@ -68,9 +51,6 @@ class CopyInFlight : public CopyTest {
     const std::string records = Root() + "/config/maravel-items";
     EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << "a record is left";
   }
-
- private:
-  std::size_t seen_ = 0;
 };
 
 std::string Question(const std::string& name) {

@@ -33,23 +33,6 @@ void LetTimerBeDue() { std::this_thread::sleep_for(std::chrono::milliseconds(5))
 
 class CopyRun : public CopyTest {
  public:
-  // Presses "Copier", answers the folder dialog with `folder` ("" cancels it) and the dialogs
-  // that follow with `then`.
-  void Press(const std::string& folder, const std::vector<DialogAnswer>& then = {}) {
-    DialogScript::Queue(folder.empty() ? DialogAnswer::Cancel() : DialogAnswer::ChoosePath(folder));
-    for (const DialogAnswer& a : then) DialogScript::Queue(a);
-    C<fw::BevelButton>("BevelButton12").Push();
-  }
-
-  // The dialogs shown since the last call, as "kind: text".
-  std::vector<std::string> Shown() {
-    std::vector<std::string> out;
-    const auto& history = DialogScript::History();
-    for (std::size_t i = seen_; i < history.size(); ++i) out.push_back(history[i].kind + ": " + history[i].text);
-    seen_ = history.size();
-    return out;
-  }
-
   // Three photos: two of March 2007, one of December 2008.
   void ThreePhotos() {
     paths_ = {DatedPhoto("IMG_1.JPG", 64, 48, fw::Date(2007, 3, 5, 10, 0, 0), fw::RGB(200, 0, 0)),
@@ -59,9 +42,6 @@ class CopyRun : public CopyTest {
   }
 
   std::vector<std::string> paths_;
-
- private:
-  std::size_t seen_ = 0;
 };
 
 TEST_F(CopyRun, NothingToCopyEndsAfterTheFolderDialog) {
