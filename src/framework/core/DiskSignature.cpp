@@ -15,22 +15,12 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fw::items {
 
 namespace {
-
-// What belongs to one mount, the same for every folder under it.
-struct MountFacts {
-  long long type = 0;
-  std::string fsid;
-  std::string mountType;
-  std::string source;
-  std::string root;
-  std::string uuid;
-  std::string backing;
-};
 
 // The mount table's fields escape spaces, tabs, newlines and backslashes as \ooo.
 std::string Unescaped(std::string_view field) {
@@ -94,8 +84,9 @@ std::string UuidOf(dev_t device) {
   return uuid;
 }
 
-// What the mount table says of mount `id`, and what the system tells of its block device.
-std::optional<MountFacts> ReadMount(int id) {
+// What the mount table says of mount `id`, and what the system tells of its block device (all
+// of a signature but the file system's own type and id).
+std::optional<DiskSignature> ReadMount(int id) {
   const auto table = ReadSmallFile("/proc/self/mountinfo", 16 << 20);
   if (!table) return std::nullopt;
   std::size_t start = 0;
@@ -115,7 +106,8 @@ std::optional<MountFacts> ReadMount(int id) {
     std::size_t dash = 6;
     while (dash < fields.size() && fields[dash] != "-") ++dash;
     if (dash + 2 >= fields.size()) return std::nullopt;
-    MountFacts m;
+    DiskSignature m;
+    m.known = true;
     m.root = Unescaped(fields[3]);
     m.mountType = Unescaped(fields[dash + 1]);
     m.source = Unescaped(fields[dash + 2]);
@@ -149,7 +141,7 @@ std::optional<MountFacts> ReadMount(int id) {
 // change tells (a folder held open keeps its mount, and its number, alive meanwhile).
 class MountCache {
  public:
-  std::optional<MountFacts> Find(int id, int fd) {
+  std::optional<DiskSignature> Find(int id, int fd) {
     std::lock_guard lock(mutex_);
     if (watch_ < 0) watch_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
     if (watch_ >= 0) {
@@ -188,7 +180,7 @@ class MountCache {
  private:
   std::mutex mutex_;
   int watch_ = -1;
-  std::map<int, MountFacts> mounts_;
+  std::map<int, DiskSignature> mounts_;
 };
 
 // Never destroyed: items are made until the process ends.
@@ -204,17 +196,7 @@ DiskSignature SignatureOf(int fd) {
   struct statx sx {};
   // Only the mount's number: a network disk is not asked anything for it.
   if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &sx) == 0 && (sx.stx_mask & STATX_MNT_ID)) {
-    if (const auto m = Mounts().Find(static_cast<int>(sx.stx_mnt_id), fd)) {
-      s.known = true;
-      s.type = m->type;
-      s.fsid = m->fsid;
-      s.mountType = m->mountType;
-      s.source = m->source;
-      s.root = m->root;
-      s.uuid = m->uuid;
-      s.backing = m->backing;
-      return s;
-    }
+    if (auto m = Mounts().Find(static_cast<int>(sx.stx_mnt_id), fd)) return std::move(*m);
   }
   // No mount table to read: the file system's type and id alone.
   struct statfs sf {};

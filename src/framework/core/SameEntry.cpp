@@ -7,17 +7,15 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include "framework/core/DiskSignature.h"
 #include "framework/core/ItemRecords.h"
 #include "framework/core/ReservedName.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -94,15 +92,13 @@ class System final : public EntryLookup {
     return std::make_unique<Holder>(std::move(held));
   }
 
-  // The file system of the mount the path lies on, found by the mount's number, never by
-  // comparing paths with mount points (a mount point's path may be spelled many ways).
+  // The file system of the mount the path lies on, as the mount table names it (found by the
+  // mount's number, never by comparing paths with mount points).
   Road RoadOf(const std::string& path) const override {
-    struct statx stx {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_MNT_ID, &stx) != 0 ||
-        !(stx.stx_mask & STATX_MNT_ID))
-      return Road::MayCache;
-    const std::optional<std::string> type = MountType(stx.stx_mnt_id);
-    return type ? RoadOfFileSystem(*type) : Road::MayCache;
+    const Descriptor held(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (held.fd < 0) return Road::MayCache;
+    const items::DiskSignature disk = items::SignatureOf(held.fd);
+    return disk.mountType.empty() ? Road::MayCache : RoadOfFileSystem(disk.mountType);
   }
 
   std::optional<bool> SameWhileHeld(const std::string& a, const std::string& b) const override {
@@ -155,23 +151,6 @@ class System final : public EntryLookup {
       done += static_cast<std::size_t>(n);
     }
     return done;
-  }
-
-  // The type of the mount numbered `id` in this process's mount table; none when it is not there.
-  static std::optional<std::string> MountType(std::uint64_t id) {
-    std::ifstream table("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(table, line)) {
-      std::istringstream fields(line);
-      std::uint64_t number = 0;
-      if (!(fields >> number) || number != id) continue;
-      // The fields before " - " vary in number; the type follows it.
-      std::string field;
-      while (fields >> field)
-        if (field == "-") return fields >> field ? std::optional<std::string>(field) : std::nullopt;
-      return std::nullopt;
-    }
-    return std::nullopt;
   }
 };
 
