@@ -15,6 +15,8 @@ jobs=$(nproc)
 # No dot in its name: the photo naming rules read a folder's dot as the start of an extension.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/maravel-test-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# Open to pass through (not to list): a test's ssh server serves a folder in it as another user.
+chmod 711 "$scratch"
 mkdir -p "$scratch/home" "$scratch/config" "$scratch/tmp"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" TMPDIR="$scratch/tmp"
 export QT_QPA_PLATFORM=offscreen
