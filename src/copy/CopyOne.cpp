@@ -121,6 +121,10 @@ void ShowUpright(fw::Picture& picture, const PhotoList::Orientation& o) {
 
 }  // namespace
 
+bool Window1::CopiesAsTheyAre(const fw::QTGraphicsExporter* exporter) {
+  return !Control<fw::CheckBox>("CheckBox9").Value() && !Control<fw::CheckBox>("CheckBox10").Value() && !exporter;
+}
+
 CopyStatus Window1::Copymode(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
                              fw::QTGraphicsExporter* exporter, int* writeError, std::optional<int>* dateError) {
   if (dateError) dateError->reset();
@@ -131,7 +135,7 @@ CopyStatus Window1::Copymode(const fw::FolderItem& source, const fw::FolderItem&
   const bool settings = Control<fw::CheckBox>("CheckBox9").Value();
   const bool resize = Control<fw::CheckBox>("CheckBox10").Value();
   const bool dated = Control<fw::CheckBox>("CheckBox8").Value();
-  if (!settings && !resize && !exporter) {
+  if (CopiesAsTheyAre(exporter)) {
     // The file's bytes, never decoded, with the source's date given before the copy takes its
     // name (the copy run hands the same copy to the layer's queue).
     fw::FileCopy copy{source.NativePath(), target.NativePath(), true, std::nullopt};

@@ -271,8 +271,7 @@ void CopyRun::CopyStep(Planned planned, bool replace) {
   const fw::FolderItem& target = planned.target;
   // The options as Copymode reads them: a photo copied as it is goes to the queue, with what it
   // needs read now (no other thread reads a control).
-  if (!w_.Control<fw::CheckBox>("CheckBox9").Value() && !w_.Control<fw::CheckBox>("CheckBox10").Value() &&
-      !exporter_) {
+  if (w_.CopiesAsTheyAre(exporter_.get())) {
     fw::FileCopy copy{planned.source.NativePath(), target.NativePath(), replace, std::nullopt};
     if (w_.Control<fw::CheckBox>("CheckBox8").Value()) {
       copy.date = planned.source.CreationDate();

@@ -159,6 +159,11 @@ class Window1 : public fw::Window {
   bool video_width1_KeyDown(const std::string& key);
   void BevelButton18_Action();
 
+  // Whether the Copier tab's options copy a photo as it is, its bytes never decoded (no
+  // slideshow settings, no resize, no exporter): Copymode's copy, which the run hands to the
+  // layer's copy queue.
+  bool CopiesAsTheyAre(const fw::QTGraphicsExporter* exporter);
+
   // The copy of one photo during the copy run ("Copier"): writes `target` from `source` as the
   // copy options say and tells how it went (src/copy/); on WriteFailed, `writeError` (when
   // given) gets the system's error number of the write. A copy written that was to take its

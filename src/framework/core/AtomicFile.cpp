@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 
 namespace fw {
 
@@ -71,13 +70,9 @@ bool AtomicFile::CopyFrom(const FolderItem& source) {
 
 int AtomicFile::SetModificationDate(const Date& date) {
   if (fd_ < 0 || error_ != 0) return error_ != 0 ? error_ : EBADF;
-  const double seconds = date.TotalSeconds();
-  const double whole = std::floor(seconds);
   struct timespec times[2] {};
   times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = static_cast<time_t>(whole);
-  times[1].tv_nsec = static_cast<long>(std::lround((seconds - whole) * 1e9));
-  if (times[1].tv_nsec >= 1000000000L) times[1].tv_sec += 1, times[1].tv_nsec -= 1000000000L;
+  times[1] = TimespecOf(date.TotalSeconds());
   return ::futimens(fd_, times) == 0 ? 0 : errno;
 }
 

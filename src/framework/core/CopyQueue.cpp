@@ -1,8 +1,5 @@
 #include "framework/core/CopyQueue.h"
 
-#include <QString>
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -10,6 +7,7 @@
 
 #include "framework/core/AtomicFile.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/SameEntry.h"
 
 namespace fw {
 
@@ -27,18 +25,9 @@ void Written(const std::string& target) {
   if (then) then(target);
 }
 
-// `path` as a disk that ignores case and Unicode composition takes it: folded, composed; a path
-// that is not UTF-8 as it stands (marked apart, so that it matches no folded text).
-std::string Folded(const std::string& path) {
-  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  const QString text = decoder.decode(QByteArrayView(path.data(), static_cast<qsizetype>(path.size())));
-  if (decoder.hasError()) return std::string(1, '\0') + path;
-  return text.normalized(QString::NormalizationForm_C)
-      .toCaseFolded()
-      .normalized(QString::NormalizationForm_C)
-      .toUtf8()
-      .toStdString();
-}
+// `path` as a disk that ignores case and Unicode composition takes it; a path that is not UTF-8
+// as it stands (marked apart, so that it matches no folded text).
+std::string Folded(const std::string& path) { return FoldedName(path).value_or(std::string(1, '\0') + path); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "framework/core/DiskSignature.h"
 
+#include "framework/core/RegularFile.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +10,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -35,26 +36,6 @@ std::string Unescaped(std::string_view field) {
     }
   }
   return out;
-}
-
-std::optional<std::string> ReadSmallFile(const char* path, std::size_t most) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > most) break;
-  }
-  ::close(fd);
-  return text;
 }
 
 std::mutex g_uuidFolderMutex;
@@ -87,7 +68,7 @@ std::string UuidOf(dev_t device) {
 // What the mount table says of mount `id`, and what the system tells of its block device (all
 // of a signature but the file system's own type and id).
 std::optional<DiskSignature> ReadMount(int id) {
-  const auto table = ReadSmallFile("/proc/self/mountinfo", 16 << 20);
+  const auto table = ReadRegularFile("/proc/self/mountinfo", 16 << 20);
   if (!table) return std::nullopt;
   std::size_t start = 0;
   while (start < table->size()) {
@@ -126,7 +107,7 @@ std::optional<DiskSignature> ReadMount(int id) {
       m.uuid = UuidOf(device);
       const std::string loop = "/sys/dev/block/" + std::to_string(::major(device)) + ":" +
                                std::to_string(::minor(device)) + "/loop/backing_file";
-      if (auto image = ReadSmallFile(loop.c_str(), 8192)) {
+      if (auto image = ReadRegularFile(loop, 8192)) {
         while (!image->empty() && image->back() == '\n') image->pop_back();
         m.backing = *image;
       }

@@ -48,15 +48,6 @@ double toSeconds(const struct statx_timestamp& t) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-struct timespec toTimespec(double seconds) {
-  struct timespec ts {};
-  const double whole = std::floor(seconds);
-  ts.tv_sec = static_cast<time_t>(whole);
-  ts.tv_nsec = static_cast<long>(std::lround((seconds - whole) * 1e9));
-  if (ts.tv_nsec >= 1000000000L) ts.tv_sec += 1, ts.tv_nsec -= 1000000000L;
-  return ts;
-}
-
 // Folder listings, kept while the folder is unchanged. Loops that ask for Count() and then
 // Item(i) one index at a time would otherwise read and sort the folder once per index. A
 // listing is trusted only when the folder's change time lies clearly before the moment it was
@@ -226,7 +217,7 @@ bool FolderItem::SetModificationDate(const Date& date) const {
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
-  times[1] = toTimespec(date.TotalSeconds());
+  times[1] = TimespecOf(date.TotalSeconds());
   if (path_.empty() || ::utimensat(AT_FDCWD, path_.c_str(), times, 0) != 0) {
     lastError_ = path_.empty() ? ENOENT : errno;
     return false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -169,6 +170,15 @@ int TryWriteAnywhere(int fd) {
   while (n < 0 && errno == EINTR);
   if (n != 1) return n < 0 ? errno : EIO;
   return ::ftruncate(fd, 0) == 0 ? 0 : errno;
+}
+
+struct timespec TimespecOf(double seconds) {
+  struct timespec ts {};
+  const double whole = std::floor(seconds);
+  ts.tv_sec = static_cast<time_t>(whole);
+  ts.tv_nsec = static_cast<long>(std::lround((seconds - whole) * 1e9));
+  if (ts.tv_nsec >= 1000000000L) ts.tv_sec += 1, ts.tv_nsec -= 1000000000L;
+  return ts;
 }
 
 int SetFileMode(int fd, unsigned mode) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,9 @@ int WriteAll(int fd, const void* data, std::size_t size);
 // (an rclone mount without its cache: the file is still empty and can be written in order);
 // else the error number of the write or of the emptying (the file may then hold that byte).
 int TryWriteAnywhere(int fd);
+
+// The moment `seconds` after the epoch as the system takes a file's time, to the nanosecond.
+struct timespec TimespecOf(double seconds);
 
 // Gives the file open at `fd` the permissions `mode`: 0, or the system's error number. On a disk
 // that sets one owner and mode for everything (FAT, exFAT mounted for everyone), a file the user

@@ -392,6 +392,12 @@ EntryLookup::Road RoadOfFileSystem(std::string_view type) {
   return EntryLookup::Road::MayCache;
 }
 
+std::optional<std::string> FoldedName(const std::string& name) {
+  const std::optional<QString> folded = Folded(name);
+  if (!folded) return std::nullopt;
+  return folded->toUtf8().toStdString();
+}
+
 const EntryLookup& SystemEntries() {
   static const System system;
   return system;

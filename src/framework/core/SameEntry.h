@@ -99,6 +99,11 @@ EntryLookup::Road RoadOfFileSystem(std::string_view type);
 
 const EntryLookup& SystemEntries();
 
+// `name` (or a path) as a disk that takes names as equal ignoring case and Unicode composition
+// takes it: case-folded and composed, in UTF-8; none for one that is not UTF-8, whose characters
+// cannot be told.
+std::optional<std::string> FoldedName(const std::string& name);
+
 // How the entries `a` and `b` lead to compare (links followed). `a` is the one the caller may
 // write over: a probe, where one is needed, is made in its folder first.
 // Same: one device and inode (the same path, a hard link, a link to the other); or, once links
