@@ -136,8 +136,8 @@ CopyStatus Window1::Copymode(const fw::FolderItem& source, const fw::FolderItem&
   const bool resize = Control<fw::CheckBox>("CheckBox10").Value();
   const bool dated = Control<fw::CheckBox>("CheckBox8").Value();
   if (CopiesAsTheyAre(exporter)) {
-    // The file's bytes, never decoded, with the source's date given before the copy takes its
-    // name (the copy run hands the same copy to the layer's queue).
+    // The file's bytes, never decoded, with the source's date given as soon as the copy takes
+    // its name (the copy run hands the same copy to the layer's queue).
     fw::FileCopy copy{source.NativePath(), target.NativePath(), true, std::nullopt};
     if (dated) copy.date = source.CreationDate();
     const fw::FileCopyResult done = fw::CopyWhole(copy);

@@ -204,12 +204,15 @@ TEST_F(CopyInFlight, EscapeLetsTheCopiesBeingWrittenEndWhole) {
 }
 
 // A run killed while several copies are in flight (one written whole in its holder, others
-// being written or taken their names), on the own disk and on a share: the next run into that
-// folder removes what it left, and every copy that took its name is whole.
+// being written or taken their names), on the own disk and on a share, copies undated or given
+// their photo's date: the next run into that folder removes what it left, and every copy that
+// took its name is whole. A photo the user copied over a holder's copy since (its bytes and its
+// date, as `cp -a` does) stays, with its holder.
 TEST_F(CopyInFlight, ARunKilledWhileCopiesAreInFlightLeavesNothingAfterTheNextRun) {
   std::vector<std::string> photos;
   for (int i = 1; i <= 8; ++i)
     photos.push_back(Photo("IMG_" + std::to_string(i) + ".JPG", 1600, 1200, std::nullopt, fw::RGB(25 * i, 90, 0)));
+  const fw::Date taken(2024, 6, 15, 10, 30, 0);
   const std::string other = DatedPhoto("AUTRE.JPG", 64, 48, fw::Date(2009, 1, 1));
   Row(other);
   Mask("%S");
@@ -219,23 +222,53 @@ TEST_F(CopyInFlight, ARunKilledWhileCopiesAreInFlightLeavesNothingAfterTheNextRu
   // Where the copies go, and where what is left there is seen (a share's own disk, not its cache).
   std::vector<std::pair<std::string, std::string>> folders = {{Dest(), Dest()}};
   if (share.Mounted()) folders.push_back({share.Folder(), Root() + "/servi"});
-  for (const auto& [folder, seen] : folders) {
-    SCOPED_TRACE(folder);
-    ASSERT_TRUE(testkilled::KilledCopies(folder, 3, photos)) << "the run was not killed with copies in flight";
-    int holders = 0;
-    for (const auto& e : fs::directory_iterator(seen))
-      if (e.path().filename().string().rfind(".maravel-", 0) == 0) ++holders;
-    EXPECT_GE(holders, 1) << "the kill left no copy in flight";
-    Press(folder);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "});
-    EXPECT_EQ(testmw::ReadFile(seen + "/AUTRE.JPG"), testmw::ReadFile(other));
-    for (const std::string& p : photos) {
-      const std::string copy = seen + "/" + fs::path(p).filename().string();
-      if (fs::exists(copy)) {
-        EXPECT_TRUE(testmw::ReadFile(copy) == testmw::ReadFile(p)) << copy << " is not whole";
+  for (const bool dated : {false, true}) {
+    for (const auto& [folder, seen] : folders) {
+      SCOPED_TRACE(folder + (dated ? ", dated copies" : ", undated copies"));
+      // Emptied through the road the run takes, so that a share's cache shows nothing of before.
+      for (const auto& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
+      const std::optional<long long> date =
+          dated ? std::optional<long long>(static_cast<long long>(taken.TotalSeconds())) : std::nullopt;
+      // The fifth copy written in its holder waits for a thread that put one in its place.
+      ASSERT_TRUE(testkilled::KilledCopies(folder, 5, photos, date))
+          << "the run was not killed with copies in flight";
+      std::vector<std::string> holders;
+      for (const auto& e : fs::directory_iterator(seen))
+        if (e.path().filename().string().rfind(".maravel-", 0) == 0) holders.push_back(e.path().filename());
+      ASSERT_GE(holders.size(), 1u) << "the kill left no copy in flight";
+      // The user's own photo over the copy in one holder, through the folder the user sees.
+      std::string kept;
+      if (dated) {
+        for (const std::string& h : holders) {
+          if (!fs::exists(seen + "/" + h + "/contenu")) continue;
+          kept = h;
+          testmw::WriteFile(folder + "/" + h + "/contenu", testmw::ReadFile(photos[0]));
+          Date(folder + "/" + h + "/contenu", taken);
+          break;
+        }
+        ASSERT_FALSE(kept.empty()) << "no holder held a copy";
       }
+      Press(folder);
+      EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "});
+      EXPECT_EQ(testmw::ReadFile(seen + "/AUTRE.JPG"), testmw::ReadFile(other));
+      int copies = 0;
+      for (const std::string& p : photos) {
+        const std::string copy = seen + "/" + fs::path(p).filename().string();
+        if (!fs::exists(copy)) continue;
+        ++copies;
+        EXPECT_TRUE(testmw::ReadFile(copy) == testmw::ReadFile(p)) << copy << " is not whole";
+        if (dated) {
+          EXPECT_EQ(ModifiedAt(copy), taken.TotalSeconds()) << copy;
+        }
+      }
+      EXPECT_GE(copies, 1) << "no copy took its name";
+      if (!kept.empty()) {
+        EXPECT_TRUE(testmw::ReadFile(seen + "/" + kept + "/contenu") == testmw::ReadFile(photos[0]))
+            << "the user's photo was not kept";
+        fs::remove_all(seen + "/" + kept);
+      }
+      ExpectNothingLeft(seen);
     }
-    ExpectNothingLeft(seen);
   }
   if (!share.Mounted()) GTEST_SKIP() << "no share here: " << share.Why();
 }

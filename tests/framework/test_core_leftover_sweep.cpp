@@ -303,6 +303,14 @@ TEST(LeftoverSweep, JudgesOnlyByWhatItCanShow) {
        [](Record&, LeftoverFacts& f) { f.itemTree.newest = Stamp{kRun + 3600, 0}; }, Verdict::Drop},
       {"the same on a key", KilledDvdRun(KilledRunOnAKey()),
        [](Record&, LeftoverFacts& f) { f.itemTree.newest = Stamp{kRun + 3600, 0}; }, Verdict::Drop},
+      // A date set back is no proof of whose a file is: `cp -a` sets one as a run would, and a
+      // key or a share may show it as the file's change time too. The run dates a copy once it
+      // stands at its name, never in its holder.
+      {"its item dated years back, changed during the run", KilledRun(),
+       [&](Record&, LeftoverFacts& f) { item(f).modified = Stamp{kRun - 86400 * 200, 0}; }, Verdict::Drop},
+      {"the same on a key that shows its date as its change time", KilledRunOnAKey(),
+       [&](Record&, LeftoverFacts& f) { item(f).modified = item(f).changed = Stamp{kRun - 86400 * 200, 0}; },
+       Verdict::Drop},
       {"its item changed after its run was killed", KilledRun(),
        [&](Record&, LeftoverFacts& f) { item(f).modified = Stamp{kRun + 3600, 0}; }, Verdict::Drop},
       {"a record of an earlier version, marked only when written", KilledDvdRun(KilledRun()),

@@ -524,6 +524,29 @@ TEST(ReservedNames, AnotherUsersFolderInTheHoldersPlaceIsNotTaken) {
   EXPECT_TRUE(EntriesOf(config / "maravel-items").empty()) << "no record leads to their folders";
 }
 
+// A disk that stops answering as a holder is made (a share whose server went away with the
+// request on its way) may have made it all the same: its record stays, and the next sweep
+// removes it.
+TEST(ReservedNames, AHolderTheDiskMayHaveMadeStaysRecorded) {
+  for (const int error : {EIO, ENOTCONN, ETIMEDOUT}) {
+    SCOPED_TRACE(std::strerror(error));
+    TempFolder in, config;
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
+    fw::SimulateMadeThenFailed(error);
+    const ReservedName file = ReservedName::Make(in.path(), ReservedName::Kind::File, ".part");
+    const ReservedName work = ReservedName::MakeNamed(in.path(), ReservedName::Kind::Folder, {"dvd_video (en cours)"});
+    fw::SimulateMadeThenFailed(0);
+    for (const ReservedName* r : {&file, &work}) {
+      EXPECT_FALSE(*r);
+      EXPECT_EQ(r->ErrorCode(), error);
+    }
+    EXPECT_EQ(EntriesOf(in.path()).size(), 2u) << "made all the same";
+    EXPECT_EQ(fw::RemoveLeftoversOfKilledRuns(), 2);
+    EXPECT_TRUE(EntriesOf(in.path()).empty());
+    EXPECT_TRUE(EntriesOf(config / "maravel-items").empty());
+  }
+}
+
 // Run in a process of its own by the tests below: makes the item MARAVEL_TEST_KILL_HOW says
 // ("caché": a hidden file, "visible": the DVD run's work folder, "réglages": the settings file
 // being written) in MARAVEL_TEST_KILL_IN, and is killed as soon as its holder exists. With

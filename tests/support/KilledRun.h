@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,13 @@ inline std::string Leftover(const std::string& folder, bool isFolder, const std:
 
 #ifdef MARAVEL_TEST_KILLED_COPIES
 // A copy run of `sources` into `folder` with the layer's copy queue (tests/support/tools/
-// killed_copies.cpp, in a process of its own with this process's environment), killed once
-// `written` copies are written in their holders: whether it was killed so.
-inline bool KilledCopies(const std::string& folder, int written, const std::vector<std::string>& sources) {
-  std::vector<std::string> args = {MARAVEL_TEST_KILLED_COPIES, folder, std::to_string(written)};
+// killed_copies.cpp, in a process of its own with this process's environment), each copy given
+// the modification date `date` (seconds since 1970) when there is one, killed once `written`
+// copies are written in their holders: whether it was killed so.
+inline bool KilledCopies(const std::string& folder, int written, const std::vector<std::string>& sources,
+                         std::optional<long long> date = std::nullopt) {
+  std::vector<std::string> args = {MARAVEL_TEST_KILLED_COPIES, folder, std::to_string(written),
+                                   date ? std::to_string(*date) : std::string("-")};
   args.insert(args.end(), sources.begin(), sources.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

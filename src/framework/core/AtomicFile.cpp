@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 namespace fw {
 
@@ -68,13 +69,7 @@ bool AtomicFile::CopyFrom(const FolderItem& source) {
   return true;
 }
 
-int AtomicFile::SetModificationDate(const Date& date) {
-  if (fd_ < 0 || error_ != 0) return error_ != 0 ? error_ : EBADF;
-  struct timespec times[2] {};
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1] = TimespecOf(date.TotalSeconds());
-  return ::futimens(fd_, times) == 0 ? 0 : errno;
-}
+void AtomicFile::DateInPlace(const Date& date) { date_ = date; }
 
 bool AtomicFile::Commit(bool replace) {
   if (fd_ < 0 || error_ != 0 || committed_) return false;
@@ -93,7 +88,22 @@ bool AtomicFile::Commit(bool replace) {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail(errno);
-  if (const int e = temp_.RenameTo(target_.NativePath(), replace); e != 0) return Fail(e);
+  // Dated at once once in place, through the descriptor the holder still keeps: no second
+  // look-up of the name, which may lead elsewhere by then.
+  std::function<void(int)> dating;
+  if (date_) {
+    dateError_ = EBADF;
+    dating = [this](int item) {
+      struct timespec times[2] {};
+      times[0].tv_nsec = UTIME_OMIT;
+      times[1] = TimespecOf(date_->TotalSeconds());
+      dateError_ = ::futimens(item, times) == 0 ? 0 : errno;
+    };
+  }
+  if (const int e = temp_.RenameTo(target_.NativePath(), replace, dating); e != 0) {
+    dateError_ = 0;
+    return Fail(e);
+  }
   committed_ = true;
   return true;
 }

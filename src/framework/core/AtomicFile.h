@@ -5,6 +5,7 @@
 #include "framework/core/ReservedName.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,9 +42,14 @@ class AtomicFile {
   bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
   // Appends the whole content of a regular file (links followed), without decoding anything.
   bool CopyFrom(const FolderItem& source);
-  // Gives the file `date` as its modification date, through its descriptor, once everything is
-  // written: 0, or the system's error number (the file itself is not failed by it).
-  int SetModificationDate(const Date& date);
+  // Gives the file `date` as its modification date once Commit has put it in place, through
+  // its descriptor: a run killed before then leaves in its holder a file with the times of its
+  // writing, which tell the next start that the run made it; a date set back would hide them.
+  // The file itself is not failed by a date that cannot be given (DateErrorCode tells).
+  void DateInPlace(const Date& date);
+  // After Commit: 0 when the date asked for was given (or none was), else the system's error
+  // number.
+  int DateErrorCode() const { return dateError_; }
   // Puts the file in place, over what bears the name when `replace`, else only where nothing
   // does; false (and the target unchanged) when anything failed.
   bool Commit(bool replace = true);
@@ -61,6 +67,8 @@ class AtomicFile {
   // of a late write error) does not let the name go before the rename.
   int fd_ = -1;
   int error_ = 0;
+  std::optional<Date> date_;
+  int dateError_ = 0;
   // The permission bits the disk gave the file when it was made (-1: unknown); a mode it
   // already has is not set again (on a share each change is a round trip).
   int madeMode_ = -1;

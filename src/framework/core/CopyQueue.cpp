@@ -38,16 +38,16 @@ FileCopyResult CopyWhole(const FileCopy& copy) {
     result.error = out.LastErrorCode();
     return result;
   }
-  // Set before the copy is flushed and moved, through the descriptor held: no second look-up of
-  // the name, and the copy appears at its name with its date.
-  if (copy.date)
-    if (const int e = out.SetModificationDate(*copy.date); e != 0) result.dateError = e;
+  // Given once the copy stands at its name: until then it keeps the times of its writing, by
+  // which the next start knows it for the run's own should the run be killed meanwhile.
+  if (copy.date) out.DateInPlace(*copy.date);
   Written(copy.target);
   if (!out.Commit(copy.replace)) {
     result.error = out.LastErrorCode();
     result.nameTaken = !copy.replace && result.error == EEXIST;
-    result.dateError.reset();
+    return result;
   }
+  if (const int e = out.DateErrorCode(); e != 0) result.dateError = e;
   return result;
 }
 

@@ -30,7 +30,7 @@ struct FileCopy {
   // Over what bears the name when it is put in place; else only where nothing does (a file that
   // took the name meanwhile stays, and the copy is not put: `nameTaken`).
   bool replace = false;
-  // The modification date the copy takes before it is put in place, when given.
+  // The modification date the copy takes once it is in place, when given.
   std::optional<Date> date;
 };
 
@@ -96,8 +96,8 @@ class CopyQueue {
   bool stopping_ = false;
 };
 
-// For tests: `then` is called on the thread writing a copy, with its target, once its bytes
-// (and date) are written in its holder and before it is put in place; none: nothing.
+// For tests: `then` is called on the thread writing a copy, with its target, once its bytes are
+// written in its holder and before it is put in place (and dated); none: nothing.
 void SimulateCopyWritten(std::function<void(const std::string& target)> then);
 
 }  // namespace fw

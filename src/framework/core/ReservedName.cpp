@@ -23,6 +23,7 @@ using namespace items;
 namespace {
 
 std::atomic<bool> g_noSwap{false};
+std::atomic<int> g_madeThenFailed{0};
 std::mutex g_afterHolderMutex;
 std::function<void(const std::string&, const std::string&)> g_afterHolder;
 std::function<void(const std::string&, const std::string&)> g_atStep;
@@ -51,6 +52,30 @@ std::string FolderPathOf(int fd, const std::string& fallback) {
   if (!fallback.empty() && fallback.front() == '/') return fallback;
   char cwd[PATH_MAX];
   return ::getcwd(cwd, sizeof cwd) ? Join(cwd, fallback) : fallback;
+}
+
+// Whether a folder that could not be made, the system having said `error`, is surely not there:
+// the disk refused it before making anything. Any other failure (an input/output error, a share
+// that stopped answering) leaves it unknown.
+bool NothingMade(int error) {
+  switch (error) {
+    case EEXIST:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOSPC:
+    case EDQUOT:
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EMLINK:
+    case ELOOP:
+    case EINVAL:
+    case EBADF:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The last part of a target path, "" when it names no entry of its own.
@@ -90,7 +115,8 @@ struct ReservedNameMaker {
       DropRecord(recordFolder, recordName, recordFd);
       recordName.clear();
     };
-    // What the attempt made and could not use is gone by then, or is not the program's.
+    // What the attempt made and could not use is gone by then, or is not the program's: the
+    // record still held goes. One let go before (CloseRecord) stays for the next sweep.
     auto fail = [&](int error, int& holderFd) {
       dropRecord();
       CloseFd(holderFd);
@@ -108,8 +134,17 @@ struct ReservedNameMaker {
       record.name = holderName;
       record.madeAfter = Now();
       recordFd = WriteRecord(recordFolder, record, recordName);
-      if (::mkdirat(parent, holderName.c_str(), 0700) != 0) {
-        if (errno != EEXIST) return fail(errno, holder);
+      int madeNot = ::mkdirat(parent, holderName.c_str(), 0700);
+      if (const int simulated = g_madeThenFailed.load(); madeNot == 0 && simulated != 0) {
+        errno = simulated;
+        madeNot = -1;
+      }
+      if (madeNot != 0) {
+        const int error = errno;
+        // A disk that failed otherwise (a share whose server died with the request on its way)
+        // may have made it all the same: the record, let go, leads the next sweep to it.
+        if (!NothingMade(error)) CloseRecord(recordFd);
+        if (error != EEXIST) return fail(error, holder);
         // That name is another's: the record may not lead to it.
         dropRecord();
         continue;
@@ -128,7 +163,13 @@ struct ReservedNameMaker {
     // an empty folder is taken, and nothing is tried again.
     const auto made = EntryAt(holder, "", facts.stableIdentity);
     const auto names = ListNames(holder);
-    if (!made || made->type != Entry::Type::Folder || !names || !names->empty()) return fail(EBUSY, holder);
+    if (!made || made->type != Entry::Type::Folder || !names || !names->empty()) {
+      // What cannot be read (a disk that no longer answers) may be the folder made here: its
+      // record, let go, stays for the next sweep. Another's folder put in its place goes
+      // without it.
+      if (!made || !names) CloseRecord(recordFd);
+      return fail(EBUSY, holder);
+    }
     // Private whatever the umask left of it; a mode it has already is not set again (on a share
     // each change is a round trip).
     if (made->permissions != 0700) ::fchmod(holder, 0700);
@@ -262,7 +303,7 @@ void ReservedName::MarkChange() {
   if (KnownByItsTimes()) TouchRecord(record_);
 }
 
-int ReservedName::RenameTo(const std::string& target, bool replace) {
+int ReservedName::RenameTo(const std::string& target, bool replace, const std::function<void(int item)>& inPlace) {
   if (holder_ < 0) return EBADF;
   const std::string name = TargetName(target);
   if (name.empty()) return EINVAL;
@@ -272,6 +313,7 @@ int ReservedName::RenameTo(const std::string& target, bool replace) {
   } else if (const int e = RenameNoReplace(holder_, itemName_.c_str(), parent_, name.c_str()); e != 0) {
     return e;
   }
+  if (inPlace && item_ >= 0) inPlace(item_);
   AtStep("sorti", holderName_);
   // The item is the user's now; the empty holder goes.
   CloseFd(item_);
@@ -405,6 +447,8 @@ bool RemoveTree(const std::string& path) {
 void SimulateLockFailure(int error) { g_lockFailure.store(error); }
 
 void SimulateNoSwap(bool refuse) { g_noSwap.store(refuse); }
+
+void SimulateMadeThenFailed(int error) { g_madeThenFailed.store(error); }
 
 void SimulateDiskOwner(long long owner) { g_diskOwner.store(owner); }
 

@@ -116,8 +116,10 @@ class ReservedName {
   // Moves the item to `target` (a path in the folder the holder was made in; only its last part
   // is read), replacing what is there (a file, a link, or an empty folder for a folder) unless
   // `replace` is false, then lets the rest go: 0, or the errno of the failure (EEXIST when
-  // something is there and `replace` is false); the item is then still held.
-  int RenameTo(const std::string& target, bool replace = true);
+  // something is there and `replace` is false); the item is then still held. `inPlace`, when
+  // given, is called with the item's own descriptor once the item stands at `target`, before
+  // the holder goes: what is done through it then is done to a file that is the user's.
+  int RenameTo(const std::string& target, bool replace = true, const std::function<void(int item)>& inPlace = {});
   // For a folder: moves `child` (a name in it) to `target` (in the folder the holder was made in;
   // only its last part is read), replacing what is there as RenameTo does: 0, or the errno.
   int MoveOut(const std::string& child, const std::string& target);
@@ -210,6 +212,9 @@ void SimulateNoSwap(bool refuse);
 // For tests: the user's folders behave as a disk that sets one owner for everything, `owner`,
 // whoever makes an item (-1: as the disk tells again).
 void SimulateDiskOwner(long long owner);
+// For tests: each holder is made, then its making is told as failed with `error`, as by a share
+// whose server went away before it answered (0: as the disk tells again).
+void SimulateMadeThenFailed(int error);
 // For tests: `then` is called with the folder and the name of each holder at once after it is
 // made, before anything else is done with it (someone else's doing, a kill...); none: nothing.
 void SimulateAfterHolderMade(std::function<void(const std::string& folder, const std::string& name)> then);
