@@ -84,6 +84,12 @@ bool IsPlainFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
+// Where the disk cannot show whether a copy would reach its photo, the photo is left out; in a
+// folder where nothing bears the copy's name, it is written without such a question.
+const char* const kUntold =
+    "impossible de savoir si la copie remplacerait l'original (pour la copier, choisissez un dossier où aucun "
+    "fichier ne porte ce nom)";
+
 // Why writing over the existing `target` could replace the source itself (the same path, a hard
 // link to it, a link that leads to it, another spelling of its name on a disk that takes both
 // for one, the same file reached through another road: a FUSE layer over its folder, a share of
@@ -102,7 +108,7 @@ std::string ReplacesSource(const fw::FolderItem& target, const std::string& sour
                                 probeError == ENOSPC || probeError == EDQUOT || fw::IsDiskGone(probeError) ||
                                 (probeError != 0 && fw::DiskUnreachable(target.NativePath()) != 0);
       if (stopsWriting && !target.IsAlias()) return PhotoCopy::NotWrittenReason(shown, target.NativePath(), probeError);
-      return "impossible de savoir si la copie remplacerait l'original";
+      return kUntold;
     }
     case fw::EntryMatch::Different: break;
   }

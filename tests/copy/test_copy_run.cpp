@@ -15,6 +15,7 @@
 
 #include "CopyFixture.h"
 #include "framework/core/ReservedName.h"
+#include "framework/core/SameEntry.h"
 #include "support/KilledRun.h"
 #include "support/UserDisks.h"
 #include "framework/ui/BevelButton.h"
@@ -271,11 +272,15 @@ TEST_F(CopyRun, OnACaseInsensitiveKeyAnotherSpellingIsTheOriginal) {
   EXPECT_EQ(testmw::ReadFile(original), before);
 }
 
-// The summary of a run that left the photo `name` out as a copy over its own file.
 const std::string kListed = "\n\nLa liste complète est dans le journal Maraveldbg.txt.";
 
-std::string LeftOutAsItsOwnFile(const std::string& name) {
-  return "message: 1 photo n'a pas été copiée :\n" + name + " : la copie remplacerait l'original" + kListed;
+// The summary of a run that left the photo `name` out, the disk showing neither that its copy
+// would reach it nor that it would not.
+const std::string kUntold =
+    "impossible de savoir si la copie remplacerait l'original (pour la copier, choisissez un dossier où aucun "
+    "fichier ne porte ce nom)";
+std::string LeftOutUntold(const std::string& name) {
+  return "message: 1 photo n'a pas été copiée :\n" + name + " : " + kUntold + kListed;
 }
 
 // Whether `folder` holds nothing of the program's: no holder, no record left.
@@ -287,9 +292,11 @@ void ExpectNothingLeftIn(const std::string& folder) {
 // A folder reached directly and through another road with a device number of its own: a bindfs
 // view of it, or the folder shared back to this machine by an ssh server and mounted with sshfs
 // (a NAS mounted twice, a home folder shared back). The photo added by one road and copied as a
-// JPEG into its own folder by the other is left out, whatever the answer the question would get;
-// a photo copied into another folder over an older file of that name, by the other road, is
-// asked about and replaces it after "Ecraser".
+// JPEG into its own folder by the other is left out, whatever the answer the question would get
+// (nothing shows which file a road shows at its name). A photo copied into another folder over
+// an older file of that name, by the other road, is asked about and replaces it after "Ecraser"
+// where the road looks afresh (sshfs); through bindfs, which says no more than any FUSE program,
+// nothing shows the older file to be another, and it stays.
 TEST_F(CopyRun, AFolderReachedByTwoRoadsKeepsItsOriginal) {
   const std::string data = Root() + "/donnees";
   ASSERT_TRUE(fs::create_directories(data + "/photos"));
@@ -314,15 +321,20 @@ TEST_F(CopyRun, AFolderReachedByTwoRoadsKeepsItsOriginal) {
       Row(from + "/photos/DSC0001.JPG");
       // "Ecraser" if the question came; else the summary's button.
       Press(to + "/photos", {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Action)});
-      EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, LeftOutAsItsOwnFile("DSC0001.JPG")}));
+      EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, LeftOutUntold("DSC0001.JPG")}));
       EXPECT_TRUE(testmw::ReadFile(original) == before) << "the original's bytes changed";
 
       testmw::WriteFile(older, olderBytes);
       Press(to + "/maison", {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Action)});
-      EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings,
-                                                   "question: Le fichier DSC0001.JPG existe déjà.\nVoulez vous "
-                                                   "l'écraser ?"}));
-      EXPECT_EQ(readback::Identify(older, "JPEG"), "JPEG 64x48") << "the older file replaced";
+      if (fw::SystemEntries().RoadOf(view->Folder()) == fw::EntryLookup::Road::Fresh) {
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings,
+                                                     "question: Le fichier DSC0001.JPG existe déjà.\nVoulez vous "
+                                                     "l'écraser ?"}));
+        EXPECT_EQ(readback::Identify(older, "JPEG"), "JPEG 64x48") << "the older file replaced";
+      } else {
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, LeftOutUntold("DSC0001.JPG")}));
+        EXPECT_TRUE(testmw::ReadFile(older) == olderBytes) << "the older file kept";
+      }
       EXPECT_TRUE(testmw::ReadFile(original) == before) << "the original's bytes changed";
     }
     ExpectNothingLeftIn(data + "/photos");
@@ -347,7 +359,7 @@ TEST_F(CopyRun, AFolderReachedByTwoRoadsKeepsItsOriginal) {
   if (roads.Mounted().empty()) GTEST_SKIP() << "no second road to a folder here: " << roads.Skipped();
 }
 
-// An exFAT key seen through bindfs or sshfs as well: by either road, "vacances.JPG" is the
+// An exFAT key seen through bindfs or sshfs as well: by either road, "vacances.JPG" may be the
 // original "vacances.jpg", though that road's folder does not list that spelling and gives it
 // numbers of its own. No question, the original intact.
 TEST_F(CopyRun, ACaseInsensitiveShareByTwoRoadsKeepsItsOriginal) {
@@ -370,7 +382,7 @@ TEST_F(CopyRun, ACaseInsensitiveShareByTwoRoadsKeepsItsOriginal) {
       List().DeleteAllRows();
       Row(from + "/DCIM/vacances.jpg");
       Press(to + "/DCIM", {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Action)});
-      EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, LeftOutAsItsOwnFile("vacances.jpg")}));
+      EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, LeftOutUntold("vacances.jpg")}));
       EXPECT_TRUE(testmw::ReadFile(original) == before) << "the original's bytes changed";
       EXPECT_EQ(fw::FolderItem(key / "DCIM").ChildNames(), std::vector<std::string>{"vacances.jpg"});
     }
@@ -382,36 +394,40 @@ TEST_F(CopyRun, ACaseInsensitiveShareByTwoRoadsKeepsItsOriginal) {
 // "ff" with the photo behind another file of its name), rclone over the folder (it answers from
 // what it read), fuse-overlayfs (the photo in its lower layer) and unionfs-fuse (the photo in
 // its second branch). The photo added by one road and copied as a JPEG into its own folder by
-// the other is never written over, whatever the answer the question would get; a file of that
-// name in another folder, through the layer, is asked about and replaced after "Ecraser".
+// the other is never written over, whatever the answer the question would get. A file of that
+// name in another folder, through the layer, is asked about and replaced after "Ecraser" where
+// the layer looks afresh (the pool, unionfs-fuse); through a layer that answers from what it
+// read (rclone, fuse-overlayfs), nothing shows it to be another file, and it stays.
 TEST_F(CopyRun, ThroughPoolsUnionsAndCachesNoPhotoIsWrittenOver) {
   Mask("%S");
   Options(1, false, false);
-  const std::string kLeftOut = "message: 1 photo n'a pas été copiée :\nDSC0001.JPG : ";
   const std::string kAsk = "question: Le fichier DSC0001.JPG existe déjà.\nVoulez vous l'écraser ?";
   std::vector<std::string> skipped;
   int tried = 0;
 
   // The photo is added from `photo` and copied into `into`; then a copy of it into `elsewhere`,
-  // where `older` (the same file by the layer's road or another) holds an older picture.
+  // where `older` (the same file by the layer's road or another) holds an older picture, which
+  // is asked about and replaced where `shownApart`, else kept.
   const auto tryLayer = [&](const std::string& what, const std::string& photo, const std::string& into,
-                            const std::string& elsewhere, const std::string& older) {
+                            const std::string& elsewhere, const std::string& older, bool shownApart) {
     SCOPED_TRACE(what);
     ++tried;
     const std::string before = testmw::ReadFile(photo);
     List().DeleteAllRows();
     Row(photo);
     Press(into, {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Action)});
-    const std::vector<std::string> shown = Shown();
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_TRUE(shown[2] == kLeftOut + "la copie remplacerait l'original" + kListed ||
-                shown[2] == kLeftOut + "impossible de savoir si la copie remplacerait l'original" + kListed)
-        << shown[2];
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, LeftOutUntold("DSC0001.JPG")}));
     EXPECT_TRUE(testmw::ReadFile(photo) == before) << "the photo's bytes changed";
 
+    const std::string olderBytes = testmw::ReadFile(older);
     Press(elsewhere, {DialogAnswer::Cancel(), DialogAnswer::Press(DialogButton::Action)});
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, kAsk}));
-    EXPECT_EQ(readback::Identify(older, "JPEG"), "JPEG 64x48") << "the older file replaced";
+    if (shownApart) {
+      EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, kAsk}));
+      EXPECT_EQ(readback::Identify(older, "JPEG"), "JPEG 64x48") << "the older file replaced";
+    } else {
+      EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, LeftOutUntold("DSC0001.JPG")}));
+      EXPECT_TRUE(testmw::ReadFile(older) == olderBytes) << "the older file kept";
+    }
     EXPECT_TRUE(testmw::ReadFile(photo) == before) << "the photo's bytes changed";
   };
   const auto photoAt = [this](const std::string& path) {
@@ -438,7 +454,7 @@ TEST_F(CopyRun, ThroughPoolsUnionsAndCachesNoPhotoIsWrittenOver) {
     if (behind) olderAt(other + "/photos/DSC0001.JPG");
     olderAt(other + "/maison/DSC0001.JPG");
     tryLayer(behind ? "mergerfs ff" : "mergerfs", disk + "/photos/DSC0001.JPG", pool / "photos", pool / "maison",
-             other + "/maison/DSC0001.JPG");
+             other + "/maison/DSC0001.JPG", true);
     if (behind) {
       EXPECT_EQ(readback::Identify(other + "/photos/DSC0001.JPG", "JPEG"), "JPEG 30x20") << "the file it hid";
     }
@@ -451,7 +467,7 @@ TEST_F(CopyRun, ThroughPoolsUnionsAndCachesNoPhotoIsWrittenOver) {
     const testdisk::RcloneView rclone(data, Root() + "/rclone", Root() + "/rclone-fichiers");
     if (rclone.Mounted()) {
       tryLayer("rclone", rclone / "photos/DSC0001.JPG", data + "/photos", rclone / "maison",
-               data + "/maison/DSC0001.JPG");
+               data + "/maison/DSC0001.JPG", false);
       ExpectNothingLeftIn(data + "/photos");
     } else {
       skipped.push_back(rclone.Why());
@@ -465,7 +481,7 @@ TEST_F(CopyRun, ThroughPoolsUnionsAndCachesNoPhotoIsWrittenOver) {
     const testdisk::FuseOverlayView overlay(scratch);
     if (overlay.Mounted()) {
       tryLayer("fuse-overlayfs", overlay / "photos/DSC0001.JPG", overlay.Lower() + "/photos", overlay / "maison",
-               overlay / "maison/DSC0001.JPG");
+               overlay / "maison/DSC0001.JPG", false);
       ExpectNothingLeftIn(overlay.Lower() + "/photos");
     } else {
       skipped.push_back(overlay.Why());
@@ -479,7 +495,7 @@ TEST_F(CopyRun, ThroughPoolsUnionsAndCachesNoPhotoIsWrittenOver) {
       fs::create_directories(uni.Branch(0) + "/photos");
       olderAt(uni.Branch(0) + "/maison/DSC0001.JPG");
       tryLayer("unionfs-fuse", uni.Branch(1) + "/photos/DSC0001.JPG", uni / "photos", uni / "maison",
-               uni.Branch(0) + "/maison/DSC0001.JPG");
+               uni.Branch(0) + "/maison/DSC0001.JPG", true);
       ExpectNothingLeftIn(uni.Branch(1) + "/photos");
     } else {
       skipped.push_back(uni.Why());

@@ -47,8 +47,6 @@ struct Disk : EntryLookup {
   std::set<std::string> caching;
   // The kind of road of the paths under each prefix (the longest that matches); Fresh elsewhere.
   std::map<std::string, Road> kinds;
-  // The bytes of the files that can be read, by path.
-  std::map<std::string, std::string> bytes;
   int missingError = ENOENT;
   // Probes: made, or refused with `probeError` (everywhere, or in `refusing` only); seen through
   // another road by their name, only in a listing (in capitals), or not at all; looked for
@@ -167,11 +165,6 @@ struct Disk : EntryLookup {
     const auto ka = Identity(a, error), kb = Identity(b, error);
     if (!ka || !kb) return std::nullopt;
     return ka->device == kb->device && ka->inode == kb->inode;
-  }
-  std::optional<bool> SameBytes(const std::string& a, const std::string& b) const override {
-    const auto x = bytes.find(a), y = bytes.find(b);
-    if (x == bytes.end() || y == bytes.end()) return std::nullopt;
-    return x->second == y->second;
   }
   // Probes that were not removed.
   std::size_t Left() const {
@@ -319,14 +312,18 @@ std::vector<Case> Cases() {
   // /mnt/nas: the NAS's road has its own device and inode numbers, and its paths part from
   // the home's at the first step.
   const std::string home = "/home/u/photos/DSC0001.JPG", nas = "/mnt/nas/photos/DSC0001.JPG";
-  cases.push_back({"a folder reached by two roads", nas, home, Nas(), EntryMatch::Same});
+  // A probe seen through the other road shows that the folders meet, not which file each road
+  // shows at a name: the photo there by one road may be another file by the other.
+  cases.push_back({"a folder reached by two roads", nas, home, Nas(), EntryMatch::Unknown});
   cases.push_back({"another photo of that folder by the other road", "/mnt/nas/photos/DSC0002.JPG", home, Nas(),
                    EntryMatch::Different});
   cases.push_back({"that name in another folder by another road", nas, "/home/u/archives/DSC0001.JPG", Nas(),
                    EntryMatch::Different});
   Disk listedOnly = Nas();
   listedOnly.sight = Disk::Sight::InListing;
-  cases.push_back({"a probe seen only in a listing, in another case", nas, home, listedOnly, EntryMatch::Same});
+  cases.push_back({"a probe seen only in a listing, in another case", nas, home, listedOnly, EntryMatch::Unknown});
+  cases.push_back({"another photo of that folder, a probe seen only in a listing", "/mnt/nas/photos/DSC0002.JPG", home,
+                   listedOnly, EntryMatch::Different});
   Disk readOnly = Nas();
   readOnly.probeError = EROFS;
   cases.push_back({"no probe can be made", nas, home, readOnly, EntryMatch::Unknown});
@@ -352,7 +349,13 @@ std::vector<Case> Cases() {
   folded.ids = {{nas, Ino(7, 50)}, {"/mnt/nas/photos/dsc0001.jpg", Ino(9, 50)}, {"/home/u/photos/dsc0001.jpg", Ino(101)}};
   folded.listings["/home/u/photos"] = {"dsc0001.jpg"};
   cases.push_back({"a name missing by the other road but listed in another case", nas, "/home/u/photos/dsc0001.jpg",
-                   folded, EntryMatch::Same});
+                   folded, EntryMatch::Unknown});
+  // Two names the home keeps apart that the NAS's road may take for one.
+  Disk apart = folded;
+  apart.ids["/home/u/photos/DSC0001.JPG"] = Ino(105);
+  apart.listings["/home/u/photos"] = {"DSC0001.JPG", "dsc0001.jpg"};
+  cases.push_back({"a name listed apart from the photo's in another case only", nas, "/home/u/photos/dsc0001.jpg",
+                   apart, EntryMatch::Unknown});
   folded.listings["/home/u/photos"] = {"Dsc0001.jpg", "dsc0001.jpg"};
   cases.push_back({"a name that matches two listed names by the other road", nas, "/home/u/photos/dsc0001.jpg",
                    folded, EntryMatch::Unknown});
@@ -400,21 +403,20 @@ std::vector<Case> RoadCases() {
   // Made through the pool, a probe lands on the disk with the most room.
   pool.landsIn = {{"/pool/photos", "/d2/photos"}, {"/pool/archives", "/d2/archives"}};
   pool.kinds = {{"/d1", Road::Disk}, {"/d2", Road::Disk}};
-  pool.bytes = {{"/d1/photos/DSC.JPG", "photo"}, {"/pool/photos/DSC.JPG", "photo"},
-                {"/pool/archives/DSC.JPG", "autre"}};
+  // The pool may show another disk's file at the photo's name: the photo is never told another
+  // file, nor said to be the very one.
   cases.push_back({"the photo through a pool that puts the probe on its other disk", "/pool/photos/DSC.JPG",
-                   "/d1/photos/DSC.JPG", pool, EntryMatch::Same});
+                   "/d1/photos/DSC.JPG", pool, EntryMatch::Unknown});
   cases.push_back({"that name in another folder of the pool", "/pool/archives/DSC.JPG", "/d1/photos/DSC.JPG", pool,
                    EntryMatch::Different});
   // The photo hidden in the pool behind another file of its name on the other disk: writing
-  // over the pool's would take the name off both disks.
+  // over the pool's would take the name off both disks, whatever bytes the pool shows.
   Disk hidden = pool;
   hidden.ids["/d2/photos/DSC.JPG"] = Ino(13, 42);
   hidden.listings["/d2/photos"] = {"DSC.JPG"};
   hidden.unions["/pool/photos"] = {"/d2/photos", "/d1/photos"};
-  hidden.bytes["/pool/photos/DSC.JPG"] = "autre";
   cases.push_back({"the photo hidden in a pool behind another file of its name", "/pool/photos/DSC.JPG",
-                   "/d1/photos/DSC.JPG", hidden, EntryMatch::Same});
+                   "/d1/photos/DSC.JPG", hidden, EntryMatch::Unknown});
 
   // A union of two writable folders, the photo in the second; new entries go to the first.
   Disk uni;
@@ -424,7 +426,33 @@ std::vector<Case> RoadCases() {
   uni.landsIn = {{"/union/photos", "/b1/photos"}};
   uni.kinds = {{"/b1", Road::Disk}, {"/b2", Road::Disk}};
   cases.push_back({"the photo in a union's second folder", "/union/photos/DSC.JPG", "/b2/photos/DSC.JPG", uni,
-                   EntryMatch::Same});
+                   EntryMatch::Unknown});
+
+  // A cloud union of two folders that shows the first one's file in front of the photo in the
+  // second, answering from what it read: what it made is not seen in the photo's folder, nor
+  // the photo's folder's probe through it.
+  Disk cloud;
+  cloud.ids = {{"/A/dir/DSC.JPG", Ino(1, 71)}, {"/B/dir/DSC.JPG", Ino(2, 72)}, {"/un/dir/DSC.JPG", Ino(3, 73)}};
+  cloud.listings = {{"/A/dir", {"DSC.JPG"}}, {"/B/dir", {"DSC.JPG"}}};
+  cloud.unions = {{"/un/dir", {"/A/dir", "/B/dir"}}};
+  cloud.landsIn = {{"/un/dir", "/A/dir"}};
+  cloud.caching = {"/un/dir"};
+  cloud.kinds = {{"/A", Road::Disk}, {"/B", Road::Disk}, {"/un", Road::MayCache}};
+  cases.push_back({"the photo behind another file of its name in a cloud union", "/un/dir/DSC.JPG", "/B/dir/DSC.JPG",
+                   cloud, EntryMatch::Unknown});
+
+  // The kernel's overlay, the photo in its lower folder, another file of its name in the upper
+  // one in front of it: a write through the overlay reaches the upper file alone, which the
+  // program cannot show.
+  Disk kernel;
+  kernel.ids = {{"/lower/photos/DSC.JPG", Ino(31, 44)}, {"/upper/photos/DSC.JPG", Ino(32, 45)},
+                {"/merged/photos/DSC.JPG", Ino(8, 62)}};
+  kernel.listings = {{"/lower/photos", {"DSC.JPG"}}, {"/upper/photos", {"DSC.JPG"}}};
+  kernel.unions = {{"/merged/photos", {"/upper/photos", "/lower/photos"}}};
+  kernel.landsIn = {{"/merged/photos", "/upper/photos"}};
+  kernel.kinds = {{"/lower", Road::Disk}, {"/upper", Road::Disk}, {"/merged", Road::MayCache}};
+  cases.push_back({"another file in front of the photo in a kernel overlay", "/merged/photos/DSC.JPG",
+                   "/lower/photos/DSC.JPG", kernel, EntryMatch::Unknown});
 
   // An overlay that keeps what it read of its lower folder: nothing made there later is seen
   // through it, and what is made through it lands in the upper folder.
@@ -438,12 +466,12 @@ std::vector<Case> RoadCases() {
   overlay.landsIn = {{"/merged/photos", "/upper/photos"}, {"/merged/archives", "/upper/archives"}};
   overlay.caching = {"/merged/photos", "/merged/archives"};
   overlay.kinds = {{"/lower", Road::Disk}, {"/upper", Road::Disk}, {"/home", Road::Disk}, {"/merged", Road::MayCache}};
-  overlay.bytes = {{"/lower/photos/DSC.JPG", "photo"}, {"/merged/photos/DSC.JPG", "photo"},
-                   {"/merged/archives/DSC.JPG", "archive"}, {"/home/u/photos/DSC.JPG", "photo"}};
   cases.push_back({"the photo in an overlay's lower folder", "/lower/photos/DSC.JPG", "/merged/photos/DSC.JPG",
                    overlay, EntryMatch::Unknown});
+  // Through a road that keeps what it read, not seeing a probe proves nothing, and other bytes
+  // prove no more.
   cases.push_back({"another file through an overlay", "/merged/archives/DSC.JPG", "/home/u/photos/DSC.JPG", overlay,
-                   EntryMatch::Different});
+                   EntryMatch::Unknown});
 
   // rclone over the photos' folder: a lookup is answered from the folder's listing as it read it.
   Disk cache;
@@ -455,15 +483,19 @@ std::vector<Case> RoadCases() {
                  {"/mnt/r1/archives", "/home/u/archives"}, {"/mnt/r1/copies", "/home/u/copies"}};
   cache.caching = {"/mnt/r1/photos", "/mnt/r2/photos", "/mnt/r1/archives", "/mnt/r1/copies"};
   cache.kinds = {{"/home/u", Road::Disk}, {"/mnt", Road::MayCache}};
-  cache.bytes = {{"/home/u/photos/DSC.JPG", "photo"},  {"/mnt/r1/photos/DSC.JPG", "photo"},
-                 {"/mnt/r2/photos/DSC.JPG", "photo"},  {"/mnt/r1/archives/DSC.JPG", "archive"},
-                 {"/mnt/r1/copies/DSC.JPG", "photo"}};
   cases.push_back({"the photo's folder through a mount that keeps what it read", "/home/u/photos/DSC.JPG",
-                   "/mnt/r1/photos/DSC.JPG", cache, EntryMatch::Same});
+                   "/mnt/r1/photos/DSC.JPG", cache, EntryMatch::Unknown});
   cases.push_back({"two such mounts of one folder", "/mnt/r2/photos/DSC.JPG", "/mnt/r1/photos/DSC.JPG", cache,
                    EntryMatch::Unknown});
   cases.push_back({"another file through such a mount", "/mnt/r1/archives/DSC.JPG", "/home/u/photos/DSC.JPG", cache,
-                   EntryMatch::Different});
+                   EntryMatch::Unknown});
+  // The photo added through such a mount, read-only, and changed on its disk since: the mount
+  // may still show its old bytes.
+  Disk readOnly = cache;
+  readOnly.probeError = EROFS;
+  readOnly.refusing = {"/mnt/r1/photos"};
+  cases.push_back({"a converted copy into the folder a read-only cache shows", "/home/u/photos/DSC.JPG",
+                   "/mnt/r1/photos/DSC.JPG", readOnly, EntryMatch::Unknown});
   cases.push_back({"an earlier copy of the photo through such a mount", "/mnt/r1/copies/DSC.JPG",
                    "/home/u/photos/DSC.JPG", cache, EntryMatch::Unknown});
 
@@ -478,24 +510,22 @@ std::vector<Case> RoadCases() {
                    closed, EntryMatch::Different});
 
   // A share written over, the photo in a folder of a disk that takes no probe (a card the user
-  // may not write to): the files' bytes tell.
+  // may not write to): the share's probe unseen on the card shows nothing of what the share
+  // may reach, where the card's road cannot make one to be looked for through the share.
   Disk card = Nas();
   card.ids["/media/carte/DSC0001.JPG"] = Ino(1, 45);
   card.kinds["/media/carte"] = Road::Disk;
   card.probeError = EROFS;
   card.refusing = {"/media/carte"};
-  card.bytes = {{"/mnt/nas/archives/DSC0001.JPG", "ancienne"}, {"/media/carte/DSC0001.JPG", "photo"}};
   cases.push_back({"another file on a share, the photo's folder closed to probes", "/mnt/nas/archives/DSC0001.JPG",
-                   "/media/carte/DSC0001.JPG", card, EntryMatch::Different, false});
-  card.bytes["/mnt/nas/archives/DSC0001.JPG"] = "photo";
-  cases.push_back({"the photo's bytes on a share, its folder closed to probes", "/mnt/nas/archives/DSC0001.JPG",
                    "/media/carte/DSC0001.JPG", card, EntryMatch::Unknown, false});
   return cases;
 }
 
-// Whatever road makes a probe, seeing it through the other road shows one folder; not seeing it
-// shows two folders only through roads that look afresh and cannot hide a union's other disk.
-// Where the roads cannot tell, a file that holds other bytes is another file.
+// Whatever road makes a probe, seeing it through the other road shows that the folders meet;
+// not seeing it shows two folders only through roads that look afresh and cannot hide a union's
+// other disk. Where folders meet, the photo's name shows nothing of which file either road
+// shows there; where the roads cannot tell, neither bytes nor dates do.
 TEST(SameEntry, ThroughPoolsUnionsAndCachesOnlyWhatIsSeenOrShownTells) {
   for (const Case& c : RoadCases()) {
     SCOPED_TRACE(c.what);
@@ -639,9 +669,10 @@ TEST(SameEntry, OnRealDisks) {
 
 // A folder reached directly and through another road with a device number of its own: a bindfs
 // view of it, and the folder shared back to this machine by an ssh server and mounted with
-// sshfs. The photo is the same file by both roads, whichever is written over; a file of that
-// name in another folder is another file. The probes leave nothing, in the folders or in the
-// records.
+// sshfs. The photo is never another file, by either road, whichever is written over, though
+// nothing shows that a road shows it at its name; a file of that name in another folder is
+// another file where the road looks afresh (sshfs), and cannot be told through bindfs, which
+// says no more than any FUSE program. The probes leave nothing, in the folders or in the records.
 TEST(SameEntry, OneFolderByTwoRoads) {
   coretest::TempFolder place("same-entry"), config("same-entry-config");
   const coretest::ScopedEnv settings("XDG_CONFIG_HOME", config.path());
@@ -657,13 +688,15 @@ TEST(SameEntry, OneFolderByTwoRoads) {
     ASSERT_EQ(::stat((data + "/photos").c_str(), &direct), 0);
     ASSERT_EQ(::stat((*view / "photos").c_str(), &road), 0);
     ASSERT_NE(direct.st_dev, road.st_dev) << "a road of its own";
+    const char* elsewhere =
+        fw::SystemEntries().RoadOf(view->Folder()) == EntryLookup::Road::Fresh ? "Different" : "Unknown";
     const struct {
       std::string a, b;
       const char* expected;
     } cases[] = {
-        {*view / "photos/DSC0001.JPG", data + "/photos/DSC0001.JPG", "Same"},
-        {*view / "archives/DSC0001.JPG", data + "/photos/DSC0001.JPG", "Different"},
-        {*view / "photos/DSC0001.JPG", data + "/archives/DSC0001.JPG", "Different"},
+        {*view / "photos/DSC0001.JPG", data + "/photos/DSC0001.JPG", "Unknown"},
+        {*view / "archives/DSC0001.JPG", data + "/photos/DSC0001.JPG", elsewhere},
+        {*view / "photos/DSC0001.JPG", data + "/archives/DSC0001.JPG", elsewhere},
     };
     for (const auto& c : cases) {
       EXPECT_EQ(Name(fw::CompareEntries(c.a, c.b)), c.expected) << c.a << " / " << c.b;
@@ -688,7 +721,10 @@ namespace {
 // behind another file of its name), rclone over the folder (its local backend and its sftp
 // backend; two rclone mounts of one folder), fuse-overlayfs (the photo in its lower or its upper
 // layer) and unionfs-fuse (the photo in its second branch). The photo is never another file, by
-// either road; a file of that name that is really elsewhere is one. Nothing is left behind.
+// either road, nor said to be the very one (a layer may show another file at its name); a file
+// of that name that is really elsewhere is another file where the roads look afresh (the pool),
+// and is not told through a road that keeps what it read (rclone, fuse-overlayfs). Nothing is
+// left behind.
 TEST(SameEntry, ThroughTheLayersOverAFolder) {
   coretest::TempFolder place("same-entry"), config("same-entry-config");
   const coretest::ScopedEnv settings("XDG_CONFIG_HOME", config.path());
@@ -699,8 +735,6 @@ TEST(SameEntry, ThroughTheLayersOverAFolder) {
       EXPECT_TRUE(std::find(expected.begin(), expected.end(), found) != expected.end()) << x << " / " << y << ": " << found;
     }
   };
-  // Where the folders cannot be shown one, the photo is at least never another file.
-  const std::vector<const char*> notAnother = {"Same", "Unknown"};
 
   const struct {
     const char* options;
@@ -726,7 +760,7 @@ TEST(SameEntry, ThroughTheLayersOverAFolder) {
     if (p.photoBehindAnother) coretest::writeFile(other + "/photos/DSC.JPG", "autre");
     ASSERT_TRUE(std::filesystem::create_directories(pool.Branch(0) + "/archives"));
     coretest::writeFile(pool.Branch(0) + "/archives/DSC.JPG", "archive");
-    check(pool / "photos/DSC.JPG", disk + "/photos/DSC.JPG", {"Same"});
+    check(pool / "photos/DSC.JPG", disk + "/photos/DSC.JPG", {"Unknown"});
     check(pool / "archives/DSC.JPG", disk + "/photos/DSC.JPG", {"Different"});
     EXPECT_EQ(coretest::readFile(disk + "/photos/DSC.JPG"), "photo");
   }
@@ -749,11 +783,11 @@ TEST(SameEntry, ThroughTheLayersOverAFolder) {
       SCOPED_TRACE(view->Folder());
       // Read once, as a user's file manager would: from then on it answers from that reading.
       (void)fw::FolderItem(*view / "photos").ChildNames();
-      check(*view / "photos/DSC.JPG", data + "/photos/DSC.JPG", notAnother);
-      check(*view / "archives/DSC.JPG", data + "/photos/DSC.JPG", {"Different"});
+      check(*view / "photos/DSC.JPG", data + "/photos/DSC.JPG", {"Unknown"});
+      check(*view / "archives/DSC.JPG", data + "/photos/DSC.JPG", {"Unknown"});
       up.push_back(view);
     }
-    if (up.size() == 2) check(sftp / "photos/DSC.JPG", local / "photos/DSC.JPG", notAnother);
+    if (up.size() == 2) check(sftp / "photos/DSC.JPG", local / "photos/DSC.JPG", {"Unknown"});
     EXPECT_EQ(coretest::readFile(data + "/photos/DSC.JPG"), "photo");
     for (const char* folder : {"/photos", "/archives"})
       EXPECT_EQ(fw::FolderItem(data + folder).ChildNames(), std::vector<std::string>{"DSC.JPG"}) << folder;
@@ -775,8 +809,8 @@ TEST(SameEntry, ThroughTheLayersOverAFolder) {
     }
     (void)fw::FolderItem(overlay / "photos").ChildNames();
     // First: once a probe has been made in its lower layer, what fuse-overlayfs does is its own.
-    check(overlay / "archives/DSC.JPG", layer + "/photos/DSC.JPG", {"Different"});
-    check(overlay / "photos/DSC.JPG", layer + "/photos/DSC.JPG", notAnother);
+    check(overlay / "archives/DSC.JPG", layer + "/photos/DSC.JPG", {"Unknown"});
+    check(overlay / "photos/DSC.JPG", layer + "/photos/DSC.JPG", {"Unknown"});
     EXPECT_EQ(coretest::readFile(layer + "/photos/DSC.JPG"), "photo");
   }
 
@@ -786,7 +820,7 @@ TEST(SameEntry, ThroughTheLayersOverAFolder) {
       ASSERT_TRUE(std::filesystem::create_directories(uni.Branch(0) + "/photos"));
       ASSERT_TRUE(std::filesystem::create_directories(uni.Branch(1) + "/photos"));
       coretest::writeFile(uni.Branch(1) + "/photos/DSC.JPG", "photo");
-      check(uni / "photos/DSC.JPG", uni.Branch(1) + "/photos/DSC.JPG", {"Same"});
+      check(uni / "photos/DSC.JPG", uni.Branch(1) + "/photos/DSC.JPG", {"Unknown"});
     } else {
       skipped.push_back(uni.Why());
     }

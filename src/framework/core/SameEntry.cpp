@@ -109,26 +109,6 @@ class System final : public EntryLookup {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }
 
-  std::optional<bool> SameBytes(const std::string& a, const std::string& b) const override {
-    // Not blocking on a pipe that took a file's name meanwhile.
-    const Descriptor fa(::open(a.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    const Descriptor fb(::open(b.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat sa {}, sb {};
-    if (fa.fd < 0 || fb.fd < 0 || ::fstat(fa.fd, &sa) != 0 || ::fstat(fb.fd, &sb) != 0 || !S_ISREG(sa.st_mode) ||
-        !S_ISREG(sb.st_mode))
-      return std::nullopt;
-    if (sa.st_size != sb.st_size) return false;
-    constexpr std::size_t kChunk = 1 << 20;
-    std::vector<char> x(kChunk), y(kChunk);
-    for (;;) {
-      const std::optional<std::size_t> nx = ReadFull(fa.fd, x.data(), kChunk);
-      const std::optional<std::size_t> ny = ReadFull(fb.fd, y.data(), kChunk);
-      if (!nx || !ny) return std::nullopt;
-      if (*nx != *ny || std::memcmp(x.data(), y.data(), *nx) != 0) return false;
-      if (*nx < kChunk) return true;
-    }
-  }
-
  private:
   struct Descriptor {
     explicit Descriptor(int d) : fd(d) {}
@@ -139,19 +119,6 @@ class System final : public EntryLookup {
     Descriptor& operator=(const Descriptor&) = delete;
     int fd;
   };
-
-  // Up to `size` bytes, fewer only at the end of the file; none on an error.
-  static std::optional<std::size_t> ReadFull(int fd, char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::read(fd, data + done, size - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::nullopt;
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    return done;
-  }
 };
 
 // What a name is once its case and its composition no longer count; none for a name that is
@@ -230,7 +197,12 @@ std::optional<bool> ListedFolded(const EntryLookup& disk, const std::string& fol
   return std::any_of(names->begin(), names->end(), [&](const std::string& n) { return FoldsAs(n, name, *key); });
 }
 
-enum class Folders { One, Two, Untold };
+// One: the very folder (one device and inode). Meet: a probe made through one road was seen
+// through the other, so that a write through one may reach what the other shows; yet either
+// road may show, at a name, another file than the other does (a union shows the file of one of
+// its folders in front of the others', an overlay writes to its upper folder what its lower one
+// shows, a cache shows what it read). Two: shown apart.
+enum class Folders { One, Meet, Two, Untold };
 
 // What looking through one folder's road for a probe made in another showed.
 enum class Sight { Seen, NotSeen, Untold };
@@ -270,7 +242,7 @@ Folders SameFolder(const std::string& folderA, const std::string& folderB, const
     return Folders::Untold;
   }
   const Sight inB = LookFor(*probeA, folderB, disk);
-  if (inB == Sight::Seen) return Folders::One;
+  if (inB == Sight::Seen) return Folders::Meet;
 
   using Road = EntryLookup::Road;
   const Road roadA = disk.RoadOf(folderA);
@@ -283,13 +255,13 @@ Folders SameFolder(const std::string& folderA, const std::string& folderB, const
   // into), `a`'s probe alone decides.
   const std::unique_ptr<EntryLookup::Probe> probeB = disk.MakeProbe(folderB, error);
   const Sight inA = probeB ? LookFor(*probeB, folderA, disk) : Sight::Untold;
-  if (inA == Sight::Seen) return Folders::One;
+  if (inA == Sight::Seen) return Folders::Meet;
   if (!absenceTells) return Folders::Untold;
   if (inA == Sight::NotSeen && (inB == Sight::NotSeen || roadB == Road::Disk)) return Folders::Two;
   return Folders::Untold;
 }
 
-// `mayProbe` is false once a probe has shown the folders to be one: what is left is read
+// `mayProbe` is false once the folders are shown to be one or to meet: what is left is read
 // through `b`'s road, where both were just seen, so that either missing now tells nothing.
 EntryMatch Compare(const std::string& a, const std::string& b, const EntryLookup& disk, bool mayProbe,
                    int* probeError) {
@@ -346,20 +318,19 @@ EntryMatch Compare(const std::string& a, const std::string& b, const EntryLookup
   const std::string folderA = FolderOf(stepsA);
   const std::string folderB = FolderOf(stepsB);
   int error = 0;
-  switch (SameFolder(folderA, folderB, disk, &error)) {
+  const Folders folders = SameFolder(folderA, folderB, disk, &error);
+  switch (folders) {
     case Folders::Two: return EntryMatch::Different;
-    case Folders::Untold: {
-      if (error != 0) {
-        if (probeError) *probeError = error;
-        return EntryMatch::Unknown;
-      }
-      // Whatever the roads, a file that holds other bytes than `b` is not `b` as they show it.
-      const std::optional<bool> sameBytes = disk.SameBytes(a, b);
-      return sameBytes && !*sameBytes ? EntryMatch::Different : EntryMatch::Unknown;
-    }
-    case Folders::One: break;
+    // Neither bytes nor dates tell: a road that answers from what it read may show the photo's
+    // old bytes, and a union may show another file in front of the photo that a write through
+    // it reaches all the same.
+    case Folders::Untold:
+      if (error != 0 && probeError) *probeError = error;
+      return EntryMatch::Unknown;
+    case Folders::One:
+    case Folders::Meet: break;
   }
-  // One folder: where `a`'s name leads in it through `b`'s road, compared with `b` on that road.
+  // Where `a`'s name leads in `b`'s folder, through `b`'s road, compared with `b` on that road.
   const std::string nameA = stepsA.back();
   std::string there = nameA;
   if (const int looked = disk.EntryAt(Join(folderB, nameA)); looked != 0) {
@@ -370,7 +341,15 @@ EntryMatch Compare(const std::string& a, const std::string& b, const EntryLookup
     if (!listed) return EntryMatch::Unknown;
     there = *listed;
   }
-  return Compare(Join(folderB, there), *realB, disk, false, probeError);
+  const EntryMatch match = Compare(Join(folderB, there), *realB, disk, false, probeError);
+  if (folders == Folders::One) return match;
+  // Folders that meet by two roads: `a`'s road may show another file at that name than `b`'s
+  // does, so `b` found there shows only that the copy might reach it. Another entry there is
+  // not `b`, unless `a`'s road takes the two names for one (ignoring case or composition).
+  if (match != EntryMatch::Different) return EntryMatch::Unknown;
+  const std::optional<std::string> foldedA = FoldedName(there);
+  const std::optional<std::string> foldedB = FoldedName(stepsB.back());
+  return foldedA && foldedB && *foldedA != *foldedB ? EntryMatch::Different : EntryMatch::Unknown;
 }
 
 }  // namespace

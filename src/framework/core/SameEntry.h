@@ -88,9 +88,6 @@ class EntryLookup {
   // inode are read, so that neither can be given another number meanwhile; none when either
   // cannot be opened.
   virtual std::optional<bool> SameWhileHeld(const std::string& a, const std::string& b) const = 0;
-  // Whether the files `a` and `b` lead to hold the same bytes; none when either cannot be read
-  // to its end or is not a plain file.
-  virtual std::optional<bool> SameBytes(const std::string& a, const std::string& b) const = 0;
 };
 
 // The road a file system of type `type` (as /proc/self/mountinfo names it: "ext4",
@@ -110,28 +107,31 @@ std::optional<std::string> FoldedName(const std::string& name);
 // are resolved, the same entry step by step from the root: at each step where the two
 // spellings differ, both names lead in the folder's listing to one listed name (each name
 // leads to itself when listed as it stands, else to the one listed name equal to it ignoring
-// case and Unicode composition); or their folders shown to be one (below) and `a`'s name
-// leading there, through `b`'s road, to `b` by the same rule.
+// case and Unicode composition); or their folders one folder (one device and inode) and `a`'s
+// name leading there to `b` by the same rule.
 // Different: a path that leads to nothing (missing, a link to nothing, a loop of links); on
 // Disk roads both, other numbers while both are held; two names of one folder, reached by one
-// resolved path, that lead to different listed names; folders shown to be two; or, where the
-// folders are neither shown one nor two, files that hold other bytes.
+// resolved path, that lead to different listed names; folders shown to be two; or folders that
+// meet by two roads (below) where `a`'s name leads, through `b`'s road, to another listed name
+// than `b`'s, one that does not fold as `b`'s does.
 // Where the resolved paths do not show one folder (different depths, or spellings that part
-// before the last step), the two folders are one when they have one device and inode, or when a
-// probe made in either folder is seen in the other through the other's road, by its name or, in
-// a fresh listing, by a name that folds as it does. They are two when neither road is a MayCache
-// road and probes still lying in their folders were not seen: one made in `a`'s folder not seen in
-// `b`'s and one made in `b`'s not seen in `a`'s, or only the first where `a`'s is a Disk road
-// (a folder of a disk shows nothing of another's), or only the second where `b`'s is. A
-// probe is made in `b`'s folder only where `a`'s did not settle it. Every probe is gone when
-// this returns.
+// before the last step), the two folders meet when a probe made in either folder is seen in the
+// other through the other's road, by its name or, in a fresh listing, by a name that folds as it
+// does. They are two when neither road is a MayCache road and probes still lying in their
+// folders were not seen: one made in `a`'s folder not seen in `b`'s and one made in `b`'s not
+// seen in `a`'s, or only the first where `a`'s is a Disk road (a folder of a disk shows nothing
+// of another's), or only the second where `b`'s is. A probe is made in `b`'s folder only where
+// `a`'s did not settle it. Every probe is gone when this returns.
 // Unknown: whatever the disk does not settle: an identity or real path that cannot be read for
 // another reason, a folder that cannot be listed where a listing is needed, a name that is not
 // listed as it stands and matches no listed name or several (a name that is not UTF-8 matches
 // only itself), no probe that can be made in `a`'s folder, a probe that cannot be looked for or
-// that went meanwhile, folders neither shown one nor two and files holding the same bytes (or
-// that cannot be read). When no probe could be made in `a`'s folder, `probeError` (when given)
-// gets the system's error number, else 0.
+// that went meanwhile, folders neither shown one, meeting, nor two; and folders that meet where
+// `a`'s name leads, through `b`'s road, to `b` itself or to a name that folds as `b`'s: `a`'s
+// road may show another file there (a union shows one of its folders' files in front of the
+// others', an overlay writes to its upper folder what its lower one shows, a cache shows what
+// it read), and neither bytes nor dates tell which. When no probe could be made in `a`'s folder,
+// `probeError` (when given) gets the system's error number, else 0.
 // Lists only the folders where the two spellings part, while they lead to one entry, and, in a
 // folder where a probe is looked for, what is not found there by its name: the probe, `a`'s
 // name.
