@@ -105,7 +105,8 @@ std::string ReplacesSource(const fw::FolderItem& target, const std::string& sour
     case fw::EntryMatch::Same: return "la copie remplacerait l'original";
     case fw::EntryMatch::Unknown: {
       const bool stopsWriting = probeError == EROFS || probeError == EACCES || probeError == EPERM ||
-                                probeError == ENOSPC || probeError == EDQUOT || fw::IsDiskGone(probeError) ||
+                                probeError == ENOSPC || probeError == EDQUOT || probeError == ENOENT ||
+                                probeError == ENOTDIR || fw::IsDiskGone(probeError) ||
                                 (probeError != 0 && fw::DiskUnreachable(target.NativePath()) != 0);
       if (stopsWriting && !target.IsAlias()) return PhotoCopy::NotWrittenReason(shown, target.NativePath(), probeError);
       return kUntold;

@@ -101,7 +101,7 @@ std::string ToolFailedMessage(const std::string& run, const std::string& tool, c
   // see ("No such file or directory", "Invalid argument"): the disk, asked for that name, tells.
   if (outcome.status == RunOutcome::Status::Failed && !folder.empty()) {
     const std::string name = fw::FolderItem(path).Name();
-    if (movie::NameRefused(fw::NameRefusedIn(folder, name), folder))
+    if (movie::SaysNameRefused(fw::NameRefusedIn(folder, name)))
       return movie::NotWrittenBecause(run, what, path, movie::RefusedNameCause(name), keptNote);
   }
   return FailureMessage(run, tool, outcome);

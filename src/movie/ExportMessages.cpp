@@ -23,11 +23,6 @@ std::string PreparationFolder() { return fw::TemporaryFolder().NativePath(); }
 const char* const kDiskGone = "le disque n'est plus accessible";
 const char* const kMoveRefused = "le disque ne permet pas de le placer dans ce dossier";
 
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 std::string BadFrameSizeMessage(const std::string& width, const std::string& height) {
@@ -67,7 +62,9 @@ std::string WriteFailureCause(int code) {
       return "vous n'avez pas le droit d'écrire dans ce dossier";
     case EROFS:
       return "le disque est en lecture seule";
+    // ENOTDIR: something other than a folder now stands at the folder's name.
     case ENOENT:
+    case ENOTDIR:
       return "le dossier n'existe plus";
     case EISDIR:
     case ENOTEMPTY:
@@ -110,7 +107,7 @@ std::string ItemFailureCause(int code, const std::string& path) {
   const std::string where = folder ? folder->NativePath() : std::string();
   // A key pulled out makes every call fail, each with an error of its own: the disk is the cause.
   if (fw::IsDiskGone(code) || fw::DiskUnreachable(where) != 0) return kDiskGone;
-  if (NameRefused(code, where)) return RefusedNameCause(item.Name());
+  if (NameRefused(code, where, item.Name())) return RefusedNameCause(item.Name());
   if (code == EXDEV) return MoveRefusedCause(path);
   return WriteFailureCause(code);
 }
@@ -122,9 +119,15 @@ std::string MoveRefusedCause(const std::string& path) {
   return "le disque ne permet pas de remplacer le fichier qui porte ce nom (supprimez-le, puis recommencez)";
 }
 
-bool NameRefused(int code, const std::string& folder) {
-  return code == EINVAL || code == EILSEQ || (code == ENOENT && IsFolder(folder));
+bool NameRefused(int code, const std::string& folder, const std::string& name) {
+  if (code == EINVAL || code == EILSEQ) return true;
+  // A share answers whether a folder is there from what it read a while ago, and a folder gone
+  // meanwhile answers ENOENT as a refused name does: only a write, which reaches the disk
+  // itself, tells one from the other.
+  return code == ENOENT && !folder.empty() && SaysNameRefused(fw::NameRefusedIn(folder, name));
 }
+
+bool SaysNameRefused(int answer) { return answer == EINVAL || answer == EILSEQ || answer == ENOENT; }
 
 std::string RefusedNameCause(const std::string& name) {
   std::string refused;

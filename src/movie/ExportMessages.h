@@ -22,16 +22,16 @@ std::string FrameSizeRefusal(std::int64_t width, std::int64_t height);
 std::string PreparationFailedMessage(const std::string& run, int code = 0);
 
 // The likely cause of a write that failed with the system's error number `code` ("le disque
-// est plein", "le disque n'est plus accessible"...); "" when the number says nothing the user
-// can act on.
+// est plein", "le disque n'est plus accessible", "le dossier n'existe plus" for ENOENT and
+// ENOTDIR...); "" when the number says nothing the user can act on.
 std::string WriteFailureCause(int code);
 
 // Why the item at `path` (a file or a folder, its name as the program asked for it) could not be
 // made or written, the system having said `code`, judged with what its disk says now: a disk
-// that can no longer be reached, whatever `code` was; a name the disk refuses (EINVAL or
-// EILSEQ, or ENOENT while the folder it was to go in is there, as a FUSE exFAT disk answers:
+// that can no longer be reached, whatever `code` was; a name the disk refuses (NameRefused:
 // RefusedNameCause); a move the disk refuses (EXDEV: MoveRefusedCause); else
-// WriteFailureCause(code).
+// WriteFailureCause(code), so that ENOENT from a folder that is gone says so, though a share
+// may still show that folder from what it read.
 std::string ItemFailureCause(int code, const std::string& path);
 
 // The disk refused to move an item onto `path` (EXDEV: a union of folders, which cannot move an
@@ -45,9 +45,18 @@ std::string MoveRefusedCause(const std::string& path);
 // space or dot it ends with, which they do not accept either.
 std::string RefusedNameCause(const std::string& name);
 
-// Whether the error number `code` of an item to be made in the folder `folder` says that the
-// disk refused its name: EINVAL or EILSEQ, or ENOENT while that folder is there.
-bool NameRefused(int code, const std::string& folder);
+// Whether the error number `code` of an item named `name` to be made in the folder `folder` says
+// that the disk refused that name: EINVAL or EILSEQ; ENOENT only where the disk, asked now by a
+// real write in that folder (fw::NameRefusedIn), refuses that very name (SaysNameRefused), as
+// a FUSE exFAT disk answers ENOENT for a name it refuses. A folder that is gone takes no such
+// write, whatever a share's cache still shows of it: its ENOENT is not the name's.
+bool NameRefused(int code, const std::string& folder, const std::string& name);
+
+// Whether `answer`, the disk's answer to a name tried in a holder of the program's own
+// (fw::NameRefusedIn), says that the disk refuses that name: EINVAL or EILSEQ, or ENOENT, which
+// in a holder just made there cannot be the folder's. For a caller that has asked the disk
+// already.
+bool SaysNameRefused(int answer);
 
 // `what` (with its article: "le film", "le DVD") could not be written into `path`, with the
 // cause when `code` gives one; `keptNote`, when not empty, follows as its own paragraph (what

@@ -598,6 +598,36 @@ TEST_F(CopyRun, WhatAKeyRefusesAndAKeyPulledOutAreSaid) {
             "La liste complète est dans le journal Maraveldbg.txt.");
 }
 
+// The folder copied into on a share is removed on the server, as another client of the share
+// would remove it, while the share still shows it, and a copy in it, from what it read: every
+// photo, over that copy as a new one, is said not written because the folder is gone, never
+// for its name; nothing is left on the server or in the records.
+TEST_F(CopyRun, AFolderGoneFromAShareThatStillShowsItIsSaidGone) {
+  ThreePhotos();
+  Mask("%S");
+  Options(0, false, false);
+  const std::string served = Root() + "/servi";
+  fs::create_directories(served + "/photos");
+  testmw::WriteFile(served + "/photos/IMG_1.JPG", "copie d'avant");
+  const testdisk::SshfsView share(served, Root() + "/partage", Root() + "/ssh");
+  if (!share.Mounted()) GTEST_SKIP() << "no share here: " << share.Why();
+  const std::string folder = share / "photos";
+  ASSERT_TRUE(fs::is_regular_file(folder + "/IMG_1.JPG"));
+  fs::remove_all(served + "/photos");
+  ASSERT_TRUE(fs::is_regular_file(folder + "/IMG_1.JPG")) << "the share no longer shows the folder: nothing cached";
+  Press(folder, {DialogAnswer::Ok()});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{
+                         "folder: ",
+                         "message: 3 photos n'ont pas été copiées :\n"
+                         "IMG_1.JPG : « IMG_1.JPG » n'a pas pu être écrit : le dossier n'existe plus\n"
+                         "IMG_2.JPG : « IMG_2.JPG » n'a pas pu être écrit : le dossier n'existe plus\n"
+                         "IMG_3.JPG : « IMG_3.JPG » n'a pas pu être écrit : le dossier n'existe plus" +
+                             kListed}));
+  EXPECT_TRUE(fs::is_empty(served));
+  const std::string records = Root() + "/config/maravel-items";
+  EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << "no record left";
+}
+
 TEST_F(CopyRun, SlidesMissingFilesAndUnreadablePhotosAreToldOnce) {
   ThreePhotos();
   Module1::add_picture(List(), "", fw::RGB(10, 20, 30));  // a colour slide

@@ -2,6 +2,9 @@
 // for an item of a given name, judged with what its disk says at the time.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,7 @@
 
 #include "framework/movie_testing.h"
 #include "movie/ExportMessages.h"
+#include "support/UserDisks.h"
 
 namespace {
 
@@ -28,6 +32,7 @@ TEST(ExportMessages, EachErrorNumberHasItsCause) {
       {EPERM, "vous n'avez pas le droit d'écrire dans ce dossier"},
       {EROFS, "le disque est en lecture seule"},
       {ENOENT, "le dossier n'existe plus"},
+      {ENOTDIR, "le dossier n'existe plus"},
       {EEXIST, "un dossier porte ce nom"},
       {EIO, "le disque a signalé une erreur d'écriture"},
       {ENAMETOOLONG, "son nom est trop long pour ce disque"},
@@ -73,8 +78,10 @@ TEST(ExportMessages, ARefusedNameSaysWhatTheDiskDoesNotTake) {
   for (const auto& c : cases) EXPECT_EQ(movie::RefusedNameCause(c.name), c.cause) << c.name;
 }
 
-// The same error number says another thing of an item whose folder is there: an exFAT disk served
-// through FUSE answers ENOENT to a name it refuses, in a folder that exists.
+// The same error number says another thing of an item whose disk refuses its name: an exFAT disk
+// served through FUSE answers ENOENT to a name it refuses, in a folder that exists (the project
+// saved on a real key shows it). A disk that takes the name, asked now, shows that ENOENT was the
+// folder's, though it stands there again.
 TEST(ExportMessages, AnItemsCauseIsJudgedWithItsFolder) {
   movietest::ScratchDir dir;
   const std::string here = dir / "soirée 21h30?.jpg";
@@ -85,7 +92,7 @@ TEST(ExportMessages, AnItemsCauseIsJudgedWithItsFolder) {
     std::string path;
     std::string cause;
   } cases[] = {
-      {ENOENT, here, refused},
+      {ENOENT, here, "le dossier n'existe plus"},
       {EINVAL, here, refused},
       {EILSEQ, here, refused},
       {ENOENT, gone, "le dossier n'existe plus"},
@@ -96,6 +103,29 @@ TEST(ExportMessages, AnItemsCauseIsJudgedWithItsFolder) {
       {0, here, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(movie::ItemFailureCause(c.code, c.path), c.cause) << c.code << " " << c.path;
+}
+
+// A folder removed on the server of a share (by another of its clients), which the share still
+// shows from what it read a moment ago: a write there fails with ENOENT, which is said of the
+// folder, whatever the name, and the try leaves nothing on the server.
+TEST(ExportMessages, AFolderGoneFromAShareThatStillShowsItIsSaidGone) {
+  movietest::ScratchDir dir;
+  std::filesystem::create_directories(dir / "servi/photos");
+  const testdisk::SshfsView share(dir / "servi", dir / "partage", dir / "ssh");
+  if (!share.Mounted()) GTEST_SKIP() << "no share here: " << share.Why();
+  const std::string folder = share / "photos";
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  std::filesystem::remove(dir / "servi/photos");
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << "the share no longer shows the folder: nothing of it cached";
+  for (const std::string name : {"IMG_1.JPG", "soirée 21h30?.jpg"}) {
+    const std::string path = folder + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int code = fd < 0 ? errno : 0;
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(code, ENOENT) << name;
+    EXPECT_EQ(movie::ItemFailureCause(code, path), "le dossier n'existe plus") << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "servi"));
 }
 
 // A move the disk refuses (EXDEV: unionfs-fuse, fuse-overlayfs) is said of what stands at the

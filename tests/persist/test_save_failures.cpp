@@ -74,8 +74,9 @@ TEST(SaveFailedMessage, SaysTheExportsCauseOrWhatToCheck) {
     std::string cause;
   } cases[] = {
       {EINVAL, refused, false, kRefused},
-      // A FUSE exFAT disk answers ENOENT to a name it refuses, in a folder that is there.
-      {ENOENT, refused, false, kRefused},
+      // A FUSE exFAT disk answers ENOENT to a name it refuses (a real key below); this disk,
+      // asked, takes the name: its ENOENT was the folder's, though the folder stands again.
+      {ENOENT, refused, false, "le dossier n'existe plus"},
       {ENOENT, gone, false, "le dossier n'existe plus"},
       {EROFS, plain, false, "le disque est en lecture seule"},
       {EACCES, plain, true, "vous n'avez pas le droit d'écrire dans ce dossier"},

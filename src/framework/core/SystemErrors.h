@@ -55,8 +55,10 @@ bool IsDiskGone(int code);
 int DiskUnreachable(const std::string& path);
 
 // The error number the disk of `folder` answers when a new file named `name` is made in it: 0
-// when it takes the name, or when nothing can be tried there. Tried in a holder of the
-// program's own (ReservedName), removed at once with what it holds.
+// when it takes the name, or when nothing can be tried there (a folder that is gone, though a
+// share may still show it from what it read: the holder is a write, which reaches the disk
+// itself). Tried in a holder of the program's own (ReservedName), removed at once with what it
+// holds.
 int NameRefusedIn(const std::string& folder, const std::string& name);
 
 // Whether the disk that holds `folder` has no room left for this user (less than 64 KiB);
