@@ -548,6 +548,10 @@ class UnionOfBranches : public FuseView {
 // folders, "disque1" and "disque2" would be their mount points) pooled at `scratch`/pool, with
 // mergerfs's `options` after "allow_other" (for instance "category.create=mfs"; none: its
 // defaults, which create where the folder already lies on the disk with the most free space).
+// Both branches lie on one disk, so have the same room: where a policy weighs room, the last
+// branch wins. mergerfs refuses to create on a branch with less than 4 GB free by default, which
+// a small /tmp (a tmpfs at half the memory) or a nearly full disk has: the pool leaves no margin,
+// so that only a really full disk refuses (ENOSPC), as it would without the pool.
 // A rename whose source and target lie on different branches goes through mergerfs's own rules.
 class MergerfsPool : public UnionOfBranches {
  public:
@@ -564,7 +568,8 @@ class MergerfsPool : public UnionOfBranches {
   }
   bool MountAgain() {
     if (!mounted_)
-      Serve({"mergerfs", "-f", "-o", "allow_other,fsname=pool" + (options_.empty() ? "" : "," + options_),
+      Serve({"mergerfs", "-f", "-o",
+             "allow_other,fsname=pool,minfreespace=0" + (options_.empty() ? "" : "," + options_),
              Branch(0) + ":" + Branch(1), folder_},
             "mergerfs could not pool " + Branch(0) + " and " + Branch(1));
     return mounted_;
