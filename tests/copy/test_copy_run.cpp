@@ -2,11 +2,14 @@
 // must leave alone, and the one message that tells what it left out.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <thread>
 #include <string>
@@ -499,6 +502,193 @@ TEST_F(CopyRun, ThroughPoolsUnionsAndCachesNoPhotoIsWrittenOver) {
       ExpectNothingLeftIn(uni.Branch(1) + "/photos");
     } else {
       skipped.push_back(uni.Why());
+    }
+  }
+
+  const std::string records = Root() + "/config/maravel-items";
+  EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << "no record left";
+  for (const std::string& why : skipped) std::cout << "[ NOTE     ] not tried: " << why << "\n";
+  if (tried == 0) GTEST_SKIP() << "no layer could be mounted here";
+}
+
+// The set-ups where a copy through a layer once lost its photo, the real layers mounted, the
+// photo behind another file of its name or behind bytes a cache kept:
+// - rclone's union of two folders, the photo in the second, another file of its name in the
+//   first, shown in front of it: a rename through the union onto that name reaches both
+//   folders (with a cache of files, or none, or the union making what is new in its first
+//   folder);
+// - a read-only rclone mount with a full cache, the photo read through it, then changed on its
+//   disk, its size and date kept: the cache still serves the bytes it read;
+// - rclone over a mergerfs pool that makes what is new on its first disk, the photo on the
+//   second behind another file of its name on the first: a rename through the pool clears the
+//   name on every disk;
+// - the kernel's overlay, the photo in its lower folder, another file of its name in the upper;
+// - a mergerfs pool that shows the newest file of a name, the photo on the first disk, a newer
+//   file of its name on the second.
+// The photo is copied through the layer onto its own name, as a JPEG and, in some set-ups, as
+// it is, "Ecraser" answering any question: it keeps its bytes, and so does the other file, and the run says it cannot tell whether the copy would
+// replace the photo; nothing there shows that it would, nor that it would not.
+TEST_F(CopyRun, APhotoBehindAnotherFileOrBehindCachedBytesKeepsItsBytes) {
+  Mask("%S");
+  std::vector<std::string> skipped;
+  int tried = 0;
+  const auto photoAt = [this](const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    pltest::WritePicture(path, 64, 48, fw::RGB(40, 90, 200), 1);
+    Date(path, fw::Date(2007, 3, 5, 10, 0, 0));
+  };
+  // Made now: newer than the photo.
+  const auto otherAt = [](const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    pltest::WritePicture(path, 30, 20, fw::RGB(200, 0, 0));
+  };
+
+  // The photo listed as `listed` is copied into `into` in each of `formats` (1: as a JPEG, 0: as
+  // it is); `added` runs once it is in the list. The files `kept` keep their bytes, for `watchMs`
+  // too where a cache writes back a moment after a file is closed; their folders hold nothing of
+  // the program's.
+  const auto copyOver = [&](const std::string& what, const std::string& listed, const std::string& into,
+                            const std::vector<std::string>& kept, const std::vector<int>& formats, int watchMs = 0,
+                            const std::function<void()>& added = {}) {
+    for (const int format : formats) {
+      SCOPED_TRACE(what + (format == 0 ? ", as it is" : ", as a JPEG"));
+      ASSERT_TRUE(fs::exists(listed)) << "lost by the run before";
+      ++tried;
+      List().DeleteAllRows();
+      Row(listed);
+      if (added) added();
+      std::vector<std::string> before;
+      for (const std::string& path : kept) before.push_back(testmw::ReadFile(path));
+      Options(format, false, false);
+      std::vector<DialogAnswer> then;
+      std::vector<std::string> expected = {"folder: "};
+      if (format != 0) {
+        then.push_back(DialogAnswer::Cancel());
+        expected.push_back(kSettings);
+      }
+      // "Ecraser" if the question came; else the summary's button.
+      then.push_back(DialogAnswer::Press(DialogButton::Action));
+      expected.push_back(LeftOutUntold("DSC0001.JPG"));
+      Press(into, then);
+      EXPECT_EQ(Shown(), expected);
+      for (int waited = 0;; waited += 50) {
+        bool same = true;
+        for (std::size_t i = 0; i < kept.size(); ++i) same = same && testmw::ReadFile(kept[i]) == before[i];
+        if (!same || waited >= watchMs) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_TRUE(fs::exists(kept[i])) << kept[i] << " removed";
+        EXPECT_TRUE(testmw::ReadFile(kept[i]) == before[i]) << kept[i] << ": its bytes changed";
+        ExpectNothingLeftIn(fs::path(kept[i]).parent_path().string());
+      }
+    }
+  };
+
+  // rclone's cache writes back at once, so that what it would write is on the disk while the
+  // test watches.
+  const std::vector<std::string> writes = {"--vfs-cache-mode", "writes", "--vfs-write-back", "0s"};
+  const std::vector<std::string> full = {"--vfs-cache-mode", "full", "--vfs-write-back", "0s"};
+  const struct {
+    const char* what;
+    std::vector<std::string> config;
+    std::vector<std::string> options;
+    int format;
+  } unions[] = {{"rclone union, a cache of writes", {}, writes, 1},
+                {"rclone union, a full cache", {}, full, 1},
+                {"rclone union, no cache", {}, {}, 1},
+                {"rclone union, no cache", {}, {}, 0},
+                {"rclone union making what is new in its first folder", {"create_policy = ff"}, writes, 1}};
+  int made = 0;
+  for (const auto& u : unions) {
+    const testdisk::RcloneUnion uni(Root() + "/union-rclone" + std::to_string(made++), u.config, u.options);
+    if (!uni.Mounted()) {
+      skipped.push_back(uni.Why());
+      break;
+    }
+    otherAt(uni.Branch(0) + "/dir/DSC0001.JPG");
+    photoAt(uni.Branch(1) + "/dir/DSC0001.JPG");
+    copyOver(u.what, uni.Branch(1) + "/dir/DSC0001.JPG", uni / "dir",
+             {uni.Branch(1) + "/dir/DSC0001.JPG", uni.Branch(0) + "/dir/DSC0001.JPG"}, {u.format},
+             u.options.empty() ? 0 : 1000);
+  }
+
+  {
+    const std::string data = Root() + "/lues";
+    const std::string photo = data + "/photos/DSC0001.JPG";
+    photoAt(photo);
+    const testdisk::RcloneView rclone(data, Root() + "/rclone-lues", Root() + "/rclone-lues-fichiers",
+                                      testdisk::RcloneView::Backend::Local,
+                                      {"--read-only", "--vfs-cache-mode", "full"});
+    if (rclone.Mounted()) {
+      // Read whole through the mount (as the list's import reads it), then turned on its disk:
+      // its EXIF orientation changed in place, its size and date kept.
+      const auto turned = [&] {
+        ASSERT_FALSE(testmw::ReadFile(rclone / "photos/DSC0001.JPG").empty());
+        const std::string other = Root() + "/tournee.JPG";
+        pltest::WritePicture(other, 64, 48, fw::RGB(40, 90, 200), 6);
+        const std::string bytes = testmw::ReadFile(other);
+        fs::remove(other);
+        struct stat was {};
+        ASSERT_EQ(::stat(photo.c_str(), &was), 0);
+        ASSERT_EQ(bytes.size(), static_cast<std::size_t>(was.st_size));
+        const int fd = ::open(photo.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const bool written = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+        ::close(fd);
+        ASSERT_TRUE(written);
+        const struct timespec times[2] = {was.st_atim, was.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, photo.c_str(), times, 0), 0);
+      };
+      copyOver("rclone read-only, a full cache", rclone / "photos/DSC0001.JPG", data + "/photos", {photo}, {1}, 0,
+               turned);
+    } else {
+      skipped.push_back(rclone.Why());
+    }
+  }
+
+  for (const auto backend : {testdisk::RcloneView::Backend::Local, testdisk::RcloneView::Backend::Sftp}) {
+    const bool local = backend == testdisk::RcloneView::Backend::Local;
+    const std::string name = local ? "/pool-rclone" : "/pool-rclone-sftp";
+    const testdisk::MergerfsPool pool(Root() + name, "category.create=ff");
+    if (!pool.Mounted()) {
+      skipped.push_back(pool.Why());
+      break;
+    }
+    otherAt(pool.Branch(0) + "/dir/DSC0001.JPG");
+    photoAt(pool.Branch(1) + "/dir/DSC0001.JPG");
+    const testdisk::RcloneView rclone(pool.Folder(), Root() + name + "-vue", Root() + name + "-fichiers", backend);
+    if (!rclone.Mounted()) {
+      skipped.push_back(rclone.Why());
+      continue;
+    }
+    copyOver(local ? "rclone over a pool" : "rclone's sftp over a pool", pool.Branch(1) + "/dir/DSC0001.JPG",
+             rclone / "dir", {pool.Branch(1) + "/dir/DSC0001.JPG", pool.Branch(0) + "/dir/DSC0001.JPG"}, {1});
+  }
+
+  {
+    const testdisk::KernelOverlayView overlay(Root() + "/overlay-noyau",
+                                              [&](const std::string& lower, const std::string& upper) {
+                                                photoAt(lower + "/dir/DSC0001.JPG");
+                                                otherAt(upper + "/dir/DSC0001.JPG");
+                                              });
+    if (overlay.Mounted()) {
+      copyOver("the kernel's overlay", overlay.Lower() + "/dir/DSC0001.JPG", overlay / "dir",
+               {overlay.Lower() + "/dir/DSC0001.JPG", overlay.Upper() + "/dir/DSC0001.JPG"}, {1, 0});
+    } else {
+      skipped.push_back(overlay.Why());
+    }
+  }
+
+  {
+    const testdisk::MergerfsPool pool(Root() + "/pool-recent", "category.search=newest");
+    if (pool.Mounted()) {
+      photoAt(pool.Branch(0) + "/dir/DSC0001.JPG");
+      otherAt(pool.Branch(1) + "/dir/DSC0001.JPG");
+      copyOver("mergerfs showing the newest", pool.Branch(0) + "/dir/DSC0001.JPG", pool / "dir",
+               {pool.Branch(0) + "/dir/DSC0001.JPG", pool.Branch(1) + "/dir/DSC0001.JPG"}, {1, 0});
+    } else {
+      skipped.push_back(pool.Why());
     }
   }
 

@@ -15,6 +15,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -717,18 +718,20 @@ TEST(SameEntry, OneFolderByTwoRoads) {
 namespace {
 
 // The same questions through the layers people put over their folders, as mounted here: a pool
-// (mergerfs with its defaults, with "mfs" and the folder on one disk, with "ff" and the photo
-// behind another file of its name), rclone over the folder (its local backend and its sftp
-// backend; two rclone mounts of one folder), fuse-overlayfs (the photo in its lower or its upper
-// layer) and unionfs-fuse (the photo in its second branch). The photo is never another file, by
-// either road, nor said to be the very one (a layer may show another file at its name); a file
-// of that name that is really elsewhere is another file where the roads look afresh (the pool),
-// and is not told through a road that keeps what it read (rclone, fuse-overlayfs). Nothing is
-// left behind.
+// (mergerfs with its defaults, with "mfs" and the folder on one disk, with "ff" or "newest" and
+// the photo behind another file of its name), rclone over the folder (its local backend and its
+// sftp backend; two rclone mounts of one folder), fuse-overlayfs and the kernel's overlay (the
+// photo in the lower or the upper layer), unionfs-fuse (the photo in its second branch) and
+// rclone's union (the photo in its second folder, behind the first's file of its name). The
+// photo is never another file, by either road, nor said to be the very one (a layer may show
+// another file at its name); a file of that name that is really elsewhere is another file where
+// the roads look afresh (the pool), and is not told through a road that keeps what it read
+// (rclone, fuse-overlayfs). Nothing is left behind.
 TEST(SameEntry, ThroughTheLayersOverAFolder) {
   coretest::TempFolder place("same-entry"), config("same-entry-config");
   const coretest::ScopedEnv settings("XDG_CONFIG_HOME", config.path());
   std::vector<std::string> skipped;
+  int tried = 0;
   const auto check = [](const std::string& a, const std::string& b, std::vector<const char*> expected) {
     for (const auto& [x, y] : {std::pair(a, b), std::pair(b, a)}) {
       const std::string found = Name(fw::CompareEntries(x, y));
@@ -740,7 +743,10 @@ TEST(SameEntry, ThroughTheLayersOverAFolder) {
     const char* options;
     bool folderOnBothDisks;
     bool photoBehindAnother;
-  } pools[] = {{"", true, false}, {"category.create=mfs", false, false}, {"category.search=ff", true, true}};
+  } pools[] = {{"", true, false},
+               {"category.create=mfs", false, false},
+               {"category.search=ff", true, true},
+               {"category.search=newest", true, true}};
   for (const auto& p : pools) {
     SCOPED_TRACE(std::string("mergerfs ") + p.options);
     const testdisk::MergerfsPool pool(place / "pool", p.options);
@@ -748,8 +754,10 @@ TEST(SameEntry, ThroughTheLayersOverAFolder) {
       skipped.push_back(pool.Why());
       break;
     }
+    ++tried;
     // Both disks have the same room: mergerfs makes what is new on the second. The photo on the
-    // first; with "ff", on the second, found after the first disk's file.
+    // first; with "ff", on the second, found after the first disk's file; with "newest", on the
+    // second, older than the first disk's file.
     const std::string disk = pool.Branch(p.photoBehindAnother ? 1 : 0);
     const std::string other = pool.Branch(p.photoBehindAnother ? 0 : 1);
     ASSERT_TRUE(std::filesystem::create_directories(disk + "/photos"));
@@ -757,7 +765,11 @@ TEST(SameEntry, ThroughTheLayersOverAFolder) {
     if (p.folderOnBothDisks) {
       ASSERT_TRUE(std::filesystem::create_directories(other + "/photos"));
     }
-    if (p.photoBehindAnother) coretest::writeFile(other + "/photos/DSC.JPG", "autre");
+    if (p.photoBehindAnother) {
+      const std::filesystem::path photo = disk + "/photos/DSC.JPG";
+      std::filesystem::last_write_time(photo, std::filesystem::last_write_time(photo) - std::chrono::hours(24));
+      coretest::writeFile(other + "/photos/DSC.JPG", "autre");
+    }
     ASSERT_TRUE(std::filesystem::create_directories(pool.Branch(0) + "/archives"));
     coretest::writeFile(pool.Branch(0) + "/archives/DSC.JPG", "archive");
     check(pool / "photos/DSC.JPG", disk + "/photos/DSC.JPG", {"Unknown"});
@@ -781,6 +793,7 @@ TEST(SameEntry, ThroughTheLayersOverAFolder) {
         continue;
       }
       SCOPED_TRACE(view->Folder());
+      ++tried;
       // Read once, as a user's file manager would: from then on it answers from that reading.
       (void)fw::FolderItem(*view / "photos").ChildNames();
       check(*view / "photos/DSC.JPG", data + "/photos/DSC.JPG", {"Unknown"});
@@ -807,6 +820,7 @@ TEST(SameEntry, ThroughTheLayersOverAFolder) {
       skipped.push_back(overlay.Why());
       break;
     }
+    ++tried;
     (void)fw::FolderItem(overlay / "photos").ChildNames();
     // First: once a probe has been made in its lower layer, what fuse-overlayfs does is its own.
     check(overlay / "archives/DSC.JPG", layer + "/photos/DSC.JPG", {"Unknown"});
@@ -817,6 +831,7 @@ TEST(SameEntry, ThroughTheLayersOverAFolder) {
   {
     const testdisk::UnionfsView uni(place / "union");
     if (uni.Mounted()) {
+      ++tried;
       ASSERT_TRUE(std::filesystem::create_directories(uni.Branch(0) + "/photos"));
       ASSERT_TRUE(std::filesystem::create_directories(uni.Branch(1) + "/photos"));
       coretest::writeFile(uni.Branch(1) + "/photos/DSC.JPG", "photo");
@@ -826,10 +841,47 @@ TEST(SameEntry, ThroughTheLayersOverAFolder) {
     }
   }
 
+  // The kernel's overlay: its upper folder's file shown in front of the lower one's, or the
+  // photo itself, in either folder.
+  for (const char* in : {"/bas", "/haut"}) {
+    SCOPED_TRACE(std::string("the kernel's overlay, the photo in ") + in);
+    const std::string scratch = place / (std::string("noyau") + in);
+    const testdisk::KernelOverlayView overlay(scratch, [&](const std::string& lower, const std::string& upper) {
+      std::filesystem::create_directories(lower + "/photos");
+      std::filesystem::create_directories(upper + "/photos");
+      coretest::writeFile(scratch + in + "/photos/DSC.JPG", "photo");
+      if (lower == scratch + in) coretest::writeFile(upper + "/photos/DSC.JPG", "autre");
+    });
+    if (!overlay.Mounted()) {
+      skipped.push_back(overlay.Why());
+      break;
+    }
+    ++tried;
+    check(overlay / "photos/DSC.JPG", scratch + in + "/photos/DSC.JPG", {"Unknown"});
+    EXPECT_EQ(coretest::readFile(scratch + in + "/photos/DSC.JPG"), "photo");
+  }
+
+  // rclone's union, its defaults: the photo in its second folder, behind the first's file of
+  // its name.
+  {
+    const testdisk::RcloneUnion uni(place / "union-rclone");
+    if (uni.Mounted()) {
+      ++tried;
+      ASSERT_TRUE(std::filesystem::create_directories(uni.Branch(0) + "/photos"));
+      ASSERT_TRUE(std::filesystem::create_directories(uni.Branch(1) + "/photos"));
+      coretest::writeFile(uni.Branch(0) + "/photos/DSC.JPG", "autre");
+      coretest::writeFile(uni.Branch(1) + "/photos/DSC.JPG", "photo");
+      check(uni / "photos/DSC.JPG", uni.Branch(1) + "/photos/DSC.JPG", {"Unknown"});
+      EXPECT_EQ(coretest::readFile(uni.Branch(1) + "/photos/DSC.JPG"), "photo");
+    } else {
+      skipped.push_back(uni.Why());
+    }
+  }
+
   const std::string records = config / "maravel-items";
   EXPECT_TRUE(!std::filesystem::exists(records) || std::filesystem::is_empty(records)) << "no record left";
   for (const std::string& why : skipped) std::cout << "[ NOTE     ] not tried: " << why << "\n";
-  if (skipped.size() >= 6) GTEST_SKIP() << "no layer could be mounted here";
+  if (tried == 0) GTEST_SKIP() << "no layer could be mounted here";
 }
 
 }  // namespace

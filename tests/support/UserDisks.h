@@ -11,12 +11,14 @@
 //   of its own; bindfs keeps the folder's inode numbers, sshfs makes up its own, and sshfs may
 //   show a folder's listing as it was a moment ago;
 // - the layers people put over their folders: a mergerfs pool of two disks' folders, unionfs-fuse
-//   over two writable folders, fuse-overlayfs (a lower layer read through, an upper one written),
-//   an rclone mount (its local backend, or its sftp backend against the test's own ssh server).
+//   over two writable folders, fuse-overlayfs and the kernel's own overlay (a lower layer read
+//   through, an upper one written), an rclone mount (its local backend, or its sftp backend
+//   against the test's own ssh server) and rclone's union of two folders.
 // A key can be taken out and plugged in again at its folder, and a pool taken down and up again.
 // Mounting needs the superuser, /dev/fuse, a free loop device (exFAT) and the tools of the
 // packages ntfs-3g, exfat-fuse, exfatprogs, bindfs, sshfs, openssh-server, openssh-client,
-// mergerfs, unionfs-fuse, fuse-overlayfs and rclone;
+// mergerfs, unionfs-fuse, fuse-overlayfs and rclone (the kernel's overlay needs only a kernel
+// that mounts it, which a container may not);
 // where one is missing, Mounted() is false and Why() says why, for the test to say it skips.
 #pragma once
 
@@ -634,6 +636,56 @@ class FuseOverlayView : public FuseView {
   std::string lower_, upper_, work_;
 };
 
+// The kernel's own overlay, as container engines and live systems layer a folder: Lower() (read
+// through, never written), Upper() (where every change goes), its Work() folder, merged at
+// `scratch`/vue, all made under `scratch`. What the layers hold is put in by `fill` (given the
+// lower and the upper folder) before it is mounted: a layer changed under a mounted overlay is
+// not seen as it should be. Mounting needs the superuser, and a kernel that lets this place
+// mount it (a container may not): where it refuses, Why() says so.
+class KernelOverlayView : public Mount {
+ public:
+  explicit KernelOverlayView(const std::string& scratch,
+                             const std::function<void(const std::string& lower, const std::string& upper)>& fill = {})
+      : Mount(scratch + "/vue"), lower_(scratch + "/bas"), upper_(scratch + "/haut"), work_(scratch + "/travail") {
+    if (::geteuid() != 0) {
+      why_ = "mounting the kernel's overlay needs the superuser";
+      return;
+    }
+    std::error_code ec;
+    for (const std::string& folder : {folder_, lower_, upper_, work_}) std::filesystem::create_directories(folder, ec);
+    if (ec) {
+      why_ = "the layers could not be made: " + ec.message();
+      return;
+    }
+    if (fill) fill(lower_, upper_);
+    const std::string options = "lowerdir=" + lower_ + ",upperdir=" + upper_ + ",workdir=" + work_;
+    if (::mount("overlay", folder_.c_str(), "overlay", 0, options.c_str()) != 0) {
+      why_ = "the kernel does not mount an overlay here: " + std::error_code(errno, std::generic_category()).message();
+      return;
+    }
+    mounted_ = true;
+  }
+  ~KernelOverlayView() {
+    // A file still open in the view keeps it busy: it is detached, and goes once closed.
+    if (mounted_ && ::umount2(folder_.c_str(), 0) != 0) ::umount2(folder_.c_str(), MNT_DETACH);
+    if (IsMountPoint(folder_)) return;
+    std::error_code ec;
+    for (const std::string& folder : {folder_, lower_, upper_, work_}) std::filesystem::remove_all(folder, ec);
+  }
+  const std::string& Lower() const { return lower_; }
+  const std::string& Upper() const { return upper_; }
+  const std::string& Work() const { return work_; }
+
+ private:
+  std::string lower_, upper_, work_;
+};
+
+// The start of an rclone mount whose files (configuration, cache, log) lie in `files`.
+inline std::vector<std::string> RcloneMountArgs(const std::string& files) {
+  return {"rclone", "mount", "--config", files + "/rclone.conf", "--cache-dir", files + "/cache",
+          "--log-file", files + "/rclone.log", "--allow-other"};
+}
+
 // The folder `folder` mounted with rclone at `view` (made if need be), as people mount a cloud or
 // a NAS: through rclone's local backend, or through its sftp backend from an ssh server of the
 // test's own (SshServer) serving as root; `options` are rclone's (none: its defaults, no cache of
@@ -649,8 +701,7 @@ class RcloneView : public FuseView {
     if (!CanMount({"rclone", "fusermount"}, "package rclone")) return;
     std::error_code ec;
     std::filesystem::create_directories(scratch_, ec);
-    std::vector<std::string> args = {"rclone", "mount", "--config", scratch_ + "/rclone.conf", "--cache-dir",
-                                     scratch_ + "/cache", "--log-file", scratch_ + "/rclone.log", "--allow-other"};
+    std::vector<std::string> args = RcloneMountArgs(scratch_);
     if (backend == Backend::Local) {
       args.push_back(folder);
     } else {
@@ -678,6 +729,42 @@ class RcloneView : public FuseView {
  private:
   std::string scratch_;
   std::unique_ptr<SshServer> server_;
+};
+
+// rclone's union of two folders, as people join a NAS's folder with a disk's or a cloud's:
+// Branch(0) and Branch(1), its upstreams in that order, joined at `scratch`/union-rclone. `config`
+// holds lines of the union's own configuration (for instance "create_policy = ff"; none: its
+// defaults, which show a name from the first folder that holds it, make what is new where its
+// folder lies with the most free space, and change or remove a name in every folder that holds
+// it); `options` are rclone's (none: no cache of files). Its files (configuration, cache, log)
+// lie in `scratch`/rclone-fichiers, removed with the view.
+class RcloneUnion : public UnionOfBranches {
+ public:
+  explicit RcloneUnion(const std::string& scratch, const std::vector<std::string>& config = {},
+                       const std::vector<std::string>& options = {})
+      : UnionOfBranches(scratch, "union-rclone"), files_(scratch + "/rclone-fichiers") {
+    if (!CanMount({"rclone", "fusermount"}, "package rclone") || !MakeBranches()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(files_, ec);
+    {
+      // rclone splits its upstreams at spaces: the scratch folder's path must hold none.
+      std::ofstream conf(files_ + "/rclone.conf");
+      conf << "[union]\ntype = union\nupstreams = " << Branch(0) << " " << Branch(1) << "\n";
+      for (const std::string& line : config) conf << line << "\n";
+    }
+    std::vector<std::string> args = RcloneMountArgs(files_);
+    args.insert(args.end(), {"union:", folder_});
+    args.insert(args.end(), options.begin(), options.end());
+    Serve(args, "rclone could not join " + Branch(0) + " and " + Branch(1));
+  }
+  ~RcloneUnion() {
+    Unmount();
+    std::error_code ec;
+    if (!IsMountPoint(folder_)) std::filesystem::remove_all(files_, ec);
+  }
+
+ private:
+  std::string files_;
 };
 
 // A folder's second roads, under `place`: a bindfs view and an sshfs share of it.
