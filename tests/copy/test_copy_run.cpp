@@ -526,8 +526,9 @@ TEST_F(CopyRun, ThroughPoolsUnionsAndCachesNoPhotoIsWrittenOver) {
 // - a mergerfs pool that shows the newest file of a name, the photo on the first disk, a newer
 //   file of its name on the second.
 // The photo is copied through the layer onto its own name, as a JPEG and, in some set-ups, as
-// it is, "Ecraser" answering any question: it keeps its bytes, and so does the other file, and the run says it cannot tell whether the copy would
-// replace the photo; nothing there shows that it would, nor that it would not.
+// it is, "Ecraser" answering any question: it keeps its bytes, and so does the other file, and
+// the run says it cannot tell whether the copy would replace the photo; nothing there shows
+// that it would, nor that it would not.
 TEST_F(CopyRun, APhotoBehindAnotherFileOrBehindCachedBytesKeepsItsBytes) {
   Mask("%S");
   std::vector<std::string> skipped;
