@@ -286,6 +286,15 @@ std::string LeftOutUntold(const std::string& name) {
   return "message: 1 photo n'a pas été copiée :\n" + name + " : " + kUntold + kListed;
 }
 
+// The end of a run of layers: no record left in the settings under `root`, each layer that
+// could not be mounted said, and the test skipped where none could.
+void ExpectLayersDone(const std::string& root, const std::vector<std::string>& skipped, int tried) {
+  const std::string records = root + "/config/maravel-items";
+  EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << "no record left";
+  for (const std::string& why : skipped) std::cout << "[ NOTE     ] not tried: " << why << "\n";
+  if (tried == 0) GTEST_SKIP() << "no layer could be mounted here";
+}
+
 // Whether `folder` holds nothing of the program's: no holder, no record left.
 void ExpectNothingLeftIn(const std::string& folder) {
   for (const auto& e : fs::directory_iterator(folder))
@@ -505,10 +514,7 @@ TEST_F(CopyRun, ThroughPoolsUnionsAndCachesNoPhotoIsWrittenOver) {
     }
   }
 
-  const std::string records = Root() + "/config/maravel-items";
-  EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << "no record left";
-  for (const std::string& why : skipped) std::cout << "[ NOTE     ] not tried: " << why << "\n";
-  if (tried == 0) GTEST_SKIP() << "no layer could be mounted here";
+  ExpectLayersDone(Root(), skipped, tried);
 }
 
 // The set-ups where a copy through a layer once lost its photo, the real layers mounted, the
@@ -693,10 +699,7 @@ TEST_F(CopyRun, APhotoBehindAnotherFileOrBehindCachedBytesKeepsItsBytes) {
     }
   }
 
-  const std::string records = Root() + "/config/maravel-items";
-  EXPECT_TRUE(!fs::exists(records) || fs::is_empty(records)) << "no record left";
-  for (const std::string& why : skipped) std::cout << "[ NOTE     ] not tried: " << why << "\n";
-  if (tried == 0) GTEST_SKIP() << "no layer could be mounted here";
+  ExpectLayersDone(Root(), skipped, tried);
 }
 
 TEST_F(CopyRun, LinksInTheDestinationAreNotFollowedOut) {
