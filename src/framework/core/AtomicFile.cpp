@@ -88,7 +88,7 @@ bool AtomicFile::Commit(bool replace) {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail(errno);
-  // Dated at once once in place, through the descriptor the holder still keeps: no second
+  // Dated as soon as it is in place, through the descriptor the holder still keeps: no second
   // look-up of the name, which may lead elsewhere by then.
   std::function<void(int)> dating;
   if (date_) {
