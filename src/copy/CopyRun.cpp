@@ -96,9 +96,10 @@ const char* const kUntold =
 // it); "" when it is shown to be another file. A target that cannot be told from the source is
 // kept as if it were the source. Telling may need an item of the program's own in the folder
 // the target lies in: where none can be made for a cause that stops the copy's own write there
-// as well (a read-only disk, no right to write, a full disk, a folder or a disk gone), that cause is the
-// reason, said as a failed write of `shown`. A target that is a link is replaced itself, in
-// its own folder, not in the one it leads to: a cause from there says nothing of the copy.
+// as well (a read-only disk, no right to write, a full disk, a folder or a disk gone), that
+// cause is the reason, said as a failed write of `shown`. A target that is a link is replaced
+// itself, in its own folder, not in the one it leads to: a cause from there says nothing of the
+// copy.
 std::string ReplacesSource(const fw::FolderItem& target, const std::string& source, const std::string& shown) {
   int probeError = 0;
   switch (fw::CompareEntries(target.NativePath(), source, fw::SystemEntries(), &probeError)) {

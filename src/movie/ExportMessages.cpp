@@ -120,11 +120,11 @@ std::string MoveRefusedCause(const std::string& path) {
 }
 
 bool NameRefused(int code, const std::string& folder, const std::string& name) {
-  if (code == EINVAL || code == EILSEQ) return true;
+  if (!SaysNameRefused(code)) return false;
   // A share answers whether a folder is there from what it read a while ago, and a folder gone
   // meanwhile answers ENOENT as a refused name does: only a write, which reaches the disk
   // itself, tells one from the other.
-  return code == ENOENT && !folder.empty() && SaysNameRefused(fw::NameRefusedIn(folder, name));
+  return code != ENOENT || (!folder.empty() && SaysNameRefused(fw::NameRefusedIn(folder, name)));
 }
 
 bool SaysNameRefused(int answer) { return answer == EINVAL || answer == EILSEQ || answer == ENOENT; }
