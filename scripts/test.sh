@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Maravel and runs every test, headless.
-# A second build with AddressSanitizer and UndefinedBehaviorSanitizer runs the tests again
-# (set MARAVEL_SANITIZE=0 to skip it), and a third with ThreadSanitizer runs the tests of the
-# code that splits work over threads: the platform layer, the image effects and movie assembly
-# (set MARAVEL_TSAN=0 to skip it).
+# The first build is made with GCC. A second, with Clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs the tests again (set MARAVEL_SANITIZE=0 to skip it), so that
+# neither compiler drifts; a third, with GCC and ThreadSanitizer, runs the tests of the code that
+# splits work over threads: the platform layer, the image effects and movie assembly (set
+# MARAVEL_TSAN=0 to skip it). A warning of the project's own code fails these builds, not a
+# user's build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +32,7 @@ stage_done() {
 
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake -S . -B "$dir" -G Ninja -DMARAVEL_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
   stage_done "$dir: build"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
@@ -45,20 +47,21 @@ if [ "${MARAVEL_FUZZ:-1}" != "0" ]; then
   stage_done "metadata fuzz run"
 fi
 
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++
 
 if [ "${MARAVEL_SANITIZE:-1}" != "0" ]; then
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DMARAVEL_SANITIZE=ON -DMARAVEL_BUILD_BENCH=OFF
+  run_suite build-asan-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DMARAVEL_SANITIZE=ON \
+    -DMARAVEL_BUILD_BENCH=OFF
 fi
 
 if [ "${MARAVEL_TSAN:-1}" != "0" ]; then
   # Tests start child processes (ffmpeg, ImageMagick) from a process whose Qt threads are alive;
   # the child only runs exec, so ThreadSanitizer need not end it for being a multi-threaded fork.
   export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tests/tsan.supp"
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARAVEL_TSAN=ON \
-    -DMARAVEL_BUILD_BENCH=OFF
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARAVEL_TSAN=ON \
+    -DMARAVEL_BUILD_BENCH=OFF -DMARAVEL_WERROR=ON
   cmake --build build-tsan -j "$jobs" --target test_framework test_effects test_movie
   stage_done "build-tsan: build"
   # Every suite runs, those that start ffmpeg before building a movie included (the main window

@@ -230,8 +230,16 @@ TEST_F(CopyInFlight, ARunKilledWhileCopiesAreInFlightLeavesNothingAfterTheNextRu
       const std::optional<long long> date =
           dated ? std::optional<long long>(static_cast<long long>(taken.TotalSeconds())) : std::nullopt;
       // The fifth copy written in its holder waits for a thread that put one in its place.
+#if defined(__GNUC__) && !defined(__clang__)
+      // GCC 12 at -O3 takes the empty optional's value for read (GCC bug 80635).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
       ASSERT_TRUE(testkilled::KilledCopies(folder, 5, photos, date))
           << "the run was not killed with copies in flight";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
       std::vector<std::string> holders;
       for (const auto& e : fs::directory_iterator(seen))
         if (e.path().filename().string().rfind(".maravel-", 0) == 0) holders.push_back(e.path().filename());

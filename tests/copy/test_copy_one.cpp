@@ -235,11 +235,11 @@ TEST_F(CopyOne, ACameraPortraitShowsAsThePortraitStoredUpright) {
     ASSERT_GE(turned, 0);
     ASSERT_EQ(Rec(turned).angle, orientation == 6 ? 90.0 : 270.0);
 
-    for (const auto& [w, h] : {std::pair{720, 576}, std::pair{1280, 720}}) {
-      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    for (const std::pair<int, int>& size : {std::pair{720, 576}, std::pair{1280, 720}}) {
+      SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
       auto slide = [&](int row, bool fromThumbnail) {
         const Module1::photo p = Rec(row);
-        return Module1::Make_picture(p.shellpath.Get(), w, h, p,
+        return Module1::Make_picture(p.shellpath.Get(), size.first, size.second, p,
                                      fromThumbnail ? PhotoList::Thumbnail(List(), row) : fw::Picture());
       };
       EXPECT_TRUE(Alike(Of(slide(turned, false)), Of(slide(upright, false)))) << "the movie's slide";

@@ -442,7 +442,7 @@ TEST_F(CopyRun, ThroughPoolsUnionsAndCachesNoPhotoIsWrittenOver) {
     }
     EXPECT_TRUE(testmw::ReadFile(photo) == before) << "the photo's bytes changed";
   };
-  const auto photoAt = [this](const std::string& path) {
+  const auto photoAt = [](const std::string& path) {
     fs::create_directories(fs::path(path).parent_path());
     pltest::WritePicture(path, 64, 48);
     Date(path, fw::Date(2007, 3, 5, 10, 0, 0));
@@ -539,7 +539,7 @@ TEST_F(CopyRun, APhotoBehindAnotherFileOrBehindCachedBytesKeepsItsBytes) {
   Mask("%S");
   std::vector<std::string> skipped;
   int tried = 0;
-  const auto photoAt = [this](const std::string& path) {
+  const auto photoAt = [](const std::string& path) {
     fs::create_directories(fs::path(path).parent_path());
     pltest::WritePicture(path, 64, 48, fw::RGB(40, 90, 200), 1);
     Date(path, fw::Date(2007, 3, 5, 10, 0, 0));

@@ -16,7 +16,9 @@
 #include <stdexcept>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "framework/core/Sanitizers.h"
+
+#if defined(MARAVEL_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -123,7 +125,7 @@ class FrenchLocale {
 
  private:
   static bool tryLocale() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MARAVEL_ADDRESS_SANITIZER)
     // glibc's setlocale keeps a small buffer for LOCPATH that it never frees.
     __lsan_disable();
     const bool set = std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr;

@@ -18,6 +18,7 @@
 
 #include "framework/CoreTestUtil.h"
 #include "framework/HostilePictures.h"
+#include "framework/core/Sanitizers.h"
 #include "framework/core/Picture.h"
 
 namespace hostile {
@@ -127,7 +128,7 @@ inline void PlainPng(const std::string& path, int width, int height) {
 // and pads every block, so its builds get four times the room (what these bounds catch, a
 // picture or a file held whole, is gigabytes either way).
 inline double Allowance(double megabytes) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MARAVEL_ADDRESS_SANITIZER)
   return 4 * megabytes;
 #else
   return megabytes;

@@ -13,7 +13,9 @@
 #include <mutex>
 #include <thread>
 
-#if defined(__SANITIZE_THREAD__)
+#include "framework/core/Sanitizers.h"
+
+#if defined(MARAVEL_THREAD_SANITIZER)
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/core/Sanitizers.h"
 #include "framework/movie/FFmpeg.h"
 #include "framework/movie/Movie.h"
 #include "movie_testing.h"
@@ -283,7 +284,7 @@ TEST(MovieWaitStress, ManyWaitersManyWorks) {
 // stack): a movie is built and closed all the same, the work that would run beside the caller
 // running on the caller's thread.
 TEST(MovieWait, AMovieIsFinishedWhenNoThreadCanBeHad) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(MARAVEL_ADDRESS_SANITIZER) || defined(MARAVEL_THREAD_SANITIZER)
   GTEST_SKIP() << "the sanitizers' own memory takes the address space";
 #endif
   ScratchDir dir;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/core/ReservedName.h"
+#include "framework/core/Sanitizers.h"
 #include "support/KilledRun.h"
 #include "support/UserDisks.h"
 #include "support/SwapWatcher.h"
@@ -678,7 +679,7 @@ TEST_F(QuickTimeExportTest, AFileSizeLimitEndsTheExportWithAMessageNotTheProgram
 // With little memory (an address-space limit) the export stops where memory ran short and says
 // so in French; the program goes on, and the file already there stays as it was.
 TEST_F(QuickTimeExportTest, MemoryThatRunsShortIsSaid) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(MARAVEL_ADDRESS_SANITIZER) || defined(MARAVEL_THREAD_SANITIZER)
   GTEST_SKIP() << "the sanitizers' own memory takes the address space";
 #endif
   TwoSlides();

@@ -79,7 +79,7 @@ class PanelTest : public PhotoListTest {
     box("CheckBox5", &Module1::photo::invert);
     auto& families = Popup("PopupMenu2");
     auto& names = Popup("PopupMenu3");
-    families.Change = [this, &families, &names] {
+    families.Change = [&families, &names] {
       names.DeleteAllRows();
       for (const std::string& e : Module1::smpte)
         if (fw::NthField(e, "*", 2) == families.Text()) names.AddRow(fw::NthField(e, "*", 3), fw::NthField(e, "*", 1));

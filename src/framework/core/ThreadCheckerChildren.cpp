@@ -14,7 +14,9 @@
 // Without CLONE_VM the child gets its own copy of the memory, which those steps are made for;
 // CLONE_VFORK stays, so the parent still waits for the exec. Qt's child code also serves
 // systems where it starts children with fork, so it needs no memory shared with the parent.
-#if defined(__SANITIZE_THREAD__)
+#include "framework/core/Sanitizers.h"
+
+#if defined(MARAVEL_THREAD_SANITIZER)
 
 #include <sched.h>
 #include <sys/types.h>

@@ -83,8 +83,9 @@ constexpr double k12 = 0, k3 = kPi / 2, k6 = kPi, k9 = 3 * kPi / 2;
 
 using Gauge = std::function<double(double u, double v)>;
 
+constexpr double kZigZag = 1.0 / 16;  // zig-zag amplitude, 8 teeth
+
 Gauge wipeGauge(int code) {
-  constexpr double a = 1.0 / 16;  // zig-zag amplitude, 8 teeth
   switch (code) {
     case 1: return [](double u, double) { return u; };
     case 2: return [](double, double v) { return v; };
@@ -136,10 +137,10 @@ Gauge wipeGauge(int code) {
     case 66: return [](double u, double v) { return std::fabs(u - std::fabs(2 * v - 1)); };
     case 67: return [](double u, double v) { return std::fabs(v - std::fabs(2 * u - 1)); };
     case 68: return [](double u, double v) { return std::fabs(u - (1 - std::fabs(2 * v - 1))); };
-    case 71: return [a](double u, double v) { return u + a * tri(8 * v); };
-    case 72: return [a](double u, double v) { return v + a * tri(8 * u); };
-    case 73: return [a](double u, double v) { return std::fabs(2 * u - 1) + a * tri(8 * v); };
-    case 74: return [a](double u, double v) { return std::fabs(2 * v - 1) + a * tri(8 * u); };
+    case 71: return [](double u, double v) { return u + kZigZag * tri(8 * v); };
+    case 72: return [](double u, double v) { return v + kZigZag * tri(8 * u); };
+    case 73: return [](double u, double v) { return std::fabs(2 * u - 1) + kZigZag * tri(8 * v); };
+    case 74: return [](double u, double v) { return std::fabs(2 * v - 1) + kZigZag * tri(8 * u); };
     default: return nullptr;
   }
 }
