@@ -9,6 +9,7 @@
 #include "effects/ImageEffects.h"
 #include "framework/core/CopyQueue.h"
 #include "framework/core/Picture.h"
+#include "framework/core/RegularFile.h"
 #include "framework/core/SystemErrors.h"
 #include "framework/core/Text.h"
 #include "framework/ui/GraphicsExporter.h"
@@ -68,6 +69,7 @@ std::string FolderNotMadeReason(const std::string& shown, const std::string& fol
 
 std::string DateNotCarriedCause(int code, const std::string& target) {
   if (code == 0) return "la date de l'original n'a pas pu être lue";
+  if (code == fw::kDateNotKept) return "le disque n'a pas conservé la date";
   // Times other than now may be set only by the file's owner, whom such a disk makes another.
   if (code == EPERM || code == EACCES) return "le disque ne permet pas de changer sa date";
   // The copy was written there: its name and its folder are not the cause, its disk may be.

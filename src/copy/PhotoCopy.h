@@ -91,7 +91,8 @@ std::string NotWrittenReason(const std::string& shown, const std::string& target
 std::string FolderNotMadeReason(const std::string& shown, const std::string& folder, int code);
 
 // Why the copy `target`, once written, could not take its source's creation date: from the
-// system's error number `code` of the attempt (0: the source's date could not be read) and
+// system's error number `code` of the attempt (0: the source's date could not be read;
+// fw::kDateNotKept: the disk took it but shows another) and
 // what the disk of `target` says now (the same words as a write for a disk gone, read-only or
 // failing); "" when nothing can be said.
 std::string DateNotCarriedCause(int code, const std::string& target);

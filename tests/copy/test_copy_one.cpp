@@ -15,8 +15,10 @@
 #include "CopyFixture.h"
 #include "effects/ImageEffects.h"
 #include "framework/HostilePictures.h"
+#include "framework/core/RegularFile.h"
 #include "framework/ui/GraphicsExporter.h"
 #include "render/Render.h"
+#include "support/UserDisks.h"
 
 using copytest::CoderOfRow;
 using copytest::CopyTest;
@@ -300,9 +302,35 @@ TEST_F(CopyOne, PlainCopyNeverDecodesAndCarriesTheDate) {
   EXPECT_GT(ModifiedAt(Dest() + "/copy.jpg"), static_cast<double>(std::time(nullptr)) - 600);
 }
 
+// A copy as it is and a converted copy onto a disk that shows another date than their photo's
+// stand, and say that their date was not kept: a camera's clock set to 2040, its card's photo
+// (exFAT keeps no time a file was made, so that date is the photo's) copied onto an ext4 disk
+// with the inodes of older installs, which keeps no time past 2038.
+TEST_F(CopyOne, ACopyWhoseDateTheDiskDidNotKeepSaysSo) {
+  const testdisk::FuseDisk card(testdisk::FuseDisk::Kind::Exfat, Root() + "/carte");
+  if (!card.Mounted()) GTEST_SKIP() << card.Why();
+  testdisk::OldExt4Disk old(Root() + "/ancien");
+  if (!old.Mounted()) GTEST_SKIP() << old.Why();
+  const std::string photo = card / "later.jpg";
+  pltest::WritePicture(photo, 64, 48);
+  Date(photo, fw::Date(2040, 1, 1, 12, 0, 0));
+  const int row = Row(photo);
+  Check("CheckBox8").SetValue(true);
+  for (const int formatRow : {-1, 2}) {
+    SCOPED_TRACE(formatRow < 0 ? "as it is" : "converted");
+    Options(formatRow < 0 ? 0 : formatRow, false, false);
+    const std::string target = old / (formatRow < 0 ? "later.jpg" : "later.BMP");
+    std::optional<int> dateError;
+    ASSERT_EQ(Copy(row, target, formatRow, nullptr, &dateError), CopyStatus::Copied);
+    EXPECT_EQ(dateError, std::optional<int>(fw::kDateNotKept));
+    EXPECT_GT(std::filesystem::file_size(target), 0u);
+  }
+}
+
 // Why a copy could not take its photo's date, as the end of the run says it: a disk that gives
 // every file to another owner (EPERM: times other than now are the owner's to set), a disk
-// gone, read-only or failing in a write's words, a source whose date could not be read.
+// gone, read-only or failing in a write's words, a source whose date could not be read, a disk
+// that took the date and shows another.
 TEST_F(CopyOne, ADateNotCarriedIsSaidWithItsCause) {
   const std::string copy = Dest() + "/IMG_1.JPG";
   testmw::WriteFile(copy, "copie");
@@ -316,6 +344,7 @@ TEST_F(CopyOne, ADateNotCarriedIsSaidWithItsCause) {
       {EIO, "le disque a signalé une erreur d'écriture"},
       {ENOTCONN, "le disque n'est plus accessible"},
       {0, "la date de l'original n'a pas pu être lue"},
+      {fw::kDateNotKept, "le disque n'a pas conservé la date"},
       {EINTR, ""},
       {ENOENT, ""},
   };

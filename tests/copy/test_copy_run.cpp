@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -790,6 +791,59 @@ TEST_F(CopyRun, WhatAKeyRefusesAndAKeyPulledOutAreSaid) {
             "IMG_2.JPG : « IMG_2.JPG » n'a pas pu être écrit : le disque n'est plus accessible\n"
             "IMG_3.JPG : « IMG_3.JPG » n'a pas pu être écrit : le disque n'est plus accessible\n\n"
             "La liste complète est dans le journal Maraveldbg.txt.");
+}
+
+// On an exFAT key served by exfat-fuse, which drops a modification time given without the access
+// time though the call succeeds, the copies carry their photos' dates, as they are and converted:
+// read once the key is plugged in again, from the key itself. On a disk that shows another date
+// than the one given, the run says which copies kept the date of their writing, as it says a date
+// refused: a photo of a camera whose clock was set to 2040, from its card (exFAT keeps no time a
+// file was made, so that date is the photo's), copied onto an ext4 disk with the inodes of older
+// installs, which keeps no time past 2038.
+TEST_F(CopyRun, CopiesCarryTheirDatesOnAKeyOrTheRunSaysTheyDoNot) {
+  testdisk::FuseDisk key(testdisk::FuseDisk::Kind::Exfat, Root() + "/cle");
+  if (!key.Mounted()) GTEST_SKIP() << "cannot mount an exFAT disk here: " << key.Why();
+  ThreePhotos();
+  Mask("%S");
+  const fw::Date dates[] = {fw::Date(2007, 3, 5, 10, 0, 0), fw::Date(2007, 3, 6, 11, 0, 0),
+                            fw::Date(2008, 12, 31, 23, 59, 0)};
+  ASSERT_TRUE(fs::create_directory(key / "copies"));
+  ASSERT_TRUE(fs::create_directory(key / "jpeg"));
+  Options(0, false, false);
+  Press(key / "copies");
+  EXPECT_EQ(Shown(), std::vector<std::string>{"folder: "});
+  Options(1, false, false);
+  Press(key / "jpeg", {DialogAnswer::Cancel()});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings}));
+  key.Unmount();
+  ASSERT_TRUE(key.MountAgain());
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "IMG_" + std::to_string(i + 1) + ".JPG";
+    for (const std::string& copy : {key / ("copies/" + name), key / ("jpeg/" + name)}) {
+      ASSERT_TRUE(fs::exists(copy)) << copy;
+      EXPECT_LT(std::fabs(ModifiedAt(copy) - dates[i].TotalSeconds()), 2.0) << copy;
+    }
+  }
+
+  testdisk::OldExt4Disk old(Root() + "/ancien");
+  if (!old.Mounted()) GTEST_SKIP() << "no old ext4 disk here: " << old.Why();
+  ASSERT_TRUE(fs::create_directory(key / "DCIM"));
+  const std::string later = key / "DCIM/IMG_4.JPG";
+  pltest::WritePicture(later, 40, 30);
+  Date(later, fw::Date(2040, 1, 1, 12, 0, 0));
+  Row(later);
+  const std::string notKept =
+      "message: La date de création n'a pas pu être reportée sur 1 copie :\n"
+      "IMG_4.JPG : le disque n'a pas conservé la date" + kListed;
+  Options(0, false, false);
+  Press(old.Folder(), {DialogAnswer::Ok()});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", notKept}));
+  ASSERT_TRUE(fs::create_directory(old / "jpeg"));
+  Options(1, false, false);
+  Press(old / "jpeg", {DialogAnswer::Cancel(), DialogAnswer::Ok()});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"folder: ", kSettings, notKept}));
+  for (const std::string& copy : {old / "IMG_4.JPG", old / "jpeg/IMG_4.JPG"}) EXPECT_GT(fs::file_size(copy), 0u) << copy;
+  EXPECT_DOUBLE_EQ(ModifiedAt(old / "IMG_3.JPG"), dates[2].TotalSeconds()) << "a date the disk keeps";
 }
 
 // The folder copied into on a share is removed on the server, as another client of the share

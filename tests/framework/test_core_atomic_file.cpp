@@ -2,6 +2,7 @@
 
 #include "framework/CoreTestUtil.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/RegularFile.h"
 #include "support/AnotherUser.h"
 #include "support/ChildProcess.h"
 #include "support/UserDisks.h"
@@ -10,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +131,70 @@ TEST(CoreAtomicFile, CopiesAFileByteForByte) {
   }
   EXPECT_FALSE(coretest::exists(t / "bad.jpg"));
   ExpectNoLeftovers(t.path());
+}
+
+// What a file's date came to: the code of a file written whole and dated in place, and that of a
+// file given the date afterwards by its name.
+struct Dated {
+  int inPlace = 0;
+  int byName = 0;
+};
+
+Dated GiveDate(const std::string& folder, const Date& date) {
+  Dated said;
+  AtomicFile out(FolderItem(folder + "/copie.jpg"));
+  out.DateInPlace(date);
+  EXPECT_TRUE(out.Write("copie") && out.Commit()) << "a date not kept fails no file";
+  said.inPlace = out.DateErrorCode();
+  writeFile(folder + "/autre.jpg", "autre");
+  const FolderItem other(folder + "/autre.jpg");
+  const bool given = other.SetModificationDate(date);
+  said.byName = other.LastErrorCode();
+  EXPECT_EQ(given, said.byName == 0);
+  EXPECT_EQ(readFile(folder + "/copie.jpg"), "copie");
+  return said;
+}
+
+// A date is given as the disk keeps it, or said not kept. exfat-fuse drops a modification time
+// given without the access time, though the call succeeds: what the key kept is read once it is
+// plugged in again. An ext4 disk with the inodes of older installs keeps no time past 2038 and
+// shows another at once.
+TEST(CoreAtomicFile, ADateIsKeptByTheDiskOrSaidNotKept) {
+  TempFolder place;
+  // An odd second and a fraction: FAT keeps times to 2 seconds, which is no date lost.
+  const Date taken = Date::FromTotalSeconds(Date(2023, 5, 1, 10, 0, 1).TotalSeconds() + 0.5);
+  int tried = 0;
+  {
+    testdisk::FuseDisk key(testdisk::FuseDisk::Kind::Exfat, place / "cle");
+    if (key.Mounted()) {
+      ++tried;
+      const Dated said = GiveDate(key.Folder(), taken);
+      EXPECT_EQ(said.inPlace, 0);
+      EXPECT_EQ(said.byName, 0);
+      key.Unmount();
+      ASSERT_TRUE(key.MountAgain());
+      for (const char* name : {"copie.jpg", "autre.jpg"}) {
+        const std::optional<Date> kept = FolderItem(key / name).ModificationDate();
+        ASSERT_TRUE(kept) << name;
+        EXPECT_LT(std::fabs(kept->TotalSeconds() - taken.TotalSeconds()), 2.0) << name << ": " << kept->SQLDateTime();
+      }
+    } else {
+      std::printf("[ NOTE     ] not tried: %s\n", key.Why().c_str());
+    }
+  }
+  testdisk::OldExt4Disk old(place / "ancien");
+  if (old.Mounted()) {
+    ++tried;
+    const Dated kept = GiveDate(old.Folder(), taken);
+    EXPECT_EQ(kept.inPlace, 0);
+    EXPECT_EQ(kept.byName, 0);
+    const Dated beyond = GiveDate(old.Folder(), Date(2040, 1, 1, 12, 0, 0));
+    EXPECT_EQ(beyond.inPlace, kDateNotKept);
+    EXPECT_EQ(beyond.byName, kDateNotKept);
+  } else {
+    std::printf("[ NOTE     ] not tried: %s\n", old.Why().c_str());
+  }
+  if (tried == 0) GTEST_SKIP() << "no disk could be mounted here";
 }
 
 }  // namespace

@@ -93,12 +93,7 @@ bool AtomicFile::Commit(bool replace) {
   std::function<void(int)> dating;
   if (date_) {
     dateError_ = EBADF;
-    dating = [this](int item) {
-      struct timespec times[2] {};
-      times[0].tv_nsec = UTIME_OMIT;
-      times[1] = TimespecOf(date_->TotalSeconds());
-      dateError_ = ::futimens(item, times) == 0 ? 0 : errno;
-    };
+    dating = [this](int item) { dateError_ = SetModificationTime(item, nullptr, date_->TotalSeconds()); };
   }
   if (const int e = temp_.RenameTo(target_.NativePath(), replace, dating); e != 0) {
     dateError_ = 0;

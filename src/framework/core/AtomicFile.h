@@ -47,8 +47,8 @@ class AtomicFile {
   // writing, which tell the next start that the run made it; a date set back would hide them.
   // The file itself is not failed by a date that cannot be given (DateErrorCode tells).
   void DateInPlace(const Date& date);
-  // After Commit: 0 when the date asked for was given (or none was), else the system's error
-  // number.
+  // After Commit: 0 when the date asked for was given (or none was), kDateNotKept when the disk
+  // took it without an error but shows another, else the system's error number.
   int DateErrorCode() const { return dateError_; }
   // Puts the file in place, over what bears the name when `replace`, else only where nothing
   // does; false (and the target unchanged) when anything failed.

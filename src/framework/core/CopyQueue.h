@@ -41,7 +41,8 @@ struct FileCopyResult {
   int error = 0;
   // The copy was not put because something took the name while it was written (`replace` false).
   bool nameTaken = false;
-  // The date could not be given: the system's error number (the copy stands all the same).
+  // The date could not be given: the system's error number, or kDateNotKept when the disk took
+  // it but shows another (the copy stands all the same).
   std::optional<int> dateError;
 };
 

@@ -214,16 +214,8 @@ std::optional<Date> FolderItem::ModificationDate() const {
 }
 
 bool FolderItem::SetModificationDate(const Date& date) const {
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1] = TimespecOf(date.TotalSeconds());
-  if (path_.empty() || ::utimensat(AT_FDCWD, path_.c_str(), times, 0) != 0) {
-    lastError_ = path_.empty() ? ENOENT : errno;
-    return false;
-  }
-  lastError_ = 0;
-  return true;
+  lastError_ = path_.empty() ? ENOENT : SetModificationTime(AT_FDCWD, path_.c_str(), date.TotalSeconds());
+  return lastError_ == 0;
 }
 
 bool FolderItem::SetCreationDate(const Date& date) const { return SetModificationDate(date); }

@@ -68,6 +68,8 @@ class FolderItem {
   // an older date reads it back as its creation date.
   bool SetCreationDate(const Date& date) const;
   std::optional<Date> ModificationDate() const;
+  // False also where the disk took the date without an error but shows another afterwards
+  // (LastErrorCode is then kDateNotKept, see SetModificationTime).
   bool SetModificationDate(const Date& date) const;
 
   // Remove the item itself: a file, a link (never its target) or an empty folder.

@@ -181,6 +181,19 @@ struct timespec TimespecOf(double seconds) {
   return ts;
 }
 
+int SetModificationTime(int folder, const char* path, double seconds) {
+  struct timespec times[2] {};
+  times[0].tv_nsec = UTIME_NOW;
+  times[1] = TimespecOf(seconds);
+  if ((path ? ::utimensat(folder, path, times, 0) : ::futimens(folder, times)) != 0) return errno;
+  // Read back as any program would see it, from the kernel's copy where it keeps one: a disk
+  // that dropped the time shows the time of the writing there already.
+  struct stat st {};
+  if ((path ? ::fstatat(folder, path, &st, 0) : ::fstat(folder, &st)) != 0) return errno;
+  const double shown = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) * 1e-9;
+  return std::fabs(shown - seconds) < 2.0 ? 0 : kDateNotKept;
+}
+
 int SetFileMode(int fd, unsigned mode) {
   if (::fchmod(fd, static_cast<mode_t>(mode)) == 0) return 0;
   const int error = errno;

@@ -82,6 +82,18 @@ int TryWriteAnywhere(int fd);
 // The moment `seconds` after the epoch as the system takes a file's time, to the nanosecond.
 struct timespec TimespecOf(double seconds);
 
+// What SetModificationTime says of a date the disk took without an error but does not show
+// afterwards: no system error number stands for that.
+inline constexpr int kDateNotKept = -1;
+
+// Gives the item at `path` under the folder open at `folder` (the item open at `folder` itself
+// when `path` is null; links followed) the modification time `seconds`, then reads it back: 0
+// when the disk shows that time (within the 2 seconds to which FAT keeps times), kDateNotKept
+// when it shows another, else the system's error number. The access time becomes now: exfat-fuse
+// drops a modification time given alone, though the call succeeds. A time other than now may be
+// given only by the item's owner (EPERM).
+int SetModificationTime(int folder, const char* path, double seconds);
+
 // Gives the file open at `fd` the permissions `mode`: 0, or the system's error number. On a disk
 // that sets one owner and mode for everything (FAT, exFAT mounted for everyone), a file the user
 // has just made is not the user's and its mode cannot change (EPERM, or EACCES through a share
