@@ -170,9 +170,9 @@ class Window1 : public fw::Window {
   // source's creation date (CheckBox8) and could not sets `dateError` (when given) to the
   // system's error number of the failure, fw::kDateNotKept when the disk shows another date
   // than the one it took, or 0 when the source's date could not be read; it is left empty
-  // otherwise. The run itself hands the photos copied as they are to the layer's
-  // copy queue (fw::CopyQueue, the same copy as here, several at once) and converts the others
-  // through this.
+  // otherwise. The run itself hands the photos copied as they are to the layer's copy queue
+  // (fw::CopyQueue, the same copy as here, several at once) and converts the others through
+  // this.
   PhotoCopy::CopyStatus Copymode(const fw::FolderItem& source, const fw::FolderItem& target, const Module1::photo& p,
                                  fw::QTGraphicsExporter* exporter, int* writeError = nullptr,
                                  std::optional<int>* dateError = nullptr);
