@@ -209,8 +209,7 @@ std::optional<Date> FolderItem::ModificationDate() const {
     lastError_ = errno;
     return std::nullopt;
   }
-  return Date::FromTotalSeconds(static_cast<double>(st.st_mtim.tv_sec) +
-                                static_cast<double>(st.st_mtim.tv_nsec) * 1e-9);
+  return Date::FromTotalSeconds(SecondsOf(st.st_mtim));
 }
 
 bool FolderItem::SetModificationDate(const Date& date) const {

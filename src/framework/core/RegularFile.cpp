@@ -181,6 +181,10 @@ struct timespec TimespecOf(double seconds) {
   return ts;
 }
 
+double SecondsOf(const struct timespec& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
 int SetModificationTime(int folder, const char* path, double seconds) {
   struct timespec times[2] {};
   times[0].tv_nsec = UTIME_NOW;
@@ -190,8 +194,7 @@ int SetModificationTime(int folder, const char* path, double seconds) {
   // that dropped the time shows the time of the writing there already.
   struct stat st {};
   if ((path ? ::fstatat(folder, path, &st, 0) : ::fstat(folder, &st)) != 0) return errno;
-  const double shown = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) * 1e-9;
-  return std::fabs(shown - seconds) < 2.0 ? 0 : kDateNotKept;
+  return std::fabs(SecondsOf(st.st_mtim) - seconds) < 2.0 ? 0 : kDateNotKept;
 }
 
 int SetFileMode(int fd, unsigned mode) {

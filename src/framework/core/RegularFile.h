@@ -81,6 +81,8 @@ int TryWriteAnywhere(int fd);
 
 // The moment `seconds` after the epoch as the system takes a file's time, to the nanosecond.
 struct timespec TimespecOf(double seconds);
+// The other way: a file's time as seconds after the epoch.
+double SecondsOf(const struct timespec& time);
 
 // What SetModificationTime says of a date the disk took without an error but does not show
 // afterwards: no system error number stands for that.
